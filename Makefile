@@ -1,0 +1,29 @@
+# Front door: `make` builds build/kotomaru, `make test` runs every test under
+# the sanitizers, `make demo` searches the bundled sample dictionary.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD ?= build
+ASAN ?= build/asan
+
+.PHONY: all test demo deps clean bench
+
+all: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKOTOMARU_TESTS=OFF >/dev/null
+	cmake --build $(BUILD) -j$(JOBS)
+
+# Installs what the build needs when it is missing (Debian).
+deps:
+	@sh tools/deps.sh
+
+test: deps
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKOTOMARU_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN) -j$(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
+
+demo: all
+	@sh tools/demo.sh $(BUILD)
+
+bench: all
+	@sh bench/run.sh $(BUILD)
+
+clean:
+	rm -rf build

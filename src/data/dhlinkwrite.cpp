@@ -1,0 +1,4 @@
+// DHLINK writer (not built yet).
+#include "data/dhlinkwrite.h"
+
+std::string dhlinkbuild(const std::vector<std::string> &) { return {}; }

@@ -1,0 +1,4 @@
+// Parameter report (not built yet).
+#include "driver/params.h"
+
+int showparams() { return 0; }

@@ -1,0 +1,4 @@
+// The -zp parameter report.
+#pragma once
+
+int showparams();

@@ -1,0 +1,4 @@
+// Word search (not built yet).
+#include "index/wordsearch.h"
+
+int wordsearch(const char *) { return 0; }

@@ -1,0 +1,4 @@
+// Radical list (-b).
+#pragma once
+
+int bushulist();

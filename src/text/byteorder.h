@@ -1,0 +1,22 @@
+// Little-endian file fields on any host, and the byte-string compare of the
+// index and kanji searches. All file field access goes through here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A 32-bit value copied raw from a file: byte-reversed on a big-endian host.
+uint32_t swap32(uint32_t v);
+
+// b0 + b1*2^8 + b2*2^16 + b3*2^24 of the four bytes at p, at any alignment.
+uint32_t get32le(const void *p);
+
+// The writers' twin of get32le: stores v at p, least significant byte first.
+void put32le(void *p, uint32_t v);
+
+// Bounded compare of NUL-terminated byte strings, bytes unsigned; -1, 0 or 1.
+// Stops after n pairs (n pairs equal gives 0).
+int ustrncmp(const char *a, const char *b, uint16_t n);
+
+// Stores the host's byte order in settings.bigendian (start-up test).
+void testbyteorder();

@@ -1,0 +1,207 @@
+// Output writer: kputc's arithmetic Shift-JIS to JIS/EUC conversion with the
+// one shift flag, putmsg/puttext on top of it, and tosjis for typed terms.
+#include "text/output.h"
+
+#include <cstdio>
+
+#include "driver/intr.h"
+#include "driver/settings.h"
+
+std::optional<std::string> gaijitab[gaijirows * gaijicols];
+
+namespace {
+struct writerstate {
+    bool shifted = false; // JIS kanji set designated on the output
+    int pending = 0;      // lead byte waiting for its second byte
+    char fallback[16] = {};
+    std::string query;
+};
+writerstate ws;
+
+inline void out(int c) { putc_unlocked(c, stdout); }
+
+void shiftout() {
+    out(0x1B);
+    out('(');
+    out(settings.kanjiout);
+    ws.shifted = false;
+}
+
+// Writes the pair (l, t) in the output code.
+void putpair(int l, int t) {
+    if (settings.kcode == kcodejis && !ws.shifted) {
+        out(0x1B);
+        out('$');
+        out(settings.kanjiin);
+        ws.shifted = true;
+    }
+    if (settings.kcode == kcodejis || settings.kcode == kcodeeuc) {
+        if (l > 0x9F) l -= 0x40;
+        l *= 2;
+        if (t <= 0x9E) {
+            l -= 0xE1;
+            if (t >= 0x80) t -= 1;
+            t -= 0x1F;
+        } else {
+            l -= 0xE0;
+            t -= 0x7E;
+        }
+        if (settings.kcode == kcodeeuc) {
+            l += 0x80;
+            t += 0x80;
+        }
+    }
+    out(l & 0xFF);
+    out(t & 0xFF);
+}
+} // namespace
+
+int kputc(int c) {
+    if (intrpending) intrcheck();
+    c &= 0xFF;
+    if (c == 0) {
+        if (ws.shifted) shiftout();
+        return 0;
+    }
+    if (ws.pending) {
+        putpair(ws.pending, c);
+        ws.pending = 0;
+        return 0;
+    }
+    if (c >= 0x81) {
+        ws.pending = c;
+        return 0;
+    }
+    if (ws.shifted) shiftout();
+    out(c);
+    return 0;
+}
+
+int kflush() { return kputc(0); }
+
+const char *gaijistr(int l, int t) {
+    if (l >= 0xF0 && l <= 0xF8 && t >= 0x40 && t <= 0xFF) {
+        const auto &e = gaijitab[(l - 0xF0) * gaijicols + (t - 0x40)];
+        if (e) return e->c_str();
+    }
+    std::snprintf(ws.fallback, sizeof ws.fallback, "[%02x%02x]", l & 0xFF, t & 0xFF);
+    return ws.fallback;
+}
+
+namespace {
+void putstr(const char *s) {
+    while (*s) kputc(static_cast<unsigned char>(*s++));
+}
+} // namespace
+
+int putmsg(const char *s) {
+    if (!s) return -1;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    while (*p) {
+        if (*p >= 0xF0) {
+            if (!p[1]) break;
+            putstr(gaijistr(p[0], p[1]));
+            p += 2;
+        } else if (*p >= 0x81) {
+            if (!p[1]) break;
+            kputc(p[0]);
+            kputc(p[1]);
+            p += 2;
+        } else {
+            kputc(*p++);
+        }
+    }
+    kputc(0);
+    return 0;
+}
+
+int puttext(const char *s) {
+    if (!s) return -1;
+    const int width = settings.width;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    int col = 0;
+    while (*p) {
+        if (*p >= 0xF0) {
+            if (!p[1]) break;
+            const char *sub = gaijistr(p[0], p[1]);
+            int w = static_cast<int>(std::char_traits<char>::length(sub));
+            if (width > 0 && col + w > width) {
+                kputc('\n');
+                col = 0;
+            }
+            putmsg(sub);
+            col += w;
+            p += 2;
+        } else if (*p >= 0x81) {
+            if (!p[1]) break;
+            if (width > 0 && col + 2 > width) {
+                kputc('\n');
+                col = 0;
+            }
+            kputc(p[0]);
+            kputc(p[1]);
+            col += 2;
+            p += 2;
+        } else if (*p == '\n') {
+            kputc('\n');
+            col = 0;
+            p++;
+        } else {
+            if (width > 0 && col >= width) {
+                kputc('\n');
+                col = 0;
+            }
+            kputc(*p++);
+            col++;
+        }
+    }
+    kputc(0);
+    return 0;
+}
+
+char *tosjis(const char *s) {
+    std::string &q = ws.query;
+    q.clear();
+    if (!s) return q.data();
+    if (settings.kcode == kcodesjis) {
+        q = s;
+        return q.data();
+    }
+    bool inkanji = false;
+    int lead = -1;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    while (*p) {
+        int c = *p++;
+        if (lead >= 0) {
+            int j1 = lead & 0x7F, j2 = c & 0x7F;
+            if (j1 & 1) {
+                j2 += 0x1F;
+                if (j2 > 0x7E) j2 += 1;
+            } else {
+                j2 += 0x7E;
+            }
+            int s1 = (j1 + 0xE1) / 2;
+            if (s1 > 0x9F) s1 += 0x40;
+            q.push_back(static_cast<char>(s1 & 0xFF));
+            q.push_back(static_cast<char>(j2 & 0xFF));
+            lead = -1;
+        } else if (c == 0x1B) {
+            if (!p[0] || !p[1]) break;
+            int a = p[0], b = p[1];
+            p += 2;
+            if (a == '$' && (b == '@' || b == 'B')) inkanji = true;
+            else if (a == '(' && (b == 'J' || b == 'B')) inkanji = false;
+        } else if (c >= 0x80 || inkanji) {
+            lead = c;
+        } else {
+            q.push_back(static_cast<char>(c));
+        }
+    }
+    return q.data();
+}
+
+void outputreset() {
+    ws.shifted = false;
+    ws.pending = 0;
+    for (auto &e : gaijitab) e.reset();
+}

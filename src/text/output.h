@@ -1,0 +1,30 @@
+// The single path by which text reaches standard output: internal Shift-JIS
+// written as JIS, EUC or Shift-JIS, with external-character substitutes and
+// line folding; and the conversion of typed search terms back to Shift-JIS.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Substitutes of the external characters L = 0xF0..0xF8, T = 0x40..0xFF,
+// at (L - 0xF0) * 192 + (T - 0x40); none, or internal text (maybe empty).
+constexpr int gaijirows = 9;
+constexpr int gaijicols = 192;
+extern std::optional<std::string> gaijitab[gaijirows * gaijicols];
+
+// One byte of internal text; 0 ends a string (and any JIS shift). Returns 0.
+int kputc(int c);
+// The same as kputc(0).
+int kflush();
+// The substitute of code (l, t), or "[%02x%02x]" in a buffer the next call reuses.
+const char *gaijistr(int l, int t);
+// Message output with substitution; -1 for a null string.
+int putmsg(const char *s);
+// Text output with substitution and folding at settings.width; -1 for null.
+int puttext(const char *s);
+// A search term as typed (in the output code) converted to Shift-JIS, in a
+// buffer the next call reuses; the caller may write into it.
+char *tosjis(const char *s);
+
+// Forgets the shift state, any pending lead byte and every substitute (for tests).
+void outputreset();

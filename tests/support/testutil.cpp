@@ -1,0 +1,163 @@
+// Test helpers: hex strings, stdout capture, running the program, temp dirs.
+#include "support/testutil.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "data/dat.h"
+#include "data/dhlink.h"
+#include "data/inf.h"
+#include "data/lst.h"
+#include "driver/settings.h"
+#include "index/idx.h"
+#include "kanji/dn.h"
+#include "kanji/sls.h"
+#include "text/fileio.h"
+#include "text/output.h"
+
+extern char **environ;
+
+std::string h(const std::string &hex) {
+    std::string out;
+    int hi = -1;
+    for (char c : hex) {
+        int v;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        else continue;
+        if (hi < 0) hi = v;
+        else {
+            out.push_back(static_cast<char>(hi * 16 + v));
+            hi = -1;
+        }
+    }
+    if (hi >= 0) throw std::invalid_argument("odd number of hex digits: " + hex);
+    return out;
+}
+
+std::string hexof(const std::string &bytes) {
+    std::string out;
+    char buf[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(buf, sizeof buf, "%02x", c);
+        if (!out.empty()) out.push_back(' ');
+        out += buf;
+    }
+    return out;
+}
+
+std::string capture(const std::function<void()> &fn) {
+    std::fflush(stdout);
+    char name[] = "/tmp/kotomaru-capture-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) throw std::runtime_error("mkstemp");
+    int saved = dup(1);
+    dup2(fd, 1);
+    fn();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    close(fd);
+    std::string out;
+    loadfile(name, out);
+    unlink(name);
+    return out;
+}
+
+runresult runprogram(const std::string &program, const std::vector<std::string> &args,
+                     const std::map<std::string, std::string> &env, const std::string &cwd) {
+    std::map<std::string, std::string> e{{"LC_ALL", "C"}};
+    if (const char *p = std::getenv("PATH")) e["PATH"] = p;
+    for (const char *keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char *v = std::getenv(keep)) e[keep] = v;
+    for (const auto &[k, v] : env) e[k] = v;
+    std::vector<std::string> envstr;
+    for (const auto &[k, v] : e) envstr.push_back(k + "=" + v);
+    std::vector<char *> envp;
+    for (auto &s : envstr) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argstr{program};
+    argstr.insert(argstr.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &s : argstr) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    int pipefd[2];
+    if (pipe(pipefd) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
+    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
+    posix_spawn_file_actions_addclose(&fa, pipefd[1]);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    std::string oldcwd;
+    if (!cwd.empty()) {
+        oldcwd = std::filesystem::current_path().string();
+        std::filesystem::current_path(cwd);
+    }
+    pid_t pid;
+    int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
+    if (!cwd.empty()) std::filesystem::current_path(oldcwd);
+    posix_spawn_file_actions_destroy(&fa);
+    close(pipefd[1]);
+    runresult r;
+    if (rc != 0) {
+        close(pipefd[0]);
+        throw std::runtime_error("cannot run " + program);
+    }
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(pipefd[0], buf, sizeof buf);
+        if (n <= 0) break;
+        r.out.append(buf, static_cast<size_t>(n));
+    }
+    close(pipefd[0]);
+    int st;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+runresult runkotomaru(const std::vector<std::string> &args,
+                      const std::map<std::string, std::string> &env, const std::string &cwd) {
+    return runprogram(KOTOMARU_BIN, args, env, cwd);
+}
+
+tempdir::tempdir() {
+    char tmpl[] = "/tmp/kotomaru-test-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+    path_ = tmpl;
+}
+
+tempdir::~tempdir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string tempdir::write(const std::string &rel, const std::string &bytes) const {
+    std::filesystem::path p = std::filesystem::path(path_) / rel;
+    std::filesystem::create_directories(p.parent_path());
+    if (savefile(p.c_str(), bytes) != 0) throw std::runtime_error("cannot write " + p.string());
+    return p.string();
+}
+
+void resetall() {
+    idxclose();
+    lstclose();
+    datclose();
+    infclose();
+    linkclose();
+    dnclose();
+    slsclose();
+    std::fflush(stdout);
+    settingsreset();
+    outputreset();
+}

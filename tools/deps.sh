@@ -1,0 +1,10 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need, when they are missing.
+need=""
+command -v cmake >/dev/null 2>&1 || need="$need cmake"
+command -v g++ >/dev/null 2>&1 || need="$need g++"
+[ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
+[ -n "$need" ] || exit 0
+if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
+echo "installing:$need" >&2
+$SUDO apt-get update -qq && $SUDO apt-get install -y -qq $need >/dev/null
