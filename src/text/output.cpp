@@ -6,6 +6,7 @@
 
 #include "driver/intr.h"
 #include "driver/settings.h"
+#include "text/utf8.h"
 
 std::optional<std::string> gaijitab[gaijirows * gaijicols];
 
@@ -29,6 +30,10 @@ void shiftout() {
 
 // Writes the pair (l, t) in the output code.
 void putpair(int l, int t) {
+    if (settings.kcode == kcodeutf8) {
+        pututf8pair(l, t);
+        return;
+    }
     if (settings.kcode == kcodejis && !ws.shifted) {
         out(0x1B);
         out('$');
@@ -73,7 +78,8 @@ int kputc(int c) {
         return 0;
     }
     if (ws.shifted) shiftout();
-    out(c);
+    if (settings.kcode == kcodeutf8) pututf8byte(c);
+    else out(c);
     return 0;
 }
 
@@ -167,6 +173,7 @@ char *tosjis(const char *s) {
         q = s;
         return q.data();
     }
+    if (settings.kcode == kcodeutf8) return utf8tosjis(s, q) ? q.data() : nullptr;
     bool inkanji = false;
     int lead = -1;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);

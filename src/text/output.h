@@ -23,7 +23,8 @@ int putmsg(const char *s);
 // Text output with substitution and folding at settings.width; -1 for null.
 int puttext(const char *s);
 // A search term as typed (in the output code) converted to Shift-JIS, in a
-// buffer the next call reuses; the caller may write into it.
+// buffer the next call reuses; the caller may write into it. Null only for
+// UTF-8 input that is malformed or has a character without a Shift-JIS form.
 char *tosjis(const char *s);
 
 // Forgets the shift state, any pending lead byte and every substitute (for tests).

@@ -9,6 +9,8 @@
 
 // Bytes from hex digits; blanks are ignored: h("82A0 0a") is "\x82\xa0\n".
 std::string h(const std::string &hex);
+// A u8"..." literal as plain bytes (ordinary literals are stored as Shift-JIS).
+inline std::string u8s(const char8_t *s) { return reinterpret_cast<const char *>(s); }
 // Bytes as lower-case hex pairs separated by blanks, for readable failures.
 std::string hexof(const std::string &bytes);
 
