@@ -1,5 +1,88 @@
-// Position display and full print (not built yet).
+// Position display: the entry at a page.offset term, as the headword
+// listings print positions; and the full-text print of a menu row's text (-p).
 #include "data/showpos.h"
 
-int showpos(const char *) { return -1; }
-int showall() { return -1; }
+#include <cstdlib>
+
+#include "data/dat.h"
+#include "data/links.h"
+#include "driver/catalogue.h"
+#include "driver/settings.h"
+#include "text/output.h"
+
+namespace {
+
+// Reads "%ld.%ld" at the start of term (what follows the second number is
+// ignored); false unless both numbers are there. Out-of-range numbers
+// saturate rather than overflow.
+bool readpos(const char *term, long &page, long &offset) {
+    char *end = nullptr;
+    page = std::strtol(term, &end, 10);
+    if (end == term || *end != '.') return false;
+    const char *rest = end + 1;
+    offset = std::strtol(rest, &end, 10);
+    return end != rest;
+}
+
+} // namespace
+
+int showpos(const char *term) {
+    if (settings.idxonly || settings.listonly) return -1;
+    long page = 0, offset = 0;
+    if (!term || !readpos(term, page, offset)) {
+        putmsgf("%s: ページ.オフセット指定が正しくありません\n", progname);
+        return -1;
+    }
+    if (datopen(pathptr(datpath)) != 0) return -1;
+    if (settings.verbose)
+        putmsgf("《データ=%s, 処理=ページ表示, 位置=%s》\n\n", menutab[settings.datno].title, term);
+    // The numbers are taken as 32-bit unsigned, so a negative offset never
+    // lies inside a page.
+    const auto p = static_cast<uint32_t>(page);
+    const auto o = static_cast<uint32_t>(offset);
+    if (dattext(p, o, entrybuf) != 0) {
+        putmsgf("DAT: \"%s\"が見つかりません\n", term);
+        datclose();
+        return -1;
+    }
+    puttext(entrybuf.c_str());
+    kputc('\n');
+    showlinks(p, o, entrybuf.c_str());
+    datclose();
+    infdone();
+    return 0;
+}
+
+int showall() {
+    const menurow &row = menutab[settings.datno];
+    datpath = findfile("data", row.datname);
+    infpath = findfile("data", row.infname);
+    if (datopen(pathptr(datpath)) != 0) return -1;
+    if (settings.verbose) putmsgf("《データ=%s, 処理=本文データ表示》\n\n", row.title);
+    const uint32_t count = datgetcount();
+    for (uint32_t page = 1; page - 1 < count; page++) {
+        if (datpage(page) != 0) {
+            // Said rather than passed over, so a short print is not taken
+            // for the whole text: the position names the page's start.
+            putmsgf("DAT: \"%lu.0\"が見つかりません\n", static_cast<unsigned long>(page));
+            datclose();
+            infdone();
+            return -1;
+        }
+        // The page is shown in place: CR becomes LF, and trailing empty
+        // lines shrink to one line end.
+        char *data = datgetpage();
+        uint32_t len = datgetlen();
+        for (uint32_t i = 0; i < len; i++)
+            if (data[i] == '\r') data[i] = '\n';
+        while (len >= 2 && data[len - 1] == '\n' && data[len - 2] == '\n')
+            len--;
+        data[len] = '\0';
+        puttext(data);
+        kputc('\n');
+        showlinks(page, 0, data);
+    }
+    datclose();
+    infdone();
+    return 0;
+}
