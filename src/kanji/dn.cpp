@@ -1,7 +1,117 @@
-// DN reader (not built yet).
+// DN reader: the stroke-count indexes of the kanji dictionary, item n (a
+// stroke count) to its list of element numbers.
+//
+// File layout (32-bit little-endian words; details in dnformat.h):
+// OFFSET                       SIZE            DESCRIPTION
+// 0                            64              header: header size, table offset (8),
+//                                              item count (40), item size (44)
+// 64 + (n - 1) * item size     12              item n: list offset, list length, unused
+// table offset + list offset   4 * length      item n's element numbers
+//
+// The file may be damaged: item positions are computed wide, and a list that
+// would run past the end of the file is refused before anything is allocated.
 #include "kanji/dn.h"
 
-int dnopen(const char *) { return -1; }
-int dnclose() { return -1; }
-int dnhead() { return -1; }
-int dnitem(uint32_t, numlist &) { return -1; }
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "driver/settings.h"
+#include "kanji/dnformat.h"
+#include "text/byteorder.h"
+#include "text/fileio.h"
+#include "text/output.h"
+
+namespace {
+
+struct dnstate {
+    rofile file;
+    std::string path;
+    uint32_t dnhdr[dnhdrwords] = {};
+    uint64_t filesize = 0;
+};
+dnstate st;
+
+void forget() {
+    std::string().swap(st.path);
+    std::memset(st.dnhdr, 0, sizeof st.dnhdr);
+    st.filesize = 0;
+}
+
+} // namespace
+
+int dnopen(const char *path) {
+    if (st.file.isopen()) return -1;
+    if (!path) {
+        putmsgf("%s: DNインデックスファイルがありません\n", progname);
+        return -1;
+    }
+    if (!st.file.open(path)) {
+        putmsgf("%s: DNインデックスファイル %s がオープンできません\n", progname, path);
+        return -1;
+    }
+    uint32_t raw[dnhdrwords];
+    int64_t size = st.file.size();
+    if (st.file.read(raw, sizeof raw) != long(sizeof raw) || size < 0) {
+        putmsgf("%s: DNインデックスファイルヘッダーが読めません\n", progname);
+        st.file.close();
+        return -1;
+    }
+    for (size_t i = 0; i < dnhdrwords; i++)
+        st.dnhdr[i] = swap32(raw[i]);
+    st.filesize = uint64_t(size);
+    try {
+        st.path = path;
+    } catch (const std::bad_alloc &) {
+        putmsgf("%s: メモリーが足りません\n", progname);
+        st.file.close();
+        forget();
+        return -1;
+    }
+    return 0;
+}
+
+int dnclose() {
+    if (!st.file.isopen()) return -1;
+    if (st.file.close() != 0) return -1;
+    forget();
+    return 0;
+}
+
+int dnhead() {
+    if (!st.file.isopen()) return -1;
+    putmsg("《漢字検索DNインデックスヘッダー情報》\n");
+    putmsgf("    DNファイル名: %s\n", st.path.c_str());
+    putmsgf("  ヘッダーサイズ: %lu\n", (unsigned long)st.dnhdr[dnwhdrsize]);
+    putmsgf("   LST要素番号表: 0x%lx\n", (unsigned long)st.dnhdr[dnwtable]);
+    putmsgf("          項目数: %lu\n", (unsigned long)st.dnhdr[dnwcount]);
+    putmsgf("      項目サイズ: %lu\n", (unsigned long)st.dnhdr[dnwitemsize]);
+    putmsg("\n");
+    return 0;
+}
+
+int dnitem(uint32_t n, numlist &list) {
+    list.clear();
+    if (!st.file.isopen()) return -1;
+    if (n - 1 >= st.dnhdr[dnwcount]) return -1;
+    unsigned char item[dnitemlen];
+    if (!st.file.readat(dnitempos(st.dnhdr[dnwitemsize], n), item, sizeof item)) return -1;
+    uint32_t off = get32le(item + dnolistoff);
+    uint32_t len = get32le(item + dnolistlen);
+    if (len == 0) return 0;
+    uint64_t start = uint64_t(st.dnhdr[dnwtable]) + off;
+    uint64_t bytes = uint64_t(len) * 4;
+    if (start > st.filesize || bytes > st.filesize - start) return -1;
+    try {
+        list.resize(len);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    if (!st.file.readat(start, list.data(), bytes)) {
+        numlist().swap(list);
+        return -1;
+    }
+    for (uint32_t &v : list)
+        v = swap32(v);
+    return 0;
+}

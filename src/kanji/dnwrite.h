@@ -7,5 +7,5 @@
 
 #include "index/idx.h"
 
-// items[0] is item 1.
+// items[0] is item 1; itemsize at least 12 (the part of an item that is read).
 std::string dnbuild(const std::vector<numlist> &items, uint32_t itemsize = 12);

@@ -8,5 +8,7 @@ extern char keybuf[21];
 
 // The key of term with its match kind, or null (after its message, if any).
 const char *searchkey(const char *term, int &kind);
-// Romanised input, capitals and escapes to Shift-JIS; null for a bad escape.
+// Romanised input, capitals and escapes to Shift-JIS; null for a bad escape,
+// a byte that begins no character (0xA0..0xDF, 0xFD..0xFF) or a lead byte
+// without its second byte.
 const char *tokana(const char *text);
