@@ -98,12 +98,35 @@ namespace {
 void putstr(const char *s) {
     while (*s) kputc(static_cast<unsigned char>(*s++));
 }
+
+// Shift-JIS output without folding copies runs of ordinary characters as
+// they are; only external characters need the byte-wise path. Returns the
+// end of the run (an external character or the end of the text).
+const unsigned char *putsjisrun(const unsigned char *p) {
+    const unsigned char *start = p;
+    while (*p && *p < 0xF0) {
+        if (*p >= 0x81) {
+            if (!p[1]) break; // a lead byte without its second byte is not written
+            p += 2;
+        } else {
+            p++;
+        }
+    }
+    if (ws.shifted) shiftout();
+    fwrite_unlocked(start, 1, static_cast<size_t>(p - start), stdout);
+    return *p >= 0xF0 ? p : p + std::char_traits<char>::length(reinterpret_cast<const char *>(p));
+}
 } // namespace
 
 int putmsg(const char *s) {
     if (!s) return -1;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    if (intrpending) intrcheck();
     while (*p) {
+        if (settings.kcode == kcodesjis && !ws.pending && *p < 0xF0) {
+            p = putsjisrun(p);
+            continue;
+        }
         if (*p >= 0xF0) {
             if (!p[1]) break;
             putstr(gaijistr(p[0], p[1]));
@@ -124,6 +147,9 @@ int putmsg(const char *s) {
 int puttext(const char *s) {
     if (!s) return -1;
     const int width = settings.width;
+    // Without folding and without JIS shifts (which puttext ends after every
+    // substitute) the text prints exactly as a message does.
+    if (width <= 0 && settings.kcode != kcodejis) return putmsg(s);
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
     int col = 0;
     while (*p) {

@@ -229,3 +229,23 @@ TEST(output, roundtrip) {
         EXPECT_EQ(std::string(tosjis(written.c_str())), all) << code;
     }
 }
+
+// Shift-JIS output copies runs of ordinary characters whole; the result must
+// equal the character-by-character rules at every boundary.
+TEST(output, sjisrunsandsubstitutes) {
+    resetall();
+    gaijitab[(0xF0 - 0xF0) * gaijicols + (0xB8 - 0x40)] = "kg";
+    struct row {
+        std::string in, want;
+    } rows[] = {
+        {h("41 82a0 f0b8 42"), h("41 82a0") + "kg" + h("42")},
+        {h("f9a1 0a"), "[f9a1]\n"},
+        {h("41 82"), h("41")},         // lead byte cut by the terminator
+        {h("88 9f f0"), h("88 9f")},   // external lead cut by the terminator
+        {h("80 81 40 ef fc"), h("80 81 40 ef fc")},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(hexof(capture([&] { putmsg(r.in.c_str()); })), hexof(r.want)) << hexof(r.in);
+        EXPECT_EQ(hexof(capture([&] { puttext(r.in.c_str()); })), hexof(r.want)) << hexof(r.in);
+    }
+}
