@@ -1,6 +1,52 @@
-// DHLINK reader (not built yet).
+// DHLINK reader: one multimedia-link table at a time, read one 16-byte
+// record per request; nothing is read at opening.
+//
+// File layout (details in dhlinkformat.h):
+// OFFSET             SIZE    DESCRIPTION
+// 16 * (n - 1)          8    record n (from 1): base name, NUL-padded to 8
+// 16 * (n - 1) + 8      8    not read
 #include "data/dhlink.h"
 
-int linkopen(const char *) { return -1; }
-int linkclose() { return -1; }
-int linkread(uint32_t, unsigned char *) { return -1; }
+#include <cstring>
+
+#include "data/dhlinkformat.h"
+#include "driver/settings.h"
+#include "text/fileio.h"
+#include "text/output.h"
+
+namespace {
+
+struct linkstate {
+    rofile file;
+};
+linkstate st;
+
+} // namespace
+
+int linkopen(const char *path) {
+    if (st.file.isopen()) return -1;
+    if (!path) {
+        putmsgf("%s: DHLINKファイルがありません\n", progname);
+        return -1;
+    }
+    if (!st.file.open(path)) {
+        putmsgf("%s: DHLINKファイル %s がオープンできません\n", progname, path);
+        return -1;
+    }
+    return 0;
+}
+
+int linkclose() {
+    if (!st.file.isopen()) return -1;
+    return st.file.close() != 0 ? -1 : 0;
+}
+
+int linkread(uint32_t n, unsigned char out[linkrecsize]) {
+    if (!st.file.isopen()) return -1;
+    // Record 0 would lie before the start of the file.
+    if (n == 0) return -1;
+    unsigned char rec[linkrecsize];
+    if (!st.file.readat(linkrecpos(n), rec, sizeof rec)) return -1;
+    std::memcpy(out, rec, sizeof rec);
+    return 0;
+}

@@ -1,12 +1,107 @@
-// LST reader (not built yet).
+// LST reader: the list of headwords behind an index, read record by record
+// from the file (nothing cached), and the header lines of the -zh report.
+//
+// File layout (32-bit little-endian fields; details in lstformat.h):
+// OFFSET   SIZE  DESCRIPTION
+//      0     54  header: record count K at 42, the rest not read
+// 54 * n     54  record n, n = 1..K: headword (42), kanji page (4, signed),
+//                page (4), offset (4)
 #include "data/lst.h"
 
-std::string_view lstheadword(const lstrec &) { return {}; }
-int32_t lstkanjipage(const lstrec &) { return -1; }
-textpos lstrawpos(const lstrec &) { return {0, 0}; }
-textpos lstpos(const lstrec &) { return {0, 0}; }
-int lstopen(const char *) { return -1; }
-int lstclose() { return -1; }
-int lsthead() { return -1; }
-int lstread(uint32_t, lstrec &) { return -1; }
-int lstnext(int, lstrec &) { return -1; }
+#include <cstring>
+#include <string>
+
+#include "data/lstformat.h"
+#include "driver/settings.h"
+#include "text/byteorder.h"
+#include "text/fileio.h"
+#include "text/output.h"
+
+namespace {
+
+struct lststate {
+    rofile file;
+    std::string path;
+    uint32_t count = 0; // K
+};
+lststate st;
+
+// Reads one record from the current position; a short read is the end.
+int readrec(lstrec &out) {
+    lstrec r;
+    if (st.file.read(r.raw, lstrecsize) != lstrecsize) return -1;
+    out = r;
+    return 0;
+}
+
+} // namespace
+
+std::string_view lstheadword(const lstrec &r) {
+    const char *p = reinterpret_cast<const char *>(r.raw);
+    return {p, strnlen(p, lstheadsize)};
+}
+
+int32_t lstkanjipage(const lstrec &r) {
+    return static_cast<int32_t>(get32le(r.raw + lstokanji));
+}
+
+textpos lstrawpos(const lstrec &r) {
+    return {get32le(r.raw + lstopage), get32le(r.raw + lstooffset)};
+}
+
+textpos lstpos(const lstrec &r) {
+    const int32_t kanji = lstkanjipage(r);
+    if (kanji == -1) return lstrawpos(r);
+    return {static_cast<uint32_t>(kanji), 0};
+}
+
+int lstopen(const char *path) {
+    if (st.file.isopen()) return -1;
+    if (!path) {
+        putmsgf("%s: LSTファイルがありません\n", progname);
+        return -1;
+    }
+    if (!st.file.open(path)) {
+        putmsgf("%s: LSTファイル %s がオープンできません\n", progname, path);
+        return -1;
+    }
+    unsigned char hdr[lsthdrlen];
+    if (st.file.read(hdr, sizeof hdr) != long(sizeof hdr)) {
+        putmsgf("%s: LSTファイルヘッダーが読めません\n", progname);
+        st.file.close();
+        return -1;
+    }
+    st.count = get32le(hdr + lstocount);
+    st.path = path;
+    return 0;
+}
+
+int lstclose() {
+    if (!st.file.isopen()) return -1;
+    if (st.file.close() != 0) return -1;
+    std::string().swap(st.path);
+    st.count = 0;
+    return 0;
+}
+
+int lsthead() {
+    if (!st.file.isopen()) return -1;
+    putmsg("《LSTヘッダー情報》\n");
+    putmsgf("   LSTファイル名: %s\n", st.path.c_str());
+    putmsgf("   LSTデータ件数: %lu\n", static_cast<unsigned long>(st.count));
+    putmsg("\n");
+    return 0;
+}
+
+int lstread(uint32_t n, lstrec &out) {
+    if (!st.file.isopen()) return -1;
+    if (n == 0 || n > st.count) return -1;
+    if (!st.file.seek(lstrecpos(n))) return -1;
+    return readrec(out);
+}
+
+int lstnext(int flag, lstrec &out) {
+    if (!st.file.isopen()) return -1;
+    if (flag == 0 && !st.file.seek(lstrecpos(1))) return -1;
+    return readrec(out);
+}
