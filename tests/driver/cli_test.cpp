@@ -1,0 +1,470 @@
+// The program as a whole: usage text, lists, exit statuses, messages and the
+// -zp / -zg reports, byte for byte in Shift-JIS, EUC and JIS.
+#include <gtest/gtest.h>
+
+#include "support/dictfixture.h"
+#include "support/testutil.h"
+#include "text/gaiji.h"
+
+namespace {
+// Shift-JIS text in another code, worked out by row and cell (not by the
+// writer's arithmetic). JIS shifts in before the first two-byte character of
+// a run and back before the next single byte and at the end.
+std::string sjisto(const std::string &s, char code, char in = 'B', char out_ = 'B') {
+    if (code == 's') return s;
+    std::string out;
+    bool shifted = false;
+    for (size_t i = 0; i < s.size(); i++) {
+        unsigned l = static_cast<unsigned char>(s[i]);
+        if (l < 0x81) {
+            if (shifted) out += std::string("\x1b(") + out_;
+            shifted = false;
+            out += static_cast<char>(l);
+            continue;
+        }
+        unsigned t = static_cast<unsigned char>(s[++i]);
+        unsigned row = (l < 0xA0 ? l - 0x81 : l - 0xC1) * 2 + (t >= 0x9F ? 2 : 1);
+        unsigned cell = t >= 0x9F ? t - 0x9E : t >= 0x80 ? t - 0x40 : t - 0x3F;
+        unsigned hi = row + 0x20, lo = cell + 0x20;
+        if (code == 'e') {
+            hi |= 0x80;
+            lo |= 0x80;
+        } else if (!shifted) {
+            out += std::string("\x1b$") + in;
+            shifted = true;
+        }
+        out += static_cast<char>(hi);
+        out += static_cast<char>(lo);
+    }
+    if (shifted) out += std::string("\x1b(") + out_;
+    return out;
+}
+
+const std::string usagehead =
+    "霧笛館言丸CD-ROM検索ユーティリティー Ver.1.0 (1998/07/20)\n"
+    "    Copyright (C) 1998 the kotomaru developers\n"
+    "\n"
+    "使用法: kotomaru -d<辞書パス>[,<辞書パス>...] [-g<外字ファイル>]\n"
+    "\t\t[-m<種別>] [-i<種別>] [-x] [-r] [-l] [-p] [-b] [-v]\n"
+    "\t\t[-w<桁数>] [-f<ステップ>] [検索指定 ...]\n"
+    "オプション:\n"
+    "    -d: 辞書検索パスを指定する\n"
+    "    -g: 外字ファイル名を指定する\n"
+    "    -m<種別>: メニューを指定する (kotomaru -mで一覧を表示)\n"
+    "    -i<種別>: 本文検索インデックスを指定する (kotomaru -iで一覧を表示)\n"
+    "    -x/-r: 前方/後方検索キー一覧の表示 (-iと組み合わせて使う)\n"
+    "    -l: 見出し一覧の表示 (-iと組み合わせて使う)\n"
+    "    -p: 本文データ全体の表示 (-mと組み合わせて使う)\n"
+    "    -b: 部首一覧の表示\n"
+    "    -v: 詳細表示\n"
+    "    -w<桁数>: 出力行幅 (0:改行なし(標準))\n"
+    "    -f[<ステップ>]: 後方一致インデックスファイルを作成する\n";
+const std::string usagedebug = "    -z: デバッグ情報\n"
+                               "        -zp: 内部パラメーター設定を表示する\n"
+                               "        -zg: 外字データをダンプする\n"
+                               "        -zh: 各ファイルヘッダーを表示する\n"
+                               "        -zd<開始>[-<終了>]: DATファイルの指定ページをダンプする\n"
+                               "        -zi<開始>[-<終了>]: INFファイルの指定ページをダンプする\n";
+const std::string usagetail =
+    "検索指定:\n"
+    "    <文字列>: 完全一致, <文字列>*: 前方一致, *<文字列>: 後方一致\n"
+    "    <ページ>.<オフセット>: 見出し一覧の出力結果から表示\n"
+    "    (<音訓>|<漢字>)/<総画数>/(<部首画数>|<部首名>|.<部首番号>): 漢字検索(-m2)\n";
+const std::string usageplain = usagehead + usagetail;
+const std::string usagefull = usagehead + usagedebug + usagetail;
+
+const std::string nopath = "kotomaru: 辞書検索パスが設定されていません\n";
+
+const std::string menulist = "《メニュー一覧》\n"
+                             "  -m1     言丸本文\n"
+                             "  -m2     漢字「言丸」\n"
+                             "  -m3     言丸の使い方\n"
+                             "  -m4     凡例\n"
+                             "  -m5     序\n"
+                             "  -m6     奥付\n"
+                             "\n";
+
+const char *const idxrows[38] = {
+    "  -i1     まるごと\n",
+    "  -i2.0   小百科/文学\n",
+    "  -i2.1   小百科/日本史\n",
+    "  -i2.2   小百科/世界史\n",
+    "  -i2.3   小百科/哲学\n",
+    "  -i2.4   小百科/宗教\n",
+    "  -i2.5   小百科/社会\n",
+    "  -i2.6   小百科/音楽\n",
+    "  -i2.7   小百科/美術\n",
+    "  -i2.8   小百科/演劇・映画\n",
+    "  -i2.9   小百科/物理・科学\n",
+    "  -i2.10  小百科/生物\n",
+    "  -i2.11  小百科/地学\n",
+    "  -i2.12  小百科/医学\n",
+    "  -i2.13  小百科/地理\n",
+    "  -i2.14  小百科/生活\n",
+    "  -i4.0   歳時記/新年\n",
+    "  -i4.1   歳時記/春\n",
+    "  -i4.2   歳時記/夏\n",
+    "  -i4.3   歳時記/秋\n",
+    "  -i4.4   歳時記/冬\n",
+    "  -i4.5   歳時記/全季節\n",
+    "  -i5.0   ことわざ/一覧\n",
+    "  -i5.1   ことわざ/キーワード\n",
+    "  -i6.0   四字熟語/読み\n",
+    "  -i6.1   四字熟語/順不同\n",
+    "  -i6.2   四字熟語/一字目\n",
+    "  -i6.3   四字熟語/二字目\n",
+    "  -i6.4   四字熟語/三字目\n",
+    "  -i6.5   四字熟語/四字目\n",
+    "  -i7     カタカナ\n",
+    "  -i8     ABC\n",
+    "  -i9.0   マルチメディア/静止画\n",
+    "  -i9.1   マルチメディア/動画\n",
+    "  -i9.2   マルチメディア/音声\n",
+    "  -i9.3   マルチメディア/書き順\n",
+    "  -i9.4   マルチメディア/色\n",
+    "  -i9.5   マルチメディア/一覧\n",
+};
+
+std::string idxlist(int first, int last) {
+    std::string s = "《検索インデックス一覧》\n";
+    for (int i = first; i <= last; i++)
+        s += idxrows[i];
+    return s + "\n";
+}
+
+// The -zp report with the default settings but for the lines given.
+std::string params(const std::map<std::string, std::string> &lines,
+                   const std::string &dicpath = "         dicpath: [/cdrom]\n") {
+    static const char *const names[] = {
+        "bigendian", "kcode",     "verbose",   "debug",    "width",     "datno",
+        "idxno",     "startpage", "endpage",   "mkrevidx", "mkrevstep", "idxonly",
+        "revidx",    "listonly",  "bushuonly", "printall", "gaijifile"};
+    static const char *const defaults[] = {"FALSE", "SJIS",  "FALSE", "p",     "0",       "0",
+                                           "0",     "0",     "0",     "FALSE", "0",       "FALSE",
+                                           "FALSE", "FALSE", "FALSE", "FALSE", "[(null)]"};
+    std::string s;
+    for (int i = 0; i < 17; i++) {
+        auto it = lines.find(names[i]);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%16s: ", names[i]);
+        s += buf + (it != lines.end() ? it->second : defaults[i]) + "\n";
+    }
+    return s + dicpath + "\n";
+}
+
+const std::string paramhead = "《パラメーター設定》\n";
+
+runresult run(const std::vector<std::string> &args, const std::string &env = "") {
+    if (env.empty()) return runkotomaru(args);
+    return runkotomaru(args, {{"KOTOMARU", env}});
+}
+} // namespace
+
+TEST(cli, usagetext) {
+    struct row {
+        std::vector<std::string> args;
+        std::string env;
+        std::string out;
+    } rows[] = {
+        {{}, "", usageplain},
+        {{}, "-v", usagefull},           // the environment counts for the debug lines
+        {{}, "-d/cdrom -zp", usagefull}, // no arguments: usage whatever KOTOMARU holds
+        {{"-d/cdrom"}, "", usageplain},  // options only, nothing to do
+        {{"-d/cdrom", "-v"}, "", usagefull},
+        {{"-v", "-w"}, "", usagefull}, // options before the bad one count
+        {{"-w", "-v"}, "", usageplain},
+        {{"-c", "-d/x"}, "", usageplain},
+        {{"-cx", "-d/x"}, "", usageplain},
+        {{"-wx", "-d/x"}, "", usageplain},
+        {{"-zd20-10", "-d/x"}, "", usageplain},
+        {{"-zd", "-d/x"}, "", usageplain},
+        {{"-q", "-v"}, "", usageplain},
+        {{"-d/x", "-z"}, "", usagefull},
+        {{"-d/x", "-zq"}, "", usagefull},
+        {{"-d/x", "-Zq", "term"}, "", usagefull},
+        {{"-d/x", "-m3", "term"}, "", usageplain},
+        {{"-d/x", "-m6", "123.4"}, "", usageplain},
+        {{"-d/x", "-p", "term"}, "", usageplain},
+        {{"-d/x", "-b", "term"}, "", usageplain},
+        {{"-d/x", "-f", "term"}, "", usageplain},
+        {{"-d/x", "-v", "-f2", "term"}, "", usagefull},
+        {{"-d/x"}, "-q", usageplain}, // unknown letter in KOTOMARU: no message
+    };
+    for (const auto &r : rows) {
+        std::string shown = "KOTOMARU=" + r.env;
+        for (const auto &a : r.args)
+            shown += " " + a;
+        runresult res = run(r.args, r.env);
+        EXPECT_EQ(res.status, 1) << shown;
+        EXPECT_EQ(res.out, r.out) << shown;
+    }
+}
+
+TEST(cli, usagecodes) {
+    // The usage text comes out in the code chosen before it.
+    for (char code : {'s', 'e', 'j'}) {
+        std::string opt = std::string("-c") + code;
+        runresult r = run({}, opt + " -v");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(hexof(r.out), hexof(sjisto(usagefull, code))) << opt;
+        r = run({opt, "-d/x"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, sjisto(usageplain, code)) << opt;
+    }
+    runresult r = run({}, "-cj@J");
+    EXPECT_EQ(r.out, sjisto(usageplain, 'j', '@', 'J'));
+}
+
+TEST(cli, lists) {
+    struct row {
+        std::vector<std::string> args;
+        std::string out;
+    } rows[] = {
+        {{"-m"}, menulist},
+        {{"-m7", "-d/x"}, menulist},
+        {{"-d/x", "-m1.0", "term"}, menulist},
+        {{"-i"}, idxlist(0, 37)},
+        {{"-i3"}, idxlist(0, 37)},
+        {{"-i2"}, idxlist(1, 15)},
+        {{"-i2."}, idxlist(1, 15)},
+        {{"-i2.1x"}, idxlist(0, 37)},
+        {{"-i6"}, idxlist(24, 29)},
+        {{"-i9.", "-v"}, idxlist(32, 37)},
+    };
+    for (const auto &r : rows) {
+        runresult res = run(r.args);
+        EXPECT_EQ(res.status, 1) << r.args[0];
+        EXPECT_EQ(res.out, r.out) << r.args[0];
+    }
+    // Lists are written in the code chosen before them.
+    runresult res = run({"-ce", "-i2"});
+    EXPECT_EQ(res.out, sjisto(idxlist(1, 15), 'e'));
+    res = run({"-cj", "-m"});
+    EXPECT_EQ(res.out, sjisto(menulist, 'j'));
+}
+
+TEST(cli, statusesandmessages) {
+    runresult r = run({"-v"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, nopath);
+    r = run({"-cj", "-zp", "term"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(hexof(r.out), hexof(sjisto(nopath, 'j')));
+    r = run({"-ce", "-v"});
+    EXPECT_EQ(r.out, sjisto(nopath, 'e'));
+
+    r = run({"-d/x", "-zp"}, "-v bad -x");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "kotomaru: 環境変数 KOTOMARU にエラーがあります(bad)\n" + usagefull);
+    r = run({"-d/x", "-zp"}, "-ce  -w");
+    EXPECT_EQ(r.out,
+              sjisto("kotomaru: 環境変数 KOTOMARU にエラーがあります(-w)\n" + usageplain, 'e'));
+    // An environment error comes before the check for arguments.
+    r = run({}, "-cx");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "kotomaru: 環境変数 KOTOMARU にエラーがあります(-cx)\n" + usageplain);
+
+    // -d made only of separators: a list with no directory, no message.
+    r = run({"-d;", "-zp"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, paramhead + params({}, ""));
+
+    // Huge arguments: printed whole, no crash.
+    std::string longdir(10000, 'd');
+    r = run({"-d" + longdir, "-zp"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, paramhead + params({}, "         dicpath: [" + longdir + "]\n"));
+    std::string longarg = "-z" + std::string(10000, '9');
+    r = run({longarg, "-d/x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, usagefull);
+    r = run({"-d/x", std::string(10000, 't')});
+    EXPECT_EQ(r.status, 0);
+    std::string longname = "/nonexistent/" + std::string(10000, 'g');
+    r = run({"-d/x", "-g" + longname, "-zp"});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+              "kotomaru: 外字ファイル " + longname + " がオープンできません\n");
+
+    // With UTF-8 output, names typed in UTF-8 are shown as typed.
+    r = run({"-d/x"}, u8s(u8"-cu 辞書"));
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+              u8s(u8"kotomaru: 環境変数 KOTOMARU にエラーがあります(辞書)\n"));
+    r = run({"-cu", "-d/x", u8s(u8"-g/no/外字.txt"), "-zp"});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+              u8s(u8"kotomaru: 外字ファイル /no/外字.txt がオープンできません\n"));
+}
+
+TEST(cli, paramreport) {
+    struct row {
+        std::vector<std::string> args;
+        std::string env;
+        std::map<std::string, std::string> lines;
+        std::string dicpath = "         dicpath: [/cdrom]\n";
+    } rows[] = {
+        {{"-d/cdrom", "-zp"}, "", {}},
+        {{"-d/cdrom", "-zp", "ignored", "-terms"}, "", {}},
+        {{"-d/cdrom", "-cj", "-zp"}, "", {{"kcode", "JISBB"}}},
+        {{"-d/cdrom", "-cj@J", "-zp"}, "", {{"kcode", "JIS@J"}}},
+        {{"-d/cdrom", "-cj@J", "-cjB", "-zp"}, "", {{"kcode", "JIS@J"}}},
+        {{"-d/cdrom", "-ce", "-zp"}, "", {{"kcode", "EUC"}}},
+        {{"-d/cdrom", "-cu", "-zp"}, "", {{"kcode", "UTF8"}}},
+        {{"-d/cdrom", "-vx", "-zp"}, "", {{"verbose", "TRUE"}}},
+        {{"-d/cdrom", "-r", "-zp"},
+         "",
+         {{"idxonly", "TRUE"}, {"revidx", "TRUE"}, {"listonly", "TRUE"}}},
+        {{"-d/cdrom", "-r", "-x", "-zp"}, "", {{"idxonly", "TRUE"}, {"listonly", "TRUE"}}},
+        {{"-d/cdrom", "-x", "-zp"}, "", {{"idxonly", "TRUE"}}},
+        {{"-d/cdrom", "-w0", "-w72", "-zp"}, "", {{"width", "72"}}},
+        {{"-d/cdrom", "-f", "-zp"}, "", {{"mkrevidx", "TRUE"}}},
+        {{"-d/cdrom", "-f2", "-zp"}, "", {{"mkrevidx", "TRUE"}, {"mkrevstep", "2"}}},
+        {{"-d/cdrom", "-fx", "-zp"}, "", {{"mkrevidx", "TRUE"}}},
+        {{"-d/cdrom", "-zi5", "-zp"}, "", {{"startpage", "5"}, {"endpage", "5"}}},
+        {{"-d/cdrom", "-zd10-20", "-ZP"}, "", {{"startpage", "10"}, {"endpage", "20"}}},
+        {{"-d/cdrom", "-m2", "-i2.1", "-zp"}, "", {{"datno", "1"}, {"idxno", "2"}}},
+        {{"-d/cdrom", "-i9.5", "-m6", "-zp"}, "", {{"datno", "5"}, {"idxno", "37"}}},
+        {{"-d/cdrom", "-b", "-p", "-l", "-zp"},
+         "",
+         {{"bushuonly", "TRUE"}, {"printall", "TRUE"}, {"listonly", "TRUE"}}},
+        {{"-d/cdrom", "-g/nonexistent/g.txt", "-zp"}, "", {{"gaijifile", "[/nonexistent/g.txt]"}}},
+        {{"-d/other", "-zp"}, "-d/cdrom -v", {{"verbose", "TRUE"}}, "         dicpath: [/other]\n"},
+        {{"-dA:\\,B:\\dict/;/c", "-zp"},
+         "",
+         {},
+         "         dicpath: [A:]\n                  [B:\\dict]\n                  [/c]\n"},
+        {{"-d/a", "-d/b", "-zp"}, "", {}, "         dicpath: [/b]\n"},
+        {{"-zp"}, "-d/cdrom -w10", {{"width", "10"}}},
+        {{"-zp", "-d/cdrom"}, "", {}},
+    };
+    for (const auto &r : rows) {
+        std::string shown = "KOTOMARU=" + r.env;
+        for (const auto &a : r.args)
+            shown += " " + a;
+        runresult res = run(r.args, r.env);
+        EXPECT_EQ(res.status, 0) << shown;
+        // A missing -g file is reported before the report.
+        std::string pre = r.lines.count("gaijifile")
+                              ? "kotomaru: 外字ファイル /nonexistent/g.txt がオープンできません\n"
+                              : "";
+        // The heading comes out in the chosen code, the rest as it stands.
+        char code = 's';
+        for (const auto &arg : r.args)
+            if (arg.starts_with("-c")) code = arg[2];
+        std::string kc = r.lines.count("kcode") ? r.lines.at("kcode") : "";
+        std::string head = code == 'u'   ? u8s(u8"《パラメーター設定》\n")
+                           : code == 'j' ? sjisto(paramhead, code, kc[3], kc[4])
+                                         : sjisto(paramhead, code);
+        EXPECT_EQ(res.out, pre + head + params(r.lines, r.dicpath)) << shown;
+    }
+    // The heading is converted, the rest is written as it stands.
+    for (char code : {'e', 'j'}) {
+        std::string opt = std::string("-c") + code;
+        runresult res = run({opt, "-d/辞書", "-zp"});
+        EXPECT_EQ(hexof(res.out),
+                  hexof(sjisto(paramhead, code) + params({{"kcode", code == 'e' ? "EUC" : "JISBB"}},
+                                                         "         dicpath: [/辞書]\n")))
+            << opt;
+    }
+}
+
+TEST(cli, gaijidump) {
+    std::string table = "《外字表》\n";
+    for (const char *e : builtingaiji)
+        table += std::string(e) + "\n";
+    table += "\n";
+    for (char code : {'s', 'e', 'j'}) {
+        std::string opt = std::string("-c") + code;
+        runresult r = run({"-d/x", opt, "-zg"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(hexof(r.out), hexof(sjisto(table, code))) << opt;
+    }
+
+    // A file's entries replace and extend the built-in ones; bad lines are
+    // reported with their numbers and the rest still counts.
+    tempdir t;
+    std::string file = t.write("my gaiji.txt", "f0b8\tkilogram\n"
+                                               "f8a9\tn~\tcomment\n"
+                                               "f0b9\t\n"
+                                               "e0a1\tx\n"
+                                               "f5f5 新しい\n");
+    runresult r = run({"-d/x", "-zg", "-g" + file});
+    EXPECT_EQ(r.status, 0);
+    std::string want = "kotomaru: 外字ファイル " + file + " の4行めにエラーがあります\n";
+    want += table;
+    auto put = [&](const std::string &from, const std::string &to) {
+        size_t p = want.find(from);
+        ASSERT_NE(p, std::string::npos) << from;
+        want.replace(p, from.size(), to);
+    };
+    put("f0b8\tkg\n", "f0b8\tkilogram\n");
+    put("f0b9\tcc\n", "f0b9\t\n");
+    put("f8a9\t[n～]\n", "f8a9\tn~\n");
+    put("f4bd\tg\n", "f4bd\tg\nf5f5\t新しい\n");
+    EXPECT_EQ(r.out, want);
+
+    r = run({"-d/x", "-zg", "-g/nonexistent/none.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "kotomaru: 外字ファイル /nonexistent/none.txt がオープンできません\n" + table);
+}
+
+TEST(cli, suffixbuild) {
+    // Nothing to open: the index reader's message and status 1.
+    tempdir t;
+    runresult r = runkotomaru({"-d" + t.path(), "-f"}, {}, t.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("kotomaru: "), std::string::npos) << r.out;
+}
+
+TEST(cli, termdispatch) {
+    // Terms are taken left to right, each with every reader closed: a digit
+    // first is a text position, anything else (a '-' included) a reading.
+    tempdir t;
+    runresult r = run({"-d" + t.path(), "123.456", "abc", "-abc", "\x82\xa0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "kotomaru: DATファイルがありません\n"
+                     "kotomaru: インデックスファイルがありません\n"
+                     "kotomaru: インデックスファイルがありません\n"
+                     "kotomaru: インデックスファイルがありません\n");
+    // -d; searches no directory at all.
+    r = run({"-d;", "abc"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "kotomaru: インデックスファイルがありません\n");
+    // The kanji dictionary's own index is looked for, not the row's.
+    r = run({"-d;", "-m2", "12.0"});
+    EXPECT_EQ(r.out, "kotomaru: DATファイルがありません\n");
+}
+
+TEST(cli, splitdirectories) {
+    // Each file is taken from the first directory that has it.
+    fixdict d;
+    d.pages = {{{"あい", {"あい"}, "あい【愛】\nいつくしむこと\n"}}};
+    tempdir texts, indexes;
+    fixdict textonly = d, indexonly = d;
+    textonly.writeidx = textonly.writelst = false;
+    indexonly.writedat = indexonly.writeinf = false;
+    writedict(texts, textonly);
+    writedict(indexes, indexonly);
+    for (const std::string &dirs :
+         {texts.path() + "," + indexes.path(), indexes.path() + ";" + texts.path() + "/"}) {
+        runresult r = run({"-d" + dirs, "あい", "1.0"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "あい【愛】\nいつくしむこと\n\nあい【愛】\nいつくしむこと\n\n") << dirs;
+    }
+}
+
+TEST(cli, suffixbuildopens) {
+    // The whole-dictionary files by their fixed names, whatever -i says; a
+    // file that does not open ends the run with status 1.
+    tempdir t, cwd;
+    runresult r = runkotomaru({"-d" + t.path(), "-i7", "-f"}, {}, cwd.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "kotomaru: インデックスファイルがありません\n");
+    fixdict d;
+    d.pages = {{{"あい", {"あい"}, "あい\n"}}};
+    d.writelst = d.writedat = false;
+    writedict(t, d);
+    for (const char *f : {"-f", "-f1"}) {
+        r = runkotomaru({"-d" + t.path(), f}, {}, cwd.path());
+        EXPECT_EQ(r.status, 1) << f;
+        EXPECT_EQ(r.out, "kotomaru: LSTファイルがありません\n") << f;
+    }
+}
