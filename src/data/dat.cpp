@@ -21,6 +21,7 @@
 #include "text/byteorder.h"
 #include "text/fileio.h"
 #include "text/output.h"
+#include "text/utf8.h"
 
 std::string entrybuf;
 
@@ -55,7 +56,7 @@ int datopen(const char *path) {
         return -1;
     }
     if (!st.file.open(path)) {
-        putmsgf("%s: DATファイル %s がオープンできません\n", progname, path);
+        putmsgf("%s: DATファイル %s がオープンできません\n", progname, dispname(path).c_str());
         return -1;
     }
     unsigned char hdr[dathdrlen];
@@ -87,7 +88,7 @@ int datclose() {
 int dathead() {
     if (!st.file.isopen()) return -1;
     putmsg("《DATヘッダー情報》\n");
-    putmsgf("   DATファイル名: %s\n", st.path.c_str());
+    putmsgf("   DATファイル名: %s\n", dispname(st.path.c_str()).c_str());
     putmsgf("   DATページ総数: %lu\n", static_cast<unsigned long>(st.count));
     putmsg("\n");
     return 0;

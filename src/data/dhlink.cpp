@@ -13,6 +13,7 @@
 #include "driver/settings.h"
 #include "text/fileio.h"
 #include "text/output.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int linkopen(const char *path) {
         return -1;
     }
     if (!st.file.open(path)) {
-        putmsgf("%s: DHLINKファイル %s がオープンできません\n", progname, path);
+        putmsgf("%s: DHLINKファイル %s がオープンできません\n", progname, dispname(path).c_str());
         return -1;
     }
     return 0;

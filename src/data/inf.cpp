@@ -29,6 +29,7 @@
 #include "text/byteorder.h"
 #include "text/fileio.h"
 #include "text/output.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ int infopen(const char *path) {
         return -1;
     }
     if (!st.file.open(path)) {
-        putmsgf("%s: INFファイル %s がオープンできません\n", progname, path);
+        putmsgf("%s: INFファイル %s がオープンできません\n", progname, dispname(path).c_str());
         return -1;
     }
     unsigned char hdr[infhdrlen];
@@ -244,7 +245,7 @@ bool infisopen() {
 int infhead() {
     if (!st.file.isopen()) return -1;
     putmsg("《INFヘッダー情報》\n");
-    putmsgf("   INFファイル名: %s\n", st.path.c_str());
+    putmsgf("   INFファイル名: %s\n", dispname(st.path.c_str()).c_str());
     putmsgf("   INFページ総数: %lu\n", static_cast<unsigned long>(st.count));
     putmsg("\n");
     return 0;

@@ -12,6 +12,7 @@
 #include "driver/catalogue.h"
 #include "driver/settings.h"
 #include "text/output.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ markresult showmark(uint32_t page, uint32_t pos, unsigned t) {
         file += '.';
         file += kind->ext;
         if (path_t media = findfile(kind->dir, file.c_str())) {
-            putmsgf("%c%c: %s\n", 0xF7, static_cast<int>(t), media->c_str());
+            putmsgf("%c%c: %s\n", 0xF7, static_cast<int>(t), dispname(media->c_str()).c_str());
             r = markresult::shown;
         }
     }

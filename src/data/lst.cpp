@@ -16,6 +16,7 @@
 #include "text/byteorder.h"
 #include "text/fileio.h"
 #include "text/output.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ int lstopen(const char *path) {
         return -1;
     }
     if (!st.file.open(path)) {
-        putmsgf("%s: LSTファイル %s がオープンできません\n", progname, path);
+        putmsgf("%s: LSTファイル %s がオープンできません\n", progname, dispname(path).c_str());
         return -1;
     }
     unsigned char hdr[lsthdrlen];
@@ -87,7 +88,7 @@ int lstclose() {
 int lsthead() {
     if (!st.file.isopen()) return -1;
     putmsg("《LSTヘッダー情報》\n");
-    putmsgf("   LSTファイル名: %s\n", st.path.c_str());
+    putmsgf("   LSTファイル名: %s\n", dispname(st.path.c_str()).c_str());
     putmsgf("   LSTデータ件数: %lu\n", static_cast<unsigned long>(st.count));
     putmsg("\n");
     return 0;

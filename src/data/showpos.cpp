@@ -9,6 +9,7 @@
 #include "driver/catalogue.h"
 #include "driver/settings.h"
 #include "text/output.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -35,13 +36,14 @@ int showpos(const char *term) {
     }
     if (datopen(pathptr(datpath)) != 0) return -1;
     if (settings.verbose)
-        putmsgf("《データ=%s, 処理=ページ表示, 位置=%s》\n\n", menutab[settings.datno].title, term);
+        putmsgf("《データ=%s, 処理=ページ表示, 位置=%s》\n\n", menutab[settings.datno].title,
+                dispname(term).c_str());
     // The numbers are taken as 32-bit unsigned, so a negative offset never
     // lies inside a page.
     const auto p = static_cast<uint32_t>(page);
     const auto o = static_cast<uint32_t>(offset);
     if (dattext(p, o, entrybuf) != 0) {
-        putmsgf("DAT: \"%s\"が見つかりません\n", term);
+        putmsgf("DAT: \"%s\"が見つかりません\n", dispname(term).c_str());
         datclose();
         return -1;
     }

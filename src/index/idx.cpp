@@ -28,6 +28,7 @@
 #include "text/byteorder.h"
 #include "text/fileio.h"
 #include "text/output.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ int idxopen(const char *path) {
         return -1;
     }
     if (!st.file.open(path)) {
-        putmsgf("%s: インデックスファイル %s がオープンできません\n", progname, path);
+        putmsgf("%s: インデックスファイル %s がオープンできません\n", progname, dispname(path).c_str());
         return -1;
     }
     uint32_t raw[idxhdrlen / 4];
@@ -167,7 +168,7 @@ int idxhead() {
     if (!isopen()) return -1;
     const idxheader &h = st.hdr;
     putmsg("《インデックスヘッダー情報》\n");
-    putmsgf("   IDXファイル名: %s\n", st.path.c_str());
+    putmsgf("   IDXファイル名: %s\n", dispname(st.path.c_str()).c_str());
     putmsgf("  ヘッダーサイズ: %lu\n", (unsigned long)h.hdrsize);
     putmsgf("   LST要素番号表: 0x%lx\n", (unsigned long)h.lsttab);
     putmsgf("   IDXページ総数: %lu\n", (unsigned long)h.npages);

@@ -21,6 +21,7 @@
 #include "text/byteorder.h"
 #include "text/fileio.h"
 #include "text/output.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int dnopen(const char *path) {
         return -1;
     }
     if (!st.file.open(path)) {
-        putmsgf("%s: DNインデックスファイル %s がオープンできません\n", progname, path);
+        putmsgf("%s: DNインデックスファイル %s がオープンできません\n", progname, dispname(path).c_str());
         return -1;
     }
     uint32_t raw[dnhdrwords];
@@ -81,7 +82,7 @@ int dnclose() {
 int dnhead() {
     if (!st.file.isopen()) return -1;
     putmsg("《漢字検索DNインデックスヘッダー情報》\n");
-    putmsgf("    DNファイル名: %s\n", st.path.c_str());
+    putmsgf("    DNファイル名: %s\n", dispname(st.path.c_str()).c_str());
     putmsgf("  ヘッダーサイズ: %lu\n", (unsigned long)st.dnhdr[dnwhdrsize]);
     putmsgf("   LST要素番号表: 0x%lx\n", (unsigned long)st.dnhdr[dnwtable]);
     putmsgf("          項目数: %lu\n", (unsigned long)st.dnhdr[dnwcount]);

@@ -26,6 +26,7 @@
 #include "text/byteorder.h"
 #include "text/fileio.h"
 #include "text/output.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int slsopen(const char *path) {
         return -1;
     }
     if (!st.file.open(path)) {
-        putmsgf("%s: SLSファイル %s がオープンできません\n", progname, path);
+        putmsgf("%s: SLSファイル %s がオープンできません\n", progname, dispname(path).c_str());
         return -1;
     }
     uint32_t raw[slshdrwords];
@@ -108,7 +109,7 @@ int slsclose() {
 int slshead() {
     if (!st.file.isopen()) return -1;
     putmsg("《漢字検索SLSヘッダー情報》\n");
-    putmsgf("   SLSファイル名: %s\n", st.path.c_str());
+    putmsgf("   SLSファイル名: %s\n", dispname(st.path.c_str()).c_str());
     putmsgf("  ヘッダーサイズ: %lu\n", (unsigned long)st.slshdr[slswhdrsize]);
     putmsgf("   LST要素番号表: 0x%lx\n", (unsigned long)st.slshdr[slswtable]);
     putmsgf("          項目数: %lu\n", (unsigned long)st.slshdr[slswcount]);
