@@ -3,6 +3,7 @@
 #include "text/output.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "driver/intr.h"
 #include "driver/settings.h"
@@ -99,21 +100,51 @@ void putstr(const char *s) {
     while (*s) kputc(static_cast<unsigned char>(*s++));
 }
 
-// Shift-JIS output without folding copies runs of ordinary characters as
-// they are; only external characters need the byte-wise path. Returns the
+// Shift-JIS and UTF-8 output without folding write runs of ordinary
+// characters straight to the stream (Shift-JIS copied as it is, UTF-8 from
+// the table); only external characters need the byte-wise path. Returns the
 // end of the run (an external character or the end of the text).
-const unsigned char *putsjisrun(const unsigned char *p) {
+const unsigned char *putrun(const unsigned char *p) {
     const unsigned char *start = p;
-    while (*p && *p < 0xF0) {
-        if (*p >= 0x81) {
-            if (!p[1]) break; // a lead byte without its second byte is not written
-            p += 2;
-        } else {
-            p++;
+    if (settings.kcode == kcodeutf8) {
+        const utf8entry *tab = utf8table();
+        char buf[4096];
+        size_t n = 0;
+        while (*p && *p < 0xF0) {
+            if (n > sizeof buf - 8) {
+                fwrite_unlocked(buf, 1, n, stdout);
+                n = 0;
+            }
+            if (*p >= 0x81) {
+                if (!p[1]) break; // a lead byte without its second byte is not written
+                const utf8entry &e = tab[(p[0] - utf8firstlead) * 256 + p[1]];
+                if (e.len) {
+                    std::memcpy(buf + n, &e, sizeof e); // whole entry: one store
+                    n += e.len;
+                } else {
+                    n += utf8pair(p[0], p[1], buf + n);
+                }
+                p += 2;
+            } else if (*p == 0x80) {
+                std::memcpy(buf + n, "[80]", 4); // no character in the code page
+                n += 4;
+                p++;
+            } else {
+                buf[n++] = static_cast<char>(*p++);
+            }
         }
+        fwrite_unlocked(buf, 1, n, stdout);
+    } else {
+        while (*p && *p < 0xF0) {
+            if (*p >= 0x81) {
+                if (!p[1]) break;
+                p += 2;
+            } else {
+                p++;
+            }
+        }
+        fwrite_unlocked(start, 1, static_cast<size_t>(p - start), stdout);
     }
-    if (ws.shifted) shiftout();
-    fwrite_unlocked(start, 1, static_cast<size_t>(p - start), stdout);
     return *p >= 0xF0 ? p : p + std::char_traits<char>::length(reinterpret_cast<const char *>(p));
 }
 } // namespace
@@ -123,8 +154,9 @@ int putmsg(const char *s) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
     if (intrpending) intrcheck();
     while (*p) {
-        if (settings.kcode == kcodesjis && !ws.pending && *p < 0xF0) {
-            p = putsjisrun(p);
+        if ((settings.kcode == kcodesjis || settings.kcode == kcodeutf8) && !ws.pending &&
+            *p < 0xF0) {
+            p = putrun(p);
             continue;
         }
         if (*p >= 0xF0) {

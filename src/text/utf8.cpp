@@ -10,17 +10,11 @@
 #include "driver/settings.h"
 
 namespace {
-// One entry per pair with a lead byte 0x81..0xFF: up to two characters of
-// UTF-8 (a pair of half-width katakana takes two), length 0 = unmapped.
-struct utf8entry {
-    unsigned char len;
-    char bytes[7];
-};
-constexpr int firstlead = 0x81;
+constexpr int firstlead = utf8firstlead;
 constexpr int leads = 0x100 - firstlead;
 
 struct utf8state {
-    bool filled = false;
+    bool rowfilled[leads] = {};
     utf8entry tab[leads * 256] = {};
 };
 utf8state us;
@@ -51,34 +45,43 @@ class converter {
     iconv_t cd_;
 };
 
-void filltable() {
-    us.filled = true;
+// Fills the 256 entries of one lead byte the first time a pair with it is
+// printed: a text uses few lead bytes, so most rows are never converted.
+void fillrow(int l) {
+    us.rowfilled[l - firstlead] = true;
     converter cv("UTF-8", "CP932");
-    if (!cv.ok()) return; // every pair then prints in its bracketed form
-    for (int l = firstlead; l <= 0xFF; l++) {
-        for (int t = 0; t <= 0xFF; t++) {
-            char in[2] = {static_cast<char>(l), static_cast<char>(t)};
-            utf8entry &e = us.tab[(l - firstlead) * 256 + t];
-            size_t n = 0;
-            if (t != 0 && cv.run(in, 2, e.bytes, sizeof e.bytes, n))
-                e.len = static_cast<unsigned char>(n);
-        }
+    if (!cv.ok()) return; // the row's pairs then print in their bracketed form
+    for (int t = 1; t <= 0xFF; t++) {
+        char in[2] = {static_cast<char>(l), static_cast<char>(t)};
+        utf8entry &e = us.tab[(l - firstlead) * 256 + t];
+        size_t n = 0;
+        if (cv.run(in, 2, e.bytes, sizeof e.bytes, n)) e.len = static_cast<unsigned char>(n);
     }
 }
 } // namespace
 
-void pututf8pair(int l, int t) {
-    if (!us.filled) filltable();
+const utf8entry *utf8table() { return us.tab; }
+
+size_t utf8pair(int l, int t, char *out) {
     l &= 0xFF;
     t &= 0xFF;
     if (l >= firstlead) {
+        if (!us.rowfilled[l - firstlead]) fillrow(l);
         const utf8entry &e = us.tab[(l - firstlead) * 256 + t];
         if (e.len) {
-            for (int i = 0; i < e.len; i++) putc_unlocked(e.bytes[i], stdout);
-            return;
+            std::memcpy(out, e.bytes, e.len);
+            return e.len;
         }
     }
-    std::printf("[%02x%02x]", l, t);
+    static const char hex[] = "0123456789abcdef";
+    const char form[8] = {'[', hex[l >> 4], hex[l & 15], hex[t >> 4], hex[t & 15], ']', 0, 0};
+    std::memcpy(out, form, 6);
+    return 6;
+}
+
+void pututf8pair(int l, int t) {
+    char buf[8];
+    fwrite_unlocked(buf, 1, utf8pair(l, t, buf), stdout);
 }
 
 void pututf8byte(int c) {
