@@ -1,4 +1,7 @@
-// Radical list (-b).
+// Radical list (-b): every radical of the kanji dictionary with the number
+// that the kanji search's third field accepts after a dot.
 #pragma once
 
+// Prints the list from list/dl330.sls; 0, or -1 when the file cannot be
+// opened (the SLS reader has said why).
 int bushulist();

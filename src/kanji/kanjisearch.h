@@ -1,4 +1,7 @@
-// Kanji search (-m2) by reading or kanji, total strokes and radical.
+// Kanji search (-m2): a term of reading or kanji, total stroke count and
+// radical, each criterion collecting kanji entries from its own files; the
+// entries shown are those on which every criterion that found anything agrees.
+// Also the radical-name table and its lookup.
 #pragma once
 
 struct bushurow {
@@ -6,9 +9,16 @@ struct bushurow {
     int number;
 };
 constexpr int bushucount = 254;
+// In ascending byte order of the names, the order in which they are searched.
 extern const bushurow bushutab[bushucount];
+// The name of the radical the last successful bushufind found.
 extern char bushuname[32];
 
+// Searches and prints one term: 0 when the search ran to its end (also when
+// nothing was found), -1 when a file could not be opened or memory ran out.
+// A malformed term ends the program through usage().
 int kanjisearch(const char *term);
-// The radical number of a name or ".number" field; 0 when none fits.
+// The radical number of a name (a prefix, kana or romanised) or ".number"
+// field, with name pointing at bushuname; 0 when no row fits (name not set),
+// -1 for a null field.
 int bushufind(const char *field, const char *&name);
