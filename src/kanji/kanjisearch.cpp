@@ -193,8 +193,12 @@ query parseterm(const char *term) {
             if (n > maxbushustr) usage();
             q.bushustrokes = static_cast<int>(n);
         } else {
+            // A name is taken as typed, except that UTF-8 input (which no
+            // radical name could match as it stands) is converted first.
+            const char *field = f3.c_str();
+            if (settings.kcode == kcodeutf8 && !(field = tosjis(field))) usage();
             const char *name = nullptr;
-            const int n = bushufind(f3.c_str(), name);
+            const int n = bushufind(field, name);
             if (n < 1 || n > maxbushu) usage();
             q.bushu = n;
         }

@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include "support/dictfixture.h"
+#include "support/kanjifixture.h"
 #include "support/testutil.h"
 
 namespace {
@@ -125,4 +126,36 @@ TEST(utf8cli, namestypedinutf8printastyped) {
     r = runkotomaru({"-cu", "-d" + dir, "aikagi"});
     EXPECT_NE(r.out.find(u8s(u8"〔図版〕: ") + dir + "/multim/fractal/FIG1.fif\n"), std::string::npos)
         << r.out;
+}
+
+TEST(utf8cli, kanjisearchtermsinutf8) {
+    tempdir t;
+    fixkanjidict k;
+    k.kanji = {
+        {"湖", {"こ", "みずうみ"}, 12, 108},
+        {"港", {"こう", "みなと"}, 12, 108},
+        {"森", {"しん", "もり"}, 12, 96},
+    };
+    k.radstrokes = {{108, 3}, {96, 4}};
+    writekanji(t, k);
+    const std::string d = "-d" + t.path();
+    struct row {
+        std::string u8term, sjterm;
+    } rows[] = {
+        {u8s(u8"/12/さんずい"), "/12/sanzui"}, // a radical name is converted too
+        {u8s(u8"みなと"), "minato"},
+        {u8s(u8"湖"), "湖"},
+        {u8s(u8"こ*/12"), "ko*/12"},
+    };
+    for (const auto &r : rows) {
+        runresult a = runkotomaru({"-cs", "-m2", "-v", d, r.sjterm});
+        runresult b = runkotomaru({"-cu", "-m2", "-v", d, r.u8term});
+        EXPECT_EQ(a.status, 0);
+        EXPECT_EQ(b.status, 0);
+        EXPECT_EQ(a.out.find("\n0件の結果"), std::string::npos) << r.sjterm; // found something
+        EXPECT_TRUE(b.out == cp932toutf8(a.out)) << r.u8term << "\n" << b.out << "\n---\n"
+                                                << cp932toutf8(a.out);
+    }
+    runresult bad = runkotomaru({"-cu", "-m2", d, u8s(u8"/12/\u00e9")});
+    EXPECT_EQ(bad.status, 1);
 }
