@@ -44,7 +44,7 @@ constexpr unsigned char kanavu[2] = {0x83, 0x94};
 constexpr unsigned char longmark[2] = {0x81, 0x5B};
 
 struct kanastate {
-    std::string kanabuf; // tokana's result, two bytes per input byte at most
+    std::string kanabuf; // tokana's result; it grows: a lone j gives じっ, four bytes
     std::string_view kanatab = hiratab;
 };
 kanastate st;

@@ -96,8 +96,17 @@ const char *gaijistr(int l, int t) {
 }
 
 namespace {
+// A substitute's bytes. One cut inside a character (a -g line read in
+// pieces) stops before its lone lead byte, which would otherwise pair with
+// the next byte of the text.
 void putstr(const char *s) {
-    while (*s) kputc(static_cast<unsigned char>(*s++));
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; p++) {
+        if (*p >= 0x81) {
+            if (!p[1]) break;
+            kputc(*p++);
+        }
+        kputc(*p);
+    }
 }
 
 // Shift-JIS and UTF-8 output without folding write runs of ordinary

@@ -36,6 +36,7 @@ TEST(tokana, romanised) {
         {"kyouto", "きょうと"},
         {"jisho", "じしょ"},
         {"ja", "じゃ"},
+        {"j", "じっ"}, // the pending y is flushed: four bytes from one
         {"je", "じぇ"},
         {"fa", "ふぁ"},
         {"fu", "ふ"},

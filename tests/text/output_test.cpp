@@ -136,6 +136,17 @@ TEST(output, putmsgsubstitutes) {
     // shift ends after each message.
     settings.kcode = kcodejis;
     EXPECT_EQ(hexof(msg(h("F0CB 41"))), hexof(h("1B2442 214A 3878 214B 1B2842 41")));
+
+    // A substitute cut inside a character (a -g line read in pieces) ends
+    // where its last whole character ends, as any message does: the lone
+    // lead byte must not take the next character of the text as its pair.
+    for (int16_t code : {kcodesjis, kcodejis, kcodeeuc}) {
+        resetall();
+        settings.kcode = code;
+        setsub(0xF0, 0xB8, h("78 82"));
+        EXPECT_EQ(hexof(msg(h("F0B8 41"))), hexof(h("78 41"))) << code;
+        EXPECT_EQ(hexof(msg(h("F0B8"))) + "|" + hexof(msg(h("41"))), "78|41") << code;
+    }
     EXPECT_EQ(capture([] { EXPECT_EQ(putmsg(nullptr), -1); }), "");
     EXPECT_EQ(capture([] { EXPECT_EQ(puttext(nullptr), -1); }), "");
 }
