@@ -55,14 +55,7 @@ void showsls(const path_t &p) {
 
 // The kanji dictionary's fixed files, in its three sections.
 void kanjiheads() {
-    idxpath = findfile("index", "db300000.idx");
-    lstpath = findfile("list", "d300000.lst");
-    strokeidxpath = findfile("index", "dn310000.idx");
-    strokelstpath = findfile("list", "d310000.lst");
-    bushuidxpath = findfile("index", "dn320000.idx");
-    bushulstpath = findfile("list", "d320000.lst");
-    bushusls1path = findfile("list", "dl320.sls");
-    bushusls2path = findfile("list", "dl330.sls");
+    locatekanji();
 
     putmsg("《《音訓インデックス関連》》\n\n");
     showidx(idxpath);
@@ -79,11 +72,7 @@ void kanjiheads() {
 
 // The selected index row; the headings only when it has a suffix-match index.
 void indexheads() {
-    const idxrow &r = idxtab[settings.idxno];
-    idxpath = findfile("index", r.idxname);
-    lstpath = findfile("list", r.lstname);
-    revidxpath = findfile("index", r.revidxname);
-    revlstpath = findfile("list", r.revlstname);
+    locatewords();
 
     if (revidxpath) putmsg("《《前方一致インデックス関連》》\n\n");
     showidx(idxpath);

@@ -31,3 +31,10 @@ extern const idxrow idxtab[idxcount];
 path_t findfile(const char *subdir, const char *name);
 // dir + '/' + subdir + '/' + name (without dir and its '/' when dir is null).
 std::string makepath(const char *dir, const char *subdir, const char *name);
+
+// Located paths (settings.h) of the files a word search of the selected menu
+// and index rows reads: idxpath, revidxpath, lstpath, revlstpath, datpath,
+// infpath.
+void locatewords();
+// Located paths of the kanji dictionary's fixed files, for its search.
+void locatekanji();

@@ -20,32 +20,6 @@
 #include "text/gaiji.h"
 
 namespace {
-// The files of the selected menu and index rows, for the word search.
-void locatewords() {
-    const idxrow &ir = idxtab[settings.idxno];
-    const menurow &mr = menutab[settings.datno];
-    idxpath = findfile("index", ir.idxname);
-    revidxpath = findfile("index", ir.revidxname);
-    lstpath = findfile("list", ir.lstname);
-    revlstpath = findfile("list", ir.revlstname);
-    datpath = findfile("data", mr.datname);
-    infpath = findfile("data", mr.infname);
-}
-
-// The kanji dictionary's own fixed files.
-void locatekanji() {
-    idxpath = findfile("index", "db300000.idx");
-    lstpath = findfile("list", "d300000.lst");
-    datpath = findfile("data", "dh02.dat");
-    infpath = findfile("data", "dh02.inf");
-    strokeidxpath = findfile("index", "dn310000.idx");
-    strokelstpath = findfile("list", "d310000.lst");
-    bushuidxpath = findfile("index", "dn320000.idx");
-    bushulstpath = findfile("list", "d320000.lst");
-    bushusls1path = findfile("list", "dl320.sls");
-    bushusls2path = findfile("list", "dl330.sls");
-}
-
 // -f: the suffix-match index of the whole dictionary, from its fixed files.
 [[noreturn]] void mkrev() {
     idxpath = findfile("index", "db100000.idx");

@@ -188,26 +188,28 @@ int idxpage(int level, int page) {
     return loadpage(level, uint64_t(page));
 }
 
-int idxnums(uint32_t offset, uint32_t count, numlist &out) {
+int readnumlist(rofile &f, uint64_t filesize, uint64_t start, uint32_t count, numlist &out) {
     out.clear();
-    if (!isopen()) return -1;
-    // A list that would run past the end of the file cannot be read whole:
-    // refuse it before allocating, so a damaged count costs nothing.
-    uint64_t start = uint64_t(st.lay.lsttab) + offset;
     uint64_t bytes = uint64_t(count) * 4;
-    if (start > st.filesize || bytes > st.filesize - start) return -1;
+    if (start > filesize || bytes > filesize - start) return -1;
     try {
         out.resize(count);
     } catch (const std::bad_alloc &) {
         return -1;
     }
-    if (!st.file.readat(start, out.data(), bytes)) {
+    if (!f.readat(start, out.data(), bytes)) {
         numlist().swap(out);
         return -1;
     }
     for (uint32_t &v : out)
         v = swap32(v);
     return 0;
+}
+
+int idxnums(uint32_t offset, uint32_t count, numlist &out) {
+    out.clear();
+    if (!isopen()) return -1;
+    return readnumlist(st.file, st.filesize, uint64_t(st.lay.lsttab) + offset, count, out);
 }
 
 int idxfind(const char *key, numlist &list) {

@@ -9,6 +9,13 @@
 // count is the size.
 using numlist = std::vector<uint32_t>;
 
+class rofile;
+// Reads count 32-bit element numbers at byte start of f (of filesize bytes)
+// into out, in host order. A list that would run past the end of the file is
+// refused before anything is allocated, so a damaged count costs nothing.
+// The element-number lists of IDX, DN and SLS files are all read this way.
+int readnumlist(rofile &f, uint64_t filesize, uint64_t start, uint32_t count, numlist &out);
+
 // The 72-byte header as read and converted (eighteen 32-bit fields).
 struct idxheader {
     uint32_t hdrsize;

@@ -100,19 +100,5 @@ int dnitem(uint32_t n, numlist &list) {
     uint32_t off = get32le(item + dnolistoff);
     uint32_t len = get32le(item + dnolistlen);
     if (len == 0) return 0;
-    uint64_t start = uint64_t(st.dnhdr[dnwtable]) + off;
-    uint64_t bytes = uint64_t(len) * 4;
-    if (start > st.filesize || bytes > st.filesize - start) return -1;
-    try {
-        list.resize(len);
-    } catch (const std::bad_alloc &) {
-        return -1;
-    }
-    if (!st.file.readat(start, list.data(), bytes)) {
-        numlist().swap(list);
-        return -1;
-    }
-    for (uint32_t &v : list)
-        v = swap32(v);
-    return 0;
+    return readnumlist(st.file, st.filesize, uint64_t(st.dnhdr[dnwtable]) + off, len, list);
 }

@@ -129,21 +129,7 @@ int slsitem(uint32_t n, numlist &list) {
     uint32_t off = get32le(st.item.data() + slslistoff(l, a));
     uint32_t len = get32le(st.item.data() + slslistlen(l, a));
     if (len == 0) return -1; // an empty list is no list
-    uint64_t start = uint64_t(st.slshdr[slswtable]) + off;
-    uint64_t bytes = uint64_t(len) * 4;
-    if (start > st.filesize || bytes > st.filesize - start) return -1;
-    try {
-        list.resize(len);
-    } catch (const std::bad_alloc &) {
-        return -1;
-    }
-    if (!st.file.readat(start, list.data(), bytes)) {
-        numlist().swap(list);
-        return -1;
-    }
-    for (uint32_t &v : list)
-        v = swap32(v);
-    return 0;
+    return readnumlist(st.file, st.filesize, uint64_t(st.slshdr[slswtable]) + off, len, list);
 }
 
 int slsnext(int flag, std::vector<unsigned char> &out) {
