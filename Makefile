@@ -27,3 +27,17 @@ bench: all
 
 clean:
 	rm -rf build
+
+# Coverage-guided fuzzing of the file readers (clang, libFuzzer):
+# FUZZSECS seconds per target.
+FUZZSECS ?= 30
+.PHONY: fuzz
+fuzz:
+	@sh fuzz/run.sh $(FUZZSECS)
+
+# A dictionary of the public EDICT and KANJIDIC files (Debian packages,
+# installed when missing), compiled with kotomaru-mkdict into $(REALDICT).
+REALDICT ?= $(BUILD)/realdict
+.PHONY: realdict
+realdict: all
+	@sh tools/realdict.sh $(BUILD) $(REALDICT)

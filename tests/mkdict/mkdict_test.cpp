@@ -1,0 +1,266 @@
+// Compile -> search round trips: a source compiled by kotomaru-mkdict and
+// searched with kotomaru, for every kind of file the compiler writes.
+#include <gtest/gtest.h>
+
+#include "mkdictutil.h"
+#include "text/byteorder.h"
+
+namespace {
+
+// A small dictionary touching every file kind. Readings long enough to
+// fill a key (ことまるじしょへんさんしつ), two entries under one key (はし),
+// an entry with two readings (にほん, にっぽん), links of every medium.
+const char8_t *const source = u8R"(# test dictionary
+@media media
+
+@text 3
+使い方の一段落め。
+
+二段落め。
+
+@entry ことまる【言丸】
+@index 2.14
+言丸の本文。{F0B8}と ō。
+
+@entry まる【丸】
+@read まる えん
+円い形。{fig:zu1}
+
+@entry ことまるじしょへんさんしつ【言丸辞書編纂室】
+読みの長い語。
+
+@entry はし【橋】
+渡るもの。
+
+@entry はし【箸】
+はさむもの。
+
+@entry にほん【日本】
+@read にほん にっぽん
+国の名。
+
+@entry かぜ【風】
+空気の流れ。{movie:kaze}{sound:oto}
+
+@entry いろ【色】
+色見本。{colour:iro}図版。{use:tsukai}
+
+@entry コンピューター
+@key 7 コンピューター
+@key 8 ＰＣ
+@key 5.1 きかい
+計算する機械。
+
+@kanji 山【サン・やま】
+@read サン やま
+@strokes 3
+@radical やま
+高い土地。{stroke:yama}
+
+@kanji 海【カイ・うみ】
+@read カイ うみ
+@strokes 9
+@radical さんずい
+広い水。
+
+@kanji 川【セン・かわ】
+@read セン かわ
+@strokes 3
+@radical .51
+流れる水。
+)";
+
+class mkdicttest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        REQUIRE_MKDICT();
+        for (const char *f : {"media/zu1.fif", "media/kaze.mov", "media/oto.mov", "media/iro.fif",
+                              "media/tsukai.fif", "media/yama.mov"})
+            t.write(f, "placeholder\n");
+        runresult r = compile(t, u8s(source), {"--suffix"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        dir = t.path() + "/dict";
+    }
+    std::string find(std::vector<std::string> args) { return search(dir, std::move(args)); }
+
+    tempdir t;
+    std::string dir;
+};
+
+TEST_F(mkdicttest, MainTextByExactPrefixAndSuffixMatch) {
+    EXPECT_EQ(find({"kotomaru"}), "ことまる【言丸】\n言丸の本文。kgと [o￣]。\n\n");
+    // Both entries filed under one key, in text order.
+    EXPECT_EQ(find({"hashi"}), "はし【橋】\n渡るもの。\n\nはし【箸】\nはさむもの。\n\n");
+    // Either reading finds the entry.
+    EXPECT_EQ(find({"nippon"}), find({"nihon"}));
+    EXPECT_EQ(find({"nippon"}), "にほん【日本】\n国の名。\n\n");
+    // Prefix: keys in order, the long reading cut to its first ten kana.
+    EXPECT_EQ(find({"-x", "koto*"}), "ことまる (1)\nことまるじしょへんさ (1)\n\n");
+    // Suffix through the suffix-match index.
+    EXPECT_EQ(find({"-x", "*maru"}), "るま (1)\nるまとこ (1)\n\n");
+    EXPECT_EQ(find({"*sanshitsu"}),
+              "ことまるじしょへんさんしつ【言丸辞書編纂室】\n読みの長い語。\n\n");
+}
+
+TEST_F(mkdicttest, HeadwordListingGivesPositionsThatShowTheEntry) {
+    std::string l = find({"-l", "nippon"});
+    // A record of its own for the second reading, named after it.
+    ASSERT_EQ(l.substr(0, l.find('\t')), "にっぽん【日本】" + std::string(42 - 16, ' '));
+    std::string pos = l.substr(l.find('\t') + 1);
+    pos = pos.substr(0, pos.find('\n'));
+    EXPECT_EQ(find({pos}), "にほん【日本】\n国の名。\n\n");
+    // The whole list: one record per reading, in text order.
+    std::string all = find({"-l"});
+    EXPECT_NE(all.find("にほん【日本】"), std::string::npos);
+    EXPECT_NE(all.find("えん【丸】"), std::string::npos);
+}
+
+TEST_F(mkdicttest, LinksResolveToTheCopiedMediaFiles) {
+    EXPECT_EQ(find({"maru"}),
+              "まる【丸】\n円い形。〔図版〕\n\n〔図版〕: " + dir + "/multim/fractal/zu1.fif\n\n");
+    EXPECT_EQ(find({"kaze"}), "かぜ【風】\n空気の流れ。〔動画〕〔動画/音声〕\n\n〔動画〕: " + dir +
+                                  "/multim/movie/kaze.mov\n〔動画/音声〕: " + dir +
+                                  "/multim/movie/oto.mov\n\n");
+    // A colour sample from the first table, a figure of type 20003 from the fourth.
+    EXPECT_EQ(find({"iro"}), "いろ【色】\n色見本。〔色見本〕図版。〔図版〕\n\n〔色見本〕: " + dir +
+                                 "/multim/fractal/iro.fif\n〔図版〕: " + dir +
+                                 "/multim/use/tsukai.fif\n\n");
+    EXPECT_EQ(find({"-m2", "yama"}), "山【サン・やま】\n高い土地。〔書き順〕\n\n〔書き順〕: " +
+                                         dir + "/multim/knj/yama.mov\n\n");
+}
+
+// Each index row: the keys it lists.
+TEST_F(mkdicttest, EveryIndexRowListsItsKeys) {
+    struct {
+        const char *row, *keys;
+    } cases[] = {
+        {"2.14", "ことまる (1)\n"},
+        {"5.1", "きかい (1)\n"},
+        {"7", "コンピューター (1)\n"},
+        {"8", "ＰＣ (1)\n"},
+        {"9.0", "いろ (1)\nえん (1)\nまる (1)\n"}, // figures, of both tables
+        {"9.1", "かぜ (1)\n"},
+        {"9.2", "かぜ (1)\n"},
+        {"9.4", "いろ (1)\n"},
+        {"9.5", "いろ (1)\nえん (1)\nかぜ (1)\nまる (1)\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(find({"-i" + std::string(c.row), "-x"}), std::string(c.keys) + "\n") << c.row;
+    // Rows without members have no files.
+    EXPECT_EQ(find({"-i2.0", "-x"}), "kotomaru: インデックスファイルがありません\n");
+    EXPECT_EQ(find({"-i7", "/konpyu-ta-"}), "コンピューター\n計算する機械。\n\n");
+    EXPECT_EQ(find({"-i7", "-x", "*/ta-"}), "ーターュピンコ (1)\n\n");
+}
+
+TEST_F(mkdicttest, KanjiDictionaryByReadingStrokesAndRadical) {
+    EXPECT_EQ(find({"-m2", "umi"}), "海【カイ・うみ】\n広い水。\n\n");
+    EXPECT_EQ(find({"-m2", "-l", "/3"}), "見出し" + std::string(36, ' ') +
+                                             "\tページ位置\n"
+                                             "山【サン・やま】" +
+                                             std::string(26, ' ') +
+                                             "\t-m2 1.0\n"
+                                             "川【セン・かわ】" +
+                                             std::string(26, ' ') + "\t-m2 3.0\n\n");
+    // The radical by name, by number, by its stroke count.
+    EXPECT_EQ(find({"-m2", "//sanzui"}), "海【カイ・うみ】\n広い水。\n\n");
+    EXPECT_EQ(find({"-m2", "//.51"}), "川【セン・かわ】\n流れる水。\n\n");
+    EXPECT_EQ(find({"-m2", "/3/3"}), find({"-m2", "/3"}));
+    // On readings are filed in hiragana, as typed readings are looked up.
+    EXPECT_EQ(find({"-m2", "-x", "ka*"}), "検索キー (候補数)\nかい (1)\nかわ (1)\n\n");
+    // The kanji typed as such.
+    EXPECT_EQ(find({"-m2", "山"}), find({"-m2", "yama"}));
+}
+
+TEST_F(mkdicttest, RadicalListNumbersEveryRadical) {
+    std::string b = find({"-b"});
+    EXPECT_EQ(b.substr(0, b.find('\n', b.find('\n') + 1) + 1), "一　いち\t.1\n｜　ぼう\t.2\n");
+    EXPECT_NE(b.find("水　さんずい\t.108\n"), std::string::npos);
+    EXPECT_NE(b.find("（欠番）\t.67\n"), std::string::npos);
+    EXPECT_NE(b.find("\t.285\n"), std::string::npos);
+}
+
+TEST_F(mkdicttest, FrontMatterPrintsWhole) {
+    EXPECT_EQ(find({"-m3", "-p"}), "使い方の一段落め。\n\n二段落め。\n\n");
+    EXPECT_EQ(find({"-m4", "-p"}), "kotomaru: DATファイルがありません\n");
+}
+
+TEST_F(mkdicttest, SuffixIndexEqualsTheOneKotomaruBuilds) {
+    tempdir work;
+    runresult r = runkotomaru({"-d" + dir, "-f"}, {}, work.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string built, ours;
+    ASSERT_EQ(loadfile((work.path() + "/db110000.idx").c_str(), built), 0) << r.out;
+    ASSERT_EQ(loadfile((dir + "/index/db110000.idx").c_str(), ours), 0);
+    EXPECT_EQ(hexof(built), hexof(ours));
+}
+
+TEST_F(mkdicttest, SameSourceGivesIdenticalFiles) {
+    std::map<std::string, std::string> first = readtree(dir);
+    runresult r = compile(t, u8s(source), {"--suffix"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::map<std::string, std::string> second = readtree(dir);
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto &[name, bytes] : first)
+        EXPECT_TRUE(second[name] == bytes) << name;
+    EXPECT_GT(first.size(), 40u);
+}
+
+// Enough text for several pages: every entry stays whole on its page, the
+// pages within the format's size, and each is found at its position.
+TEST(mkdictpages, ManyEntriesFillSeveralPages) {
+    REQUIRE_MKDICT();
+    tempdir t;
+    std::string src;
+    const char8_t *kana[] = {u8"あ", u8"い", u8"う", u8"え", u8"お", u8"か", u8"き", u8"く"};
+    std::string body;
+    for (int i = 0; i < 60; i++)
+        body += u8s(u8"長い本文。");
+    for (int a = 0; a < 8; a++)
+        for (int b = 0; b < 8; b++)
+            for (int c = 0; c < 8; c++) {
+                std::string r = u8s(kana[a]) + u8s(kana[b]) + u8s(kana[c]);
+                src += "@entry " + r + "\n" + body + "\n\n";
+            }
+    runresult r = compile(t, src);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string dat;
+    ASSERT_EQ(loadfile((t.path() + "/dict/data/dh01.dat").c_str(), dat), 0);
+    uint32_t pages = get32le(dat.data());
+    EXPECT_GE(pages, 5u);
+    for (uint32_t p = 1; p <= pages; p++)
+        EXPECT_LE(get32le(dat.data() + 8 * p), 32000u) << p;
+    std::string list = search(t.path() + "/dict", {"-l"});
+    EXPECT_NE(list.find("\t5."), std::string::npos);
+    std::string last = list.substr(list.rfind('\t', list.size() - 3) + 1);
+    last = last.substr(0, last.find('\n'));
+    std::string e = search(t.path() + "/dict", {last});
+    EXPECT_EQ(e, search(t.path() + "/dict", {"kukuku"}));
+    EXPECT_EQ(e.substr(0, 7), "くくく\n");
+}
+
+TEST(mkdictoutput, FailedBuildLeavesNothingBehind) {
+    REQUIRE_MKDICT();
+    tempdir t;
+    runresult r = compile(t, u8s(u8"@entry ことまる\n本文。\n\n@bogus\n"));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(names(t.path()), std::vector<std::string>{"src.txt"});
+}
+
+TEST(mkdictoutput, ExistingDirectoryIsKeptUnlessForced) {
+    REQUIRE_MKDICT();
+    tempdir t;
+    std::string src = t.write("src.txt", u8s(u8"@entry ことまる\n本文。\n"));
+    t.write("dict/old", "old\n");
+    runresult r = mkdict({"-q", "-o", t.path() + "/dict", src});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("exists (give --force to replace it)"), std::string::npos) << r.out;
+    EXPECT_EQ(names(t.path() + "/dict"), std::vector<std::string>{"old"});
+
+    r = mkdict({"-q", "--force", "-o", t.path() + "/dict", src});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(names(t.path() + "/dict"), (std::vector<std::string>{"data", "index", "list"}));
+    EXPECT_EQ(names(t.path()), (std::vector<std::string>{"dict", "src.txt"}));
+    EXPECT_EQ(search(t.path() + "/dict", {"kotomaru"}), "ことまる\n本文。\n\n");
+}
+
+} // namespace

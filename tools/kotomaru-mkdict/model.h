@@ -1,0 +1,85 @@
+// The dictionary as the compiler holds it between reading its sources and
+// laying out its files: main-text entries with their readings and index
+// memberships, kanji entries, front-matter texts, and the multimedia links
+// marked in their text. All text is Shift-JIS with CR line ends.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "diag.h"
+
+// The kinds of multimedia link: the mark written into the text, the link
+// table and directory that resolve it, and the file extension.
+enum class medium { fig, use, movie, sound, stroke, colour };
+struct mediumdesc {
+    medium kind;
+    const char *tag;    // as written in the source: {fig:NAME}
+    unsigned char mark; // second byte of the F7xx mark
+    int table;          // dhlink01.tbl .. dhlink04.tbl
+    const char *dir;    // below multim/
+    const char *ext;
+    uint32_t type;   // link record type (20003 selects the fourth table)
+    const char *row; // the multimedia index that lists entries with it
+};
+const mediumdesc &mediuminfo(medium m);
+// The medium of a source tag ("fig", "movie", ...), false when none.
+bool mediumof(const std::string &tag, medium *m);
+
+// A link mark in a text: its byte offset in the text, what it names, and
+// the file that becomes multim/<dir>/<name>.<ext> (empty: none to copy).
+struct linkref {
+    uint32_t at = 0;
+    medium kind = medium::fig;
+    std::string name;
+    std::string file;
+    srcpos where;
+};
+
+// A block of text: whole lines, each ended by CR, and its link marks.
+struct textblock {
+    std::string text;
+    std::vector<linkref> links;
+    srcpos where;
+};
+
+struct mainentry {
+    textblock body; // first line: the headword line
+    std::string headline;
+    // Readings as written and their index keys (hirakey), in order, distinct keys.
+    std::vector<std::string> readings, readkeys;
+    std::vector<std::string> rows;                         // filed under its readings
+    std::vector<std::pair<std::string, std::string>> keys; // (row id, key as written)
+};
+
+struct kanjientry {
+    textblock body; // first line: the headword line
+    std::string headline;
+    std::vector<std::string> readkeys; // hiragana keys, distinct
+    int strokes = 0;
+    int radical = 0;        // radical number (bushutab numbering)
+    std::vector<int> forms; // further radical numbers it is listed under
+};
+
+struct dictionary {
+    std::vector<mainentry> main;
+    std::vector<kanjientry> kanji;
+    // Front matter by menu row id 3..6: its paragraphs in order.
+    std::map<int, std::vector<textblock>> front;
+};
+
+// Longest entry text: what the display's entry buffer holds whole.
+constexpr size_t maxentrytext = 4000;
+// Longest headword kept in a list record (the field holds 42 bytes; two
+// NULs are always left, so that any reader walking it in two-byte steps
+// meets a NUL).
+constexpr size_t maxlisthead = 40;
+
+// idxtab row number of an index id ("2.14"), or -1.
+int rowofid(const std::string &id);
+// Whether a row takes an entry's readings as its keys (every row but the
+// katakana and Latin-letter indexes, whose keys are other words).
+bool rowtakesreadings(int row);

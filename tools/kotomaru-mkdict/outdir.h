@@ -1,0 +1,42 @@
+// The output directory of a build: written under a temporary name beside
+// its final place and renamed into place only when every file is complete.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class outdir {
+  public:
+    outdir() = default;
+    outdir(const outdir &) = delete;
+    outdir &operator=(const outdir &) = delete;
+    // Removes the temporary directory unless commit() succeeded.
+    ~outdir();
+
+    // Creates the temporary directory beside final (and final's parent
+    // directories); false, with errno set, when that fails.
+    bool begin(const std::string &final);
+    const std::string &tmp() const { return tmp_; }
+    // Writes bytes to tmp()/rel, creating directories on the way; false on
+    // failure, with the failing path in *where.
+    bool write(const std::string &rel, std::string_view bytes, std::string *where);
+    // Copies a file into tmp()/rel.
+    bool copy(const std::string &from, const std::string &rel, std::string *where);
+    // Moves the directory into place. An existing directory there is
+    // replaced when replace is set (moved aside, then removed); otherwise
+    // that is an error. False with errno set and a message in *why.
+    bool commit(bool replace, std::string *why);
+
+  private:
+    std::string final_, tmp_;
+    bool done_ = false;
+};
+
+// Removes a path and everything below it; quiet when it does not exist.
+void removetree(const std::string &path);
+bool isdir(const std::string &path);
+bool exists(const std::string &path);
+// mkdir -p; false on failure.
+bool makedirs(const std::string &path);
+// The directory part of a path ("." for a bare name).
+std::string dirof(const std::string &path);
