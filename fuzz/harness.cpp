@@ -1,0 +1,565 @@
+// Fuzz harness bodies: each writes its input to a file in a private scratch
+// directory, opens it with its reader, runs every operation and closes it.
+// The readers must survive any bytes; loops over a file's items are checked
+// to end, so that a walk that never stops shows up as an abort, not a hang.
+#include "harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+#include "data/dat.h"
+#include "data/dhlink.h"
+#include "data/dhlinkwrite.h"
+#include "data/inf.h"
+#include "data/links.h"
+#include "data/lst.h"
+#include "data/showpos.h"
+#include "driver/catalogue.h"
+#include "driver/settings.h"
+#include "index/idx.h"
+#include "index/listing.h"
+#include "index/wordsearch.h"
+#include "kanji/dn.h"
+#include "kanji/searchkey.h"
+#include "kanji/sls.h"
+#include "text/byteorder.h"
+#include "text/fileio.h"
+#include "text/gaiji.h"
+#include "text/output.h"
+
+namespace {
+
+struct scratch {
+    std::string dir;
+    ~scratch() {
+        if (dir.empty()) return;
+        for (const char *f :
+             {"in", "in.inf", "in.dat", "data/in.inf", "data/in.dat", "data/dhlink01.tbl",
+              "data/dhlink02.tbl", "data/dhlink03.tbl", "data/dhlink04.tbl",
+              "multim/fractal/ABCD.fif", "multim/movie/ABCD.mov", "multim/movie/12345678.mov",
+              "multim/knj/ABCD.mov", "multim/use/ABCD.fif"})
+            ::unlink((dir + "/" + f).c_str());
+        for (const char *f : {"dict/index/db100000.idx", "dict/index/db110000.idx",
+                              "dict/list/d100000.lst", "dict/data/dh01.dat"})
+            ::unlink((dir + "/" + f).c_str());
+        for (const char *d : {"dict/index", "dict/list", "dict/data", "dict", "multim/fractal",
+                              "multim/movie", "multim/knj", "multim/use", "multim", "data", ""})
+            ::rmdir((dir + "/" + d).c_str());
+    }
+};
+scratch scr;
+
+// The scratch directory, made on first use and removed at exit; in memory
+// where the system has /dev/shm, since every input is written to a file.
+const std::string &scratchdir() {
+    if (scr.dir.empty()) {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                           : tmp && *tmp                   ? tmp
+                                                           : "/tmp";
+        std::string templ = base + "/kotomaru-fuzz-XXXXXX";
+        if (!::mkdtemp(templ.data())) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        scr.dir = templ;
+        ::mkdir((scr.dir + "/data").c_str(), 0755);
+    }
+    return scr.dir;
+}
+
+std::string writeinput(const char *name, const uint8_t *data, size_t size) {
+    std::string path = scratchdir() + "/" + name;
+    if (savefile(path.c_str(), std::string_view(reinterpret_cast<const char *>(data), size)) != 0) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+    return path;
+}
+
+// A walk over an input of n bytes delivers at most n items, since every
+// item takes at least one byte of the file.
+void mustend(const char *what, size_t steps, size_t size) {
+    if (steps > size + 1) {
+        std::fprintf(stderr, "fuzz: %s does not end (%zu steps over %zu bytes)\n", what, steps,
+                     size);
+        std::abort();
+    }
+}
+
+[[noreturn]] void fault(const char *what) {
+    std::fprintf(stderr, "fuzz: %s\n", what);
+    std::abort();
+}
+
+// The conversion of a term of n bytes gives at most 4 n + 2 bytes: "j" is
+// じ with y pending, and a pending consonant becomes っ before the next
+// one and at the end ("jj" is じっじっ).
+void kanabound(const char *in) {
+    const char *k = tokana(in);
+    if (k && std::strlen(k) > 4 * std::strlen(in) + 2) fault("tokana: output beyond 4 n + 2 bytes");
+}
+
+uint32_t word(const uint8_t *data, size_t size, size_t off) {
+    return off + 4 <= size ? get32le(data + off) : 0;
+}
+
+// Candidate numbers around a count read from the file: the first few, the
+// last few, and values that overflow 32-bit products with a record size.
+std::vector<uint32_t> numbersnear(uint32_t count, uint32_t upto) {
+    std::vector<uint32_t> v;
+    for (uint32_t n = 0; n <= upto && n <= count + 1; n++)
+        v.push_back(n);
+    for (uint32_t n :
+         {count - 1, count, count + 1, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0x10000001u,
+          0x04BDA12Fu, 0x04BDA130u, 0x0C30C30Du, 0xFFFFFFFEu, 0xFFFFFFFFu})
+        v.push_back(n);
+    return v;
+}
+
+// Reads every byte of a list the reader handed out, so a bad length shows.
+unsigned long touch(const numlist &l) {
+    unsigned long sum = 0;
+    for (uint32_t v : l)
+        sum += v;
+    return sum;
+}
+unsigned long touch(const void *p, size_t n) {
+    unsigned long sum = 0;
+    const unsigned char *b = static_cast<const unsigned char *>(p);
+    for (size_t i = 0; i < n; i++)
+        sum += b[i];
+    return sum;
+}
+volatile unsigned long sink;
+
+// Output settings picked from the input's size, so that the text output of
+// the dumps runs in every code, with and without folding.
+struct outputmode {
+    int16_t kcode = settings.kcode, width = settings.width;
+    explicit outputmode(size_t size) {
+        settings.kcode = static_cast<int16_t>(size % 4);
+        settings.width = static_cast<int16_t>((size / 4) % 3 == 0 ? 0 : 8 + size % 70);
+    }
+    ~outputmode() {
+        kflush();
+        settings.kcode = kcode;
+        settings.width = width;
+    }
+};
+
+void runidxkey(const char *key, size_t size) {
+    numlist l;
+    idxfind(key, l);
+    sink = touch(l);
+    const char *found = nullptr;
+    size_t steps = 0;
+    for (int r = idxprefix(key, 0, found, l); r == 0; r = idxprefix(key, 1, found, l)) {
+        mustend("idxprefix", ++steps, size);
+        if (!found || !std::memchr(found, 0, 21)) fault("idxprefix: found key without NUL");
+        sink = touch(l) + std::strlen(found);
+    }
+}
+
+// Up to 20 bytes of the input at off as a key (to the first NUL).
+std::string keyat(const uint8_t *data, size_t size, size_t off, size_t len = 20) {
+    std::string k;
+    for (size_t i = off; i < size && i < off + len && data[i]; i++)
+        k.push_back(static_cast<char>(data[i]));
+    return k;
+}
+
+} // namespace
+
+void fuzzidx(const uint8_t *data, size_t size) {
+    std::string path = writeinput("in", data, size);
+    if (idxopen(path.c_str()) != 0) return;
+    idxhead();
+    idxgethdr();
+    idxgetpage();
+    idxgetpath();
+    for (int level = -1; level <= 7; level++)
+        for (int page : {0, 1, 2, 3, -1, 32767})
+            idxpage(level, page);
+    numlist l;
+    for (uint32_t off : {0u, 4u, word(data, size, 72 + 20), 0x7FFFFFFFu, 0xFFFFFFFCu})
+        for (uint32_t n : {0u, 1u, 2u, 16384u, 0x3FFFFFFFu, 0x40000000u, 0xFFFFFFFFu}) {
+            idxnums(off, n, l);
+            sink = touch(l);
+        }
+    uint32_t hdrsize = word(data, size, 0);
+    std::vector<std::string> keys = {"",
+                                     "\x01",
+                                     "\x82",
+                                     "\xff\xff",
+                                     keyat(data, size, hdrsize),
+                                     keyat(data, size, 72),
+                                     keyat(data, size, size / 2),
+                                     keyat(data, size, size >= 28 ? size - 28 : 0)};
+    for (size_t i = 4; i < 8; i++) {
+        keys.push_back(keys[i].substr(0, 2));
+        keys.push_back(keys[i] + std::string(24, 'z'));
+    }
+    for (const std::string &k : keys)
+        runidxkey(k.c_str(), size);
+    idxkeys(0);
+    idxkeys(1);
+    // A lookup after the listing starts from the root again.
+    runidxkey(keys[4].c_str(), size);
+    kflush();
+    if (idxclose() != 0 || idxclose() != -1) fault("idxclose");
+}
+
+void fuzzlst(const uint8_t *data, size_t size) {
+    std::string path = writeinput("in", data, size);
+    if (lstopen(path.c_str()) != 0) return;
+    lsthead();
+    lstrec rec;
+    auto use = [&](const lstrec &r) {
+        std::string_view hw = lstheadword(r);
+        if (hw.size() > 42) fault("lstheadword: beyond 42 bytes");
+        textpos a = lstrawpos(r), b = lstpos(r);
+        sink = touch(hw.data(), hw.size()) + uint32_t(lstkanjipage(r)) + a.page + a.offset +
+               b.page + b.offset;
+    };
+    for (uint32_t n : numbersnear(word(data, size, 42), 64))
+        if (lstread(n, rec) == 0) use(rec);
+    size_t steps = 0;
+    for (int r = lstnext(0, rec); r == 0; r = lstnext(1, rec)) {
+        mustend("lstnext", ++steps, size / 54);
+        use(rec);
+    }
+    lstnext(1, rec);
+    if (lstnext(0, rec) == 0) use(rec);
+    if (lstread(1, rec) == 0 && lstnext(1, rec) == 0) use(rec);
+    kflush();
+    if (lstclose() != 0 || lstclose() != -1) fault("lstclose");
+}
+
+namespace {
+
+void datpages(uint32_t count, size_t size) {
+    std::vector<uint32_t> pages = numbersnear(count, 16);
+    for (uint32_t p : pages) {
+        if (datpage(p) != 0) continue;
+        uint32_t len = datgetlen();
+        if (len > datmaxpage || !datgetpage()) fault("datpage: bad page length or buffer");
+        sink = touch(datgetpage(), len);
+        for (uint32_t off : {0u, 1u, len / 2, len - 1, len, len + 1, 0x80000000u, 0xFFFFFFFFu}) {
+            if (dattext(p, off, entrybuf) == 0) sink = touch(entrybuf.data(), entrybuf.size());
+        }
+    }
+    (void)size;
+}
+
+} // namespace
+
+void fuzzdat(const uint8_t *data, size_t size) {
+    std::string path = writeinput("in", data, size);
+    if (datopen(path.c_str()) != 0) return;
+    outputmode om(size);
+    dathead();
+    uint32_t n = datgetcount();
+    datpages(n, size);
+    datdump(1, n < 8 ? n : 8);
+    datdump(n - 1, n + 1);
+    datdump(3, 2);
+    datdump(0xFFFFFFFEu, 0xFFFFFFFFu);
+    datdump(0, 1);
+    // The dump rewrote the cached page in place; entries are read from it still.
+    datpages(n, size);
+    if (datclose() != 0 || datclose() != -1) fault("datclose");
+}
+
+namespace {
+
+// The two files of an INF-and-DAT input; returns their paths.
+std::pair<std::string, std::string> writepair(const uint8_t *data, size_t size, const char *inf,
+                                              const char *dat) {
+    size_t len = size >= 2 ? size_t(data[0] | data[1] << 8) : 0;
+    size_t rest = size >= 2 ? size - 2 : 0;
+    if (len > rest) len = rest;
+    const uint8_t *p = size >= 2 ? data + 2 : data;
+    return {writeinput(inf, p, len), writeinput(dat, p + len, rest - len)};
+}
+
+void infpages(uint32_t count, const uint8_t *data, size_t size) {
+    inflink rec;
+    for (uint32_t p : numbersnear(count, 16)) {
+        if (infpage(p) != 0) continue;
+        for (uint32_t pos : {0u, 1u, 2u, 3u, 4u, 8u, 16u, word(data, size, size / 2 & ~3u),
+                             0x7FFFFFFFu, 0xFFFFFFFFu})
+            if (inffindlink(pos, rec) == 0)
+                sink = rec.pos + rec.len + rec.type + rec.target + touch(rec.label, 4);
+    }
+}
+
+} // namespace
+
+void fuzzinf(const uint8_t *data, size_t size) {
+    auto [inf, dat] = writepair(data, size, "in.inf", "in.dat");
+    outputmode om(size);
+    if (infopen(inf.c_str()) != 0) return;
+    uint32_t n = size >= 6 ? get32le(data + 2) : 0;
+    // The dump without its DAT file.
+    infdump(1, 2);
+    infhead();
+    infisopen();
+    infpages(n, data, size);
+    bool dato = datopen(dat.c_str()) == 0;
+    infdump(1, n < 8 ? n : 8);
+    infdump(n, n + 1);
+    infdump(3, 2);
+    infdump(0xFFFFFFFEu, 0xFFFFFFFFu);
+    infpages(n, data, size);
+    if (dato) datclose();
+    if (infclose() != 0 || infclose() != -1) fault("infclose");
+}
+
+namespace {
+
+// The multimedia tables and files of the link display, written once.
+void writemedia() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const std::string &d = scratchdir();
+    for (const char *sub : {"multim", "multim/fractal", "multim/movie", "multim/knj", "multim/use"})
+        ::mkdir((d + "/" + sub).c_str(), 0755);
+    std::string tbl = dhlinkbuild({"ABCD", "12345678", "", "ABCDEFGHIJ"});
+    for (const char *t : {"dhlink01.tbl", "dhlink02.tbl", "dhlink03.tbl", "dhlink04.tbl"})
+        savefile((d + "/data/" + t).c_str(), tbl);
+    for (const char *f :
+         {"multim/fractal/ABCD.fif", "multim/movie/ABCD.mov", "multim/movie/12345678.mov",
+          "multim/knj/ABCD.mov", "multim/use/ABCD.fif"})
+        savefile((d + "/" + f).c_str(), "x");
+}
+
+} // namespace
+
+void fuzzlinks(const uint8_t *data, size_t size) {
+    writemedia();
+    auto [inf, dat] = writepair(data, size, "data/in.inf", "data/in.dat");
+    if (datopen(dat.c_str()) != 0) return;
+    outputmode om(size);
+    settings.dicpath = std::vector<std::string>{scratchdir()};
+    infpath = inf;
+    uint32_t n = datgetcount();
+    for (uint32_t p : numbersnear(n, 12)) {
+        if (datpage(p) != 0) continue;
+        // Entries begin at the page start and after every empty line.
+        std::string page(datgetpage(), datgetlen());
+        std::vector<uint32_t> starts = {0};
+        for (size_t i = 0; i + 2 < page.size() && starts.size() < 16; i++)
+            if (page[i] == '\r' && page[i + 1] == '\r') starts.push_back(uint32_t(i + 2));
+        for (uint32_t off : starts)
+            if (dattext(p, off, entrybuf) == 0) {
+                std::string text = entrybuf;
+                showlinks(p, off, text.c_str());
+            }
+        // The whole page as the full-text print passes it.
+        showlinks(p, 0, page.c_str());
+    }
+    showlinks(1, 0xFFFFFFF0u, "\xF7\xDA\xF7\xDB\xF7\xDC\xF7\xDD\xF7\xDE\xF7\xDF\xF7");
+    infdone();
+    infdone();
+    infpath.reset();
+    settings.dicpath.reset();
+    datclose();
+    if (infclose() != -1) fault("infdone left the INF file open");
+}
+
+namespace {
+
+// The parts of a search input: two 2-byte lengths, then IDX, LST and DAT.
+struct searchparts {
+    std::string idx, lst, dat;
+};
+searchparts splitsearch(const uint8_t *data, size_t size) {
+    std::string in(reinterpret_cast<const char *>(data), size);
+    size_t a = size >= 2 ? size_t(data[0] | data[1] << 8) : 0;
+    size_t b = size >= 4 ? size_t(data[2] | data[3] << 8) : 0;
+    std::string rest = in.substr(std::min<size_t>(size, 4));
+    a = std::min(a, rest.size());
+    b = std::min(b, rest.size() - a);
+    return {rest.substr(0, a), rest.substr(a, b), rest.substr(a + b)};
+}
+
+} // namespace
+
+void fuzzsearch(const uint8_t *data, size_t size) {
+    searchparts in = splitsearch(data, size);
+    const std::string dict = scratchdir() + "/dict";
+    for (const char *sub : {"", "/index", "/list", "/data"})
+        ::mkdir((dict + sub).c_str(), 0755);
+    const idxrow &row = idxtab[0];
+    const menurow &menu = menutab[0];
+    savefile((dict + "/index/" + row.idxname).c_str(), in.idx);
+    savefile((dict + "/index/" + row.revidxname).c_str(), in.idx);
+    savefile((dict + "/list/" + row.lstname).c_str(), in.lst);
+    savefile((dict + "/data/" + menu.datname).c_str(), in.dat);
+    settings.dicpath = std::vector<std::string>{dict};
+    settings.datno = 0;
+    settings.idxno = 0;
+    idxpath = findfile("index", row.idxname);
+    revidxpath = findfile("index", row.revidxname);
+    lstpath = revlstpath = findfile("list", row.lstname);
+    datpath = findfile("data", menu.datname);
+    int16_t width = settings.width;
+    settings.width = static_cast<int16_t>(size % 3 == 0 ? 0 : 8 + size % 70);
+    settings.verbose = size & 1;
+
+    // Terms from the keys the index holds, as typed for each match kind;
+    // a term the conversion refuses would end the program (usage text).
+    const auto *id = reinterpret_cast<const uint8_t *>(in.idx.data());
+    std::vector<std::string> keys;
+    for (size_t off : {size_t(word(id, in.idx.size(), 0)), size_t(72), in.idx.size() / 2})
+        if (std::string k = keyat(id, in.idx.size(), off); !k.empty()) keys.push_back(k);
+    keys.push_back("\x82\xa0");
+    for (int mode = 0; mode < 3; mode++) {
+        settings.idxonly = mode == 1;
+        settings.listonly = mode == 2;
+        for (const std::string &k : keys)
+            for (const std::string &term : {k, k + "*", "*" + k, k.substr(0, 2) + "*"}) {
+                int kind;
+                if (searchkey(term.c_str(), kind)) wordsearch(term.c_str());
+            }
+    }
+    settings.idxonly = settings.listonly = false;
+    keylist();
+    headlist();
+    settings.revidx = true;
+    keylist();
+    settings.revidx = false;
+    // Positions named by the list's records, and some that lie nowhere.
+    std::vector<std::string> terms = {"1.0",   "1.5",          "0.0",
+                                      "-1.-1", "4294967295.0", "2.99999999999"};
+    for (size_t off = 54; off + 54 <= in.lst.size() && terms.size() < 12; off += 54) {
+        const auto *r = reinterpret_cast<const uint8_t *>(in.lst.data() + off);
+        terms.push_back(std::to_string(get32le(r + 46)) + "." + std::to_string(get32le(r + 50)));
+    }
+    for (const std::string &t : terms)
+        showpos(t.c_str());
+    showall();
+    kflush();
+
+    settings.width = width;
+    settings.verbose = false;
+    settings.dicpath.reset();
+    for (path_t *p : {&idxpath, &revidxpath, &lstpath, &revlstpath, &datpath, &infpath})
+        p->reset();
+    if (idxclose() != -1 || lstclose() != -1 || datclose() != -1) fault("search left a file open");
+}
+
+void fuzzdhlink(const uint8_t *data, size_t size) {
+    std::string path = writeinput("in", data, size);
+    if (linkopen(path.c_str()) != 0) return;
+    unsigned char rec[linkrecsize];
+    for (uint32_t n : numbersnear(uint32_t(size / 16), 8))
+        if (linkread(n, rec) == 0) sink = touch(rec, sizeof rec);
+    kflush();
+    if (linkclose() != 0 || linkclose() != -1) fault("linkclose");
+}
+
+void fuzzdn(const uint8_t *data, size_t size) {
+    std::string path = writeinput("in", data, size);
+    if (dnopen(path.c_str()) != 0) return;
+    dnhead();
+    numlist l;
+    for (uint32_t n : numbersnear(word(data, size, 40), 40))
+        if (dnitem(n, l) == 0) sink = touch(l);
+    kflush();
+    if (dnclose() != 0 || dnclose() != -1) fault("dnclose");
+}
+
+void fuzzsls(const uint8_t *data, size_t size) {
+    std::string path = writeinput("in", data, size);
+    if (slsopen(path.c_str()) != 0) return;
+    slshead();
+    sink = slslabelsize();
+    numlist l;
+    for (uint32_t n : numbersnear(word(data, size, 12), 40))
+        if (slsitem(n, l) == 0) sink = touch(l);
+    std::vector<unsigned char> item;
+    size_t steps = 0;
+    for (int r = slsnext(0, item); r == 0; r = slsnext(1, item)) {
+        mustend("slsnext", ++steps, size);
+        sink = touch(item.data(), item.size());
+    }
+    // Exhausted items stay exhausted.
+    if (steps && slsnext(1, item) == 0) {
+        fault("slsnext goes on after its end");
+    }
+    // A walk and a lookup mixed: the lookup moves the walk's place.
+    if (slsnext(0, item) == 0 && slsitem(1, l) == 0) slsnext(1, item);
+    kflush();
+    slsclose();
+    if (slsclose() != -1) fault("slsclose");
+}
+
+void fuzzgaiji(const uint8_t *data, size_t size) {
+    std::string path = writeinput("in", data, size);
+    settings.gaijifile = path;
+    std::string text(reinterpret_cast<const char *>(data), size);
+    {
+        outputmode om(size);
+        readgaiji();
+        dumpgaiji();
+        setgaiji(text.c_str());
+        const char *p = text.c_str();
+        size_t steps = 0;
+        while (*p) {
+            mustend("hexbyte", ++steps, size);
+            hexbyte(&p);
+        }
+        // Substitutes from the file, and the input as text, through the writer.
+        puttext("\xF0\xB8\xF7\xDA\xF8\xA9\xF0\x40\xF8\xFF\xF9\xA1\xF0\n");
+        puttext(text.c_str());
+        putmsg(text.c_str());
+    }
+    settings.gaijifile.reset();
+    outputreset();
+    loadgaiji();
+}
+
+void fuzzkana(const uint8_t *data, size_t size) {
+    std::string term(reinterpret_cast<const char *>(data), size);
+    const char *t = term.c_str(); // up to the first NUL
+    int16_t kcode = settings.kcode;
+    for (int16_t k = 0; k < 4; k++) {
+        settings.kcode = k;
+        if (const char *s = tosjis(t)) {
+            std::string sj = s;
+            kanabound(sj.c_str());
+        }
+        int kind = -1;
+        if (const char *key = searchkey(t, kind)) {
+            if (std::strlen(key) > 20 || kind < 0 || kind > 2) fault("searchkey: bad key or kind");
+        }
+        kanabound(t);
+        kflush();
+    }
+    settings.kcode = kcode;
+    int kind;
+    searchkey(nullptr, kind);
+}
+
+const fuzztarget fuzztargets[] = {
+    {"idx", fuzzidx, 0, 112},  {"lst", fuzzlst, 0, 112},       {"dat", fuzzdat, 0, 44},
+    {"inf", fuzzinf, 0, 128},  {"links", fuzzlinks, 0, 128},   {"dhlink", fuzzdhlink, 0, 36},
+    {"dn", fuzzdn, 0, 100},    {"sls", fuzzsls, 0, 96},        {"gaiji", fuzzgaiji, 0, 24},
+    {"kana", fuzzkana, 0, 24}, {"search", fuzzsearch, 0, 128},
+};
+const size_t fuzztargetcount = sizeof fuzztargets / sizeof fuzztargets[0];
+
+const fuzztarget *fuzzfind(const std::string &name) {
+    for (const fuzztarget &t : fuzztargets)
+        if (name == t.name) return &t;
+    return nullptr;
+}

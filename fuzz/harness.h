@@ -1,0 +1,52 @@
+// Fuzz harnesses: one function per file reader (and one for the search-term
+// conversion) that writes the input to a file and runs every operation on it.
+// Shared by the libFuzzer targets and by the seed regression test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using fuzzfn = void (*)(const uint8_t *data, size_t size);
+
+struct fuzztarget {
+    const char *name;
+    fuzzfn run;
+    // The bytes the regression test damages: [hdroff, hdroff + hdrlen) of
+    // the input (file headers, directories, first items).
+    size_t hdroff;
+    size_t hdrlen;
+};
+
+void fuzzidx(const uint8_t *data, size_t size);
+void fuzzlst(const uint8_t *data, size_t size);
+void fuzzdat(const uint8_t *data, size_t size);
+// Input: 2 bytes (little-endian) giving the INF file's length, the INF file,
+// then the DAT file; a length beyond the input gives the INF all of it.
+void fuzzinf(const uint8_t *data, size_t size);
+// Same input as fuzzinf; runs the link display over every page's entries.
+void fuzzlinks(const uint8_t *data, size_t size);
+// Input: 2 + 2 bytes giving the IDX and LST lengths, the IDX, LST and DAT
+// files of a main dictionary; word searches of every kind, the listings, the
+// position display and the full print.
+void fuzzsearch(const uint8_t *data, size_t size);
+void fuzzdhlink(const uint8_t *data, size_t size);
+void fuzzdn(const uint8_t *data, size_t size);
+void fuzzsls(const uint8_t *data, size_t size);
+void fuzzgaiji(const uint8_t *data, size_t size);
+// tosjis, searchkey and tokana on the bytes as one NUL-terminated term, in
+// every input code.
+void fuzzkana(const uint8_t *data, size_t size);
+
+extern const fuzztarget fuzztargets[];
+extern const size_t fuzztargetcount;
+// The target of that name, or null.
+const fuzztarget *fuzzfind(const std::string &name);
+
+// Seed inputs for a target, made with the project's writers.
+std::vector<std::string> fuzzseeds(const std::string &name);
+// The INF-and-DAT input of fuzzinf and fuzzlinks.
+std::string fuzzpair(const std::string &inf, const std::string &dat);
+// The IDX-LST-DAT input of fuzzsearch.
+std::string fuzztriple(const std::string &idx, const std::string &lst, const std::string &dat);

@@ -1,0 +1,287 @@
+// Seed inputs of the fuzz targets, made with the project's own writers from
+// the small descriptions below; texts are given as hex so that they are the
+// same bytes whatever the compiler does with string literals.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/dat.h"
+#include "data/datwrite.h"
+#include "data/dhlinkwrite.h"
+#include "data/infwrite.h"
+#include "data/lstwrite.h"
+#include "harness.h"
+#include "index/idxwrite.h"
+#include "kanji/dnwrite.h"
+#include "kanji/slswrite.h"
+#include "text/gaiji.h"
+
+namespace {
+
+// Bytes from hex digits; anything else is ignored: x("82A0 0d").
+std::string x(const char *hex) {
+    std::string out;
+    int hi = -1;
+    for (const char *p = hex; *p; p++) {
+        char c = *p;
+        int v = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+        if (v < 0) continue;
+        if (hi < 0) {
+            hi = v;
+        } else {
+            out.push_back(static_cast<char>(hi * 16 + v));
+            hi = -1;
+        }
+    }
+    return out;
+}
+
+// The hiragana a (0x82 0x9F) onwards: n two-byte kana from index i.
+std::string kana(int i, int n) {
+    std::string s;
+    for (int k = 0; k < n; k++) {
+        s.push_back('\x82');
+        s.push_back(static_cast<char>(0x9F + (i + k) % 83));
+    }
+    return s;
+}
+
+// Index entries whose keys are the kana strings built from seeds, sorted as
+// the leaf level must be (std::string orders bytes as unsigned, prefixes first).
+std::vector<idxentry> keys(int n, int len, bool dupes = false) {
+    std::vector<idxentry> e;
+    for (int i = 0; i < n; i++) {
+        std::string k = kana(i * 7, 1 + i % len);
+        e.push_back({k, {uint32_t(i + 1), uint32_t(2 * i + 1)}});
+        if (dupes && i % 3 == 0) e.push_back({k, {uint32_t(100 + i)}});
+    }
+    std::stable_sort(e.begin(), e.end(),
+                     [](const idxentry &a, const idxentry &b) { return a.key < b.key; });
+    return e;
+}
+
+std::vector<std::string> idxseeds() {
+    std::vector<std::string> s;
+    s.push_back(idxbuild(keys(10, 4)));
+    s.push_back(idxbuild(keys(40, 6), {20, 4}));           // three levels
+    s.push_back(idxbuild(keys(60, 8, true), {6, 3}));      // keys filling the field, equal keys
+    s.push_back(idxbuild({}));                             // an empty root page
+    s.push_back(idxbuild(keys(9, 2), {20, 3, 0, 0, 100})); // a header area beyond 72 bytes
+    s.push_back(idxbuild(keys(16, 3), {8, 4, 20, 96}));    // slack in items and pages
+    return s;
+}
+
+std::vector<std::string> lstseeds() {
+    std::string full(42, 'A');
+    return {
+        lstbuild({{kana(0, 3), -1, 1, 0}, {kana(5, 2), -1, 1, 40}, {kana(9, 5), 12, 0, 0}}),
+        lstbuild({}),
+        lstbuild({{full, -1, 7, 3}, {"", 5, 0, 0}}),
+        lstbuild({{kana(0, 1), -1, 1, 0}}) + "partial",
+    };
+}
+
+// Entry text pages: CR line ends, empty lines between entries, external
+// characters and link marks.
+std::vector<std::string> datpagesdesc() {
+    return {
+        x("58 0D 59 0D 0D 5A 0D"),
+        x("82A0 82A2 0D 88 9F F7 DA 20 F0 B8 0D 0D 82A4 F7 DB F7 DC 0D 0D F7 DF F7 DD F7 DE 0D"),
+        "",
+        x("41 0D 0D 0D"),
+        x("82A0 F8 A9 F1 EE 82"), // ends on a lead byte
+    };
+}
+
+std::vector<std::string> datseeds() {
+    std::vector<std::string> pages = datpagesdesc();
+    std::string big(datmaxpage, 'a');
+    for (size_t i = 50; i < big.size(); i += 50)
+        big[i] = '\r';
+    return {
+        datbuild(pages),
+        datbuild({}),
+        datbuild({pages[0]}),
+        datbuild({big, std::string(5000, 'b')}),
+    };
+}
+
+// INF pages describing datpagesdesc(): attributes, links at the marks of
+// page 2 (offsets 7, 16, 18, 22, 24, 26), headwords.
+std::vector<infpagedesc> infdesc() {
+    infpagedesc p1;
+    p1.attrs = {{0, 1, 1}, {2, 1, 102}, {5, 2, 7}};
+    p1.heads = {{"0001", 0, 1}, {"0002", 5, 1}};
+    p1.headdata = {std::string(8, '\0') + kana(0, 2)};
+    infpagedesc p2;
+    p2.attrs = {{0, 4, 2}, {4, 2, 100}, {0, 0xFFFF, 3}};
+    p2.links = {{7, 2, 20003, 1, "L001"}, {7, 2, 0, 4, "L002"},      {16, 2, 0, 2, "L003"},
+                {18, 2, 0, 9, "L004"},    {22, 2, 20003, 1, "L005"}, {24, 2, 0, 1, "L006"},
+                {26, 2, 0, 1, "L007"},    {16, 2, 0, 9, "L008"}};
+    p2.heads = {{"0001", 0, 4}, {"0002", 14, 2}, {"0003", 16, 0xFFFF}};
+    p2.headdata = {std::string(8, '\0') + kana(1, 2), std::string(264, 'h')};
+    infpagedesc p3;
+    infpagedesc p4;
+    p4.links = {{0, 1, 20003, 2, "ABCD"}};
+    p4.attrs = {{3, 1, 5}};
+    return {p1, p2, p3, p4, p3};
+}
+
+std::vector<std::string> infseeds() {
+    std::vector<infpagedesc> d = infdesc();
+    std::string dat = datbuild(datpagesdesc());
+    return {
+        fuzzpair(infbuild(d), dat),
+        fuzzpair(infbuild({d[1]}), datbuild({datpagesdesc()[1]})),
+        fuzzpair(infbuild({}), dat),
+        fuzzpair(infbuild(d), ""),
+    };
+}
+
+// A main dictionary: keys leading to records, records naming entries of
+// the DAT pages of datpagesdesc().
+std::vector<std::string> searchseeds() {
+    std::vector<idxentry> e = keys(12, 3);
+    for (size_t i = 0; i < e.size(); i++)
+        e[i].nums = {uint32_t(i % 7 + 1), uint32_t(i % 3 + 1)};
+    e.push_back({"\xff\xfe", {99}});
+    std::string lst = lstbuild({{kana(0, 3), -1, 1, 0},
+                                {kana(5, 2), -1, 1, 5},
+                                {kana(9, 5), -1, 2, 0},
+                                {kana(2, 2), -1, 2, 14},
+                                {kana(3, 1), -1, 2, 22},
+                                {kana(4, 2), 4, 0, 0},
+                                {kana(6, 2), -1, 9, 9}});
+    std::string dat = datbuild(datpagesdesc());
+    return {
+        fuzztriple(idxbuild(e, {20, 4}), lst, dat),
+        fuzztriple(idxbuild(e), lst, dat),
+        fuzztriple(idxbuild(e, {20, 4}), lst, ""),
+    };
+}
+
+std::vector<std::string> dhlinkseeds() {
+    return {dhlinkbuild({"ABCD", "12345678", "", "ABCDEFGHIJ"}), dhlinkbuild({"A"}), "short"};
+}
+
+std::vector<std::string> dnseeds() {
+    return {
+        dnbuild({{1, 2, 3}, {}, {5}, {7, 8}}),
+        dnbuild({{1}, {2, 3, 4, 5}}, 16),
+        dnbuild({}),
+    };
+}
+
+std::vector<std::string> slsseeds() {
+    return {
+        slsbuild({{kana(0, 1), "aux1", {1, 2}}, {kana(1, 1), "", {}}, {kana(2, 4), "xx", {3}}}, 8,
+                 4),
+        slsbuild({{"", "", {1}}, {"", "", {2, 3}}}, 0),
+        slsbuild({}, 4),
+        slsbuild({{std::string(20, 'L'), "", {9}}}, 20, 0) + "tail",
+    };
+}
+
+std::vector<std::string> gaijiseeds() {
+    std::string builtin;
+    for (const char *e : builtingaiji) {
+        builtin += e;
+        builtin += '\n';
+    }
+    return {
+        "f0b8\tkilogram\n; comment\n\nf8a9\tn~\tcomment\nF0B8  two spaces\n",
+        "e0a1 bad\nf03f bad\nf0b8xtext\nf0b8\n leading\n\tf0b8 tab\r\nf0b9 cr\r\n",
+        std::string(200, 'f') + "\n" + "f7da " + std::string(140, 'x') + "\nf0b8\t\n",
+        builtin,
+        "f0b8",
+        "f0",
+    };
+}
+
+std::vector<std::string> kanaseeds() {
+    return {
+        "konnichiha",
+        "shinbun",
+        "shimbun",
+        "matcha",
+        "kyouto",
+        "jisho",
+        "fa",
+        "tsathidhitwowhi",
+        "kwa",
+        "yekye",
+        "xtultuxyala",
+        "va",
+        "cacicuceco",
+        "honn",
+        "hon'ya",
+        "kan-",
+        "123abc",
+        "/kata/kana",
+        "Tokyo",
+        ".j3021",
+        ".k1601",
+        ".s889f",
+        ".J3021.S889F",
+        ".j7f21",
+        ".k0000",
+        ".k9501",
+        ".x",
+        ".j12",
+        ".",
+        "*",
+        "**",
+        "aiu*",
+        "*aiu",
+        "*aiueokakikukekosasisuseso",
+        "!!",
+        x("82A0 82A2 2A"),
+        x("2A 82A0 82A2 82A4"),
+        x("8196"),
+        x("8196 82A0 8196"),
+        x("82A0 8196"),
+        x("B1 B2 FD FE FF 82"),
+        x("1B 24 42 24 22 24 24 1B 28 42"),
+        x("1B 24 42 24"),
+        x("A4A2 A4A4 2A"),
+        x("8E B1 8F A1 A1"),
+        x("E3 81 82 E3 81 84 2A"),
+        x("E3 81"),
+        x("F0 9F 98 80 C0 AF ED A0 80"),
+    };
+}
+
+} // namespace
+
+std::string fuzzpair(const std::string &inf, const std::string &dat) {
+    std::string s;
+    s.push_back(static_cast<char>(inf.size() & 0xFF));
+    s.push_back(static_cast<char>(inf.size() >> 8 & 0xFF));
+    return s + inf + dat;
+}
+
+std::string fuzztriple(const std::string &idx, const std::string &lst, const std::string &dat) {
+    std::string s;
+    for (size_t n : {idx.size(), lst.size()}) {
+        s.push_back(static_cast<char>(n & 0xFF));
+        s.push_back(static_cast<char>(n >> 8 & 0xFF));
+    }
+    return s + idx + lst + dat;
+}
+
+std::vector<std::string> fuzzseeds(const std::string &name) {
+    if (name == "idx") return idxseeds();
+    if (name == "lst") return lstseeds();
+    if (name == "dat") return datseeds();
+    if (name == "inf" || name == "links") return infseeds();
+    if (name == "dhlink") return dhlinkseeds();
+    if (name == "dn") return dnseeds();
+    if (name == "sls") return slsseeds();
+    if (name == "gaiji") return gaijiseeds();
+    if (name == "kana") return kanaseeds();
+    if (name == "search") return searchseeds();
+    return {};
+}
