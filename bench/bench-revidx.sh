@@ -12,9 +12,7 @@ if [ ! -x "$build/kotomaru" ] || [ ! -x "$build/mkrevbench" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKOTOMARU_TESTS=OFF >/dev/null
     cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target kotomaru mkrevbench >/dev/null
 fi
-if ! command -v hyperfine >/dev/null 2>&1; then
-    apt-get install -y hyperfine >/dev/null 2>&1 || sudo apt-get install -y hyperfine >/dev/null
-fi
+sh "$(dirname "$0")/../tools/deps.sh" hyperfine
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

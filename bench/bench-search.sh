@@ -5,10 +5,7 @@
 set -euo pipefail
 build=${1:-build}
 entries=${BENCH_ENTRIES:-200000}
-if ! command -v hyperfine >/dev/null 2>&1; then
-    if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
-    $sudo apt-get update -qq && $sudo apt-get install -y -qq hyperfine >/dev/null
-fi
+sh "$(dirname "$0")/../tools/deps.sh" hyperfine
 for t in kotomaru mkbench; do
     [ -x "$build/$t" ] || { echo "bench-search: $build/$t not built" >&2; exit 1; }
 done

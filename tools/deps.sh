@@ -1,9 +1,15 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages the build and the tests need, when they are
+# missing; extra arguments name further tools (a command of the package's
+# name, such as hyperfine) to install the same way.
 need=""
 command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v g++ >/dev/null 2>&1 || need="$need g++"
+command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
+for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || need="$need $tool"
+done
 [ -n "$need" ] || exit 0
 if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
 echo "installing:$need" >&2
