@@ -23,6 +23,7 @@
 #include "kanji/searchkey.h"
 #include "kanji/sls.h"
 #include "text/byteorder.h"
+#include "text/fileio.h"
 #include "text/output.h"
 
 // clang-format off
@@ -157,6 +158,16 @@ void putclosing(uint64_t n) {
 
 void lstmissing(const std::string &key) {
     putmsgf("LST: \"%s\"が見つかりません\n", key.c_str());
+}
+
+// The element numbers that the file at path has room for. In a sound file
+// every list has a place of its own, so a stage whose lists add up to more
+// reads lists that share their numbers (a damaged file, whose total can be a
+// product of two lists): it is refused like a set that cannot be had.
+uint64_t numroom(const path_t &path) {
+    rofile f;
+    const int64_t size = f.open(pathptr(path)) ? f.size() : -1;
+    return size > 0 ? static_cast<uint64_t>(size) / 4 : 0;
 }
 
 void append(hitset &s, const lstrec &rec) {
@@ -301,12 +312,14 @@ int stagereading(const query &q, hitset &r) {
         }
     } else {
         const char *found = nullptr;
+        const uint64_t room = keys ? 0 : numroom(idxpath);
         for (int next = 0; idxprefix(key, next, found, list) == 0; next = 1) {
             if (keys) {
                 putmsgf("%s (%ld)\n", found, static_cast<long>(list.size()));
                 count += 1;
             } else {
                 count += list.size();
+                if (count > room) return -1;
             }
         }
         if (!keys) {
@@ -370,15 +383,17 @@ int stagebushustrokes(const query &q, hitset &b) {
             putmsgf("DN: 部首画数%dの項目はありません\n", q.bushustrokes);
         } else {
             // The size of B from the lists as read (the reader has checked
-            // each against the file), summed wide.
+            // each against the file), summed wide and held to the file's room.
             numlist list;
             uint64_t size = 0;
+            const uint64_t room = numroom(bushusls1path);
             for (uint32_t n : radicals) {
                 if (slsitem(n, list) != 0) {
                     putmsgf("SLS: 部首画数%dの項目が見つかりません\n", q.bushustrokes);
                     continue;
                 }
                 size += list.size();
+                if (size > room) return -1;
             }
             if (size > b.max_size()) return -1;
             b.reserve(static_cast<size_t>(size));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -452,6 +453,66 @@ TEST(kanjisearch, damagedlists) {
         EXPECT_EQ(k.run({"//2"}), sls + sls + k.shown({"亜", "凶", "出", "亜"}));
         EXPECT_EQ(k.run({"/7/2"}), sls + sls + k.shown({"亜"}));
         EXPECT_EQ(k.run({"//5"}), "DN: 部首画数5の項目はありません\n");
+    }
+}
+
+// Points every item of an IDX file whose key field is one of keys at the list
+// of the item whose key field is to (keys NUL-padded to 20 bytes; inner-level
+// copies of an item are changed alike).
+void sharelist(std::string &idx, const std::string &to, const std::vector<std::string> &keys) {
+    auto field = [](const std::string &k) { return k + std::string(20 - k.size(), '\0'); };
+    const size_t at = idx.find(field(to));
+    ASSERT_NE(at, std::string::npos);
+    const std::string list = idx.substr(at + 20, 8);
+    for (const std::string &k : keys)
+        for (size_t p = idx.find(field(k)); p != std::string::npos; p = idx.find(field(k), p + 1))
+            idx.replace(p + 20, 8, list);
+}
+
+TEST(kanjisearch, sharedlists) {
+    // Lists that add up to more numbers than their file can hold share their
+    // storage: a damaged file, whose total (a product of two lists) is not
+    // reserved. The stage fails like one without memory; the next term finds
+    // every reader closed.
+    const std::string after = heading(", 漢字=亜") + dict().shown({"亜"}) + count(1);
+    {
+        // A thousand radicals of three strokes, all 108, whose list is a
+        // thousand copies of record 1 (一, radical 1): a million records.
+        fixkanjidict g = kanjidict();
+        g.rawbushustrokes[3] = numlist(1000, 108);
+        fixfiles files = kanjifiles(g);
+        std::string &sls = files["list/dl320.sls"];
+        const uint32_t item = 16 + 16;
+        patch32(sls, 32 + 107 * item + 16 + 8, uint32_t(sls.size() - get32le(sls.data() + 8)));
+        patch32(sls, 32 + 107 * item + 16 + 12, 1000);
+        std::string nums(4000, '\0');
+        for (size_t i = 0; i < 1000; i++)
+            patch32(nums, 4 * i, 1);
+        sls += nums;
+        dict k(g, files);
+        EXPECT_EQ(k.run({"-v", "/7/3", "亜"}), heading(", 総画数=7, 部首画数=3") + after);
+    }
+    {
+        // A thousand keys that begin with ぬ, each pointing at the list of ぬ:
+        // a thousand copies of record 1 (亜, 7 strokes).
+        fixkanjidict g = kanjidict();
+        g.rawkeys["ぬ"] = numlist(1000, 1);
+        std::vector<std::string> keys;
+        for (int i = 0; i < 1000; i++) {
+            char k[8];
+            std::snprintf(k, sizeof k, "%03d", i);
+            keys.push_back("ぬ" + std::string(k));
+            g.rawkeys[keys.back()] = {1};
+        }
+        fixfiles files = kanjifiles(g);
+        sharelist(files["index/db300000.idx"], "ぬ", keys);
+        dict k(g, files);
+        EXPECT_EQ(k.run({"-v", "ぬ*/12", "亜"}),
+                  heading(", 音訓=ぬ, 条件=前方一致, 総画数=12") + after);
+        // The key list reserves nothing: every key is listed.
+        const std::string out = k.run({"-x", "ぬ*"});
+        EXPECT_EQ(out.rfind("検索キー (候補数)\nぬ (1000)\nぬ000 (1000)\n", 0), 0u);
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1 + 1001 + 1);
     }
 }
 
