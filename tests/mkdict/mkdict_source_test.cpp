@@ -21,6 +21,9 @@ const badcase badcases[] = {
      u8"a reading is written in kana: \"kotomaru\""},
     {"NoReading", u8"@entry 言丸\n本文\n", 1,
      u8"the entry has no reading: add @read or begin the headword with it"},
+    // A headword of marks alone gives no key to file the entry under.
+    {"HeadwordOfMarksOnly", u8"@entry ・\n本文\n", 1,
+     u8"the entry has no reading: add @read or begin the headword with it"},
     {"UnknownIndex", u8"@entry あ\n@index 3.1\n", 2, u8"no index has the id \"3.1\""},
     {"IndexWithOwnKeys", u8"@entry あ\n@index 7\n", 2,
      u8"index 7 takes its own keys: write @key 7 WORD"},
@@ -77,6 +80,19 @@ TEST_P(badsource, IsNamedByFileAndLineAndNothingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(mkdict, badsource, ::testing::ValuesIn(badcases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A NUL ends no field early: what follows it is still part of the line.
+TEST(mkdictsource, NulInsideAStrokeCount) {
+    REQUIRE_MKDICT();
+    tempdir t;
+    runresult r = compile(t, u8s(u8"@kanji 山\n@strokes 3") + std::string(1, '\0') +
+                                 u8s(u8"9\n@radical やま\n"));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(t.path() +
+                         "/src.txt:2: error: @strokes needs a stroke count from 1 to 99\n"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST(mkdictsource, EveryBadLineIsReportedInOneRun) {
     REQUIRE_MKDICT();
     tempdir t;
@@ -100,6 +116,24 @@ TEST(mkdictsource, MissingMediaFileIsOnlyAWarning) {
         << r.out;
     // The mark and its link record are there; no file is listed after it.
     EXPECT_EQ(search(t.path() + "/dict", {"a"}), "あ\n図。〔図版〕\n\n");
+}
+
+// Two files of one name from different media directories would be one file
+// of the dictionary: an error, where the same file twice is not.
+TEST(mkdictsource, MediaFilesOfOneNameFromTwoDirectories) {
+    REQUIRE_MKDICT();
+    tempdir t;
+    t.write("a/x.fif", "A\n");
+    t.write("b/x.fif", "B\n");
+    runresult r = compile(t, u8s(u8"@media a\n@entry あ\n{fig:x}\n\n@media ./a\n@entry い\n"
+                                 u8"{colour:x}\n\n@media b\n@entry う\n{fig:x}\n"));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(t.path() + "/src.txt:11: error: media file " + t.path() +
+                         "/b/x.fif would take the place of " + t.path() +
+                         "/a/x.fif (multim/fractal/x.fif)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("src.txt:7:"), std::string::npos) << r.out;
 }
 
 TEST(mkdictsource, UnreadableSourceAndBadUsage) {

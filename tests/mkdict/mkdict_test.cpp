@@ -194,6 +194,36 @@ TEST_F(mkdicttest, SuffixIndexEqualsTheOneKotomaruBuilds) {
     EXPECT_EQ(hexof(built), hexof(ours));
 }
 
+// The information file's headword data holds the whole headword line, not
+// the list record's cut form.
+TEST_F(mkdicttest, InformationFileHoldsWholeHeadwords) {
+    std::string dump = find({"-zi1"});
+    EXPECT_NE(dump.find(" ことまるじしょへんさんしつ【言丸辞書編纂室】\n"), std::string::npos)
+        << dump;
+}
+
+// A cut key whose headword has no 【: the reading is taken from the text up
+// to the line end, even where an odd byte leaves the end in the second half
+// of a two-byte step.
+TEST(mkdictsuffix, CutReadingFromTheTextAsKotomaruTakesIt) {
+    REQUIRE_MKDICT();
+    tempdir t;
+    runresult r = compile(t,
+                          u8s(u8"@entry あいうえおかきくけこさしす1\n@read "
+                              u8"あいうえおかきくけこさしす\nきくけこ\n"),
+                          {"--suffix"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    tempdir work;
+    r = runkotomaru({"-d" + t.path() + "/dict", "-f"}, {}, work.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string built, ours;
+    ASSERT_EQ(loadfile((work.path() + "/db110000.idx").c_str(), built), 0) << r.out;
+    ASSERT_EQ(loadfile((t.path() + "/dict/index/db110000.idx").c_str(), ours), 0);
+    // The first leaf key: the reading reversed, without the second line's kana.
+    EXPECT_EQ(hexof(ours.substr(72, 20)), hexof(built.substr(72, 20)));
+    EXPECT_TRUE(ours == built);
+}
+
 TEST_F(mkdicttest, SameSourceGivesIdenticalFiles) {
     std::map<std::string, std::string> first = readtree(dir);
     runresult r = compile(t, u8s(source), {"--suffix"});

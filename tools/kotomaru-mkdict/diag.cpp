@@ -67,14 +67,6 @@ void fatal(const char *fmt, ...) {
     va_end(ap);
 }
 
-void note(const char *fmt, ...) {
-    if (diag.quiet) return;
-    va_list ap;
-    va_start(ap, fmt);
-    vreport(nullptr, nullptr, fmt, ap);
-    va_end(ap);
-}
-
 void progress(const char *what, long done, long total) {
     if (diag.quiet) return;
     if (!isatty(2)) {

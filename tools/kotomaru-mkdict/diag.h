@@ -26,7 +26,6 @@ void errorat(const srcpos &at, const char *fmt, ...) __attribute__((format(print
 void warnat(const srcpos &at, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 // "kotomaru-mkdict: MESSAGE" for failures that belong to no source line.
 void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void note(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Progress of a long step: on a terminal a line rewritten in place, at
 // most a few times a second; elsewhere (a log) a line at each quarter of

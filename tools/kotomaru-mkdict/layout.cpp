@@ -15,6 +15,7 @@
 #include "data/infwrite.h"
 #include "data/lstwrite.h"
 #include "driver/catalogue.h"
+#include "index/revidx.h"
 #include "kanji/dnwrite.h"
 #include "kanji/slswrite.h"
 #include "radicals.h"
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr size_t infmaxpage = 65535;
+// 【 and the external character F4AE: where a headword's reading ends.
+constexpr const char *readingend = "\x81\x79\xF4\xAE";
 constexpr size_t headdatamax = 255;
 // The stroke counts the kanji search accepts; the stroke index has at
 // least these items, so that an absent count is reported as such.
@@ -133,7 +136,7 @@ bool laymain(const dictionary &d, const layoutopts &o, linktables &lt, layoutout
     pos.reserve(d.main.size());
     for (size_t i = 0; i < d.main.size(); i++) {
         const mainentry &e = d.main[i];
-        pos.push_back(tf.place(e.body, recordhead(e, 0), false, lt));
+        pos.push_back(tf.place(e.body, e.headline, false, lt));
         if (i % 4096 == 0) progress("main text", long(i), long(d.main.size()));
         if (interrupted()) return false;
     }
@@ -222,19 +225,19 @@ bool laymain(const dictionary &d, const layoutopts &o, linktables &lt, layoutout
                     const recref &rr = refs[ie.nums[0] - 1];
                     const mainentry &e = d.main[rr.entry];
                     std::string head = recordhead(e, rr.reading);
-                    if (fhasbracket(head)) {
-                        reading = fkanaread(head);
+                    if (findchars(head.c_str(), readingend)) {
+                        reading = kanaread(head.c_str());
                     } else {
                         std::string text = e.body.text;
                         std::replace(text.begin(), text.end(), '\r', '\n');
-                        reading = fkanaread(text);
+                        reading = kanaread(text.c_str());
                     }
                 }
-                fullrev.push_back(frevchars(reading));
+                fullrev.push_back(revchars(reading.c_str()));
             }
         } else {
             for (const idxentry &ie : entries)
-                fullrev.push_back(frevchars(fullkey[ie.key]));
+                fullrev.push_back(revchars(fullkey[ie.key].c_str()));
         }
         std::string rev = revindex(out.files[path], fullrev);
         if (rev.empty()) {
@@ -255,7 +258,7 @@ bool laykanji(const dictionary &d, const layoutopts &o, linktables &lt, layoutou
     tf.headdata = o.headdata;
     std::vector<lstentry> recs;
     for (const kanjientry &k : kj) {
-        textpos p = tf.place(k.body, sjiscut(k.headline, maxlisthead), true, lt);
+        textpos p = tf.place(k.body, k.headline, true, lt);
         recs.push_back({sjiscut(k.headline, maxlisthead), int32_t(p.page), p.page, 0});
     }
     out.kanjipages = long(tf.pages.size());

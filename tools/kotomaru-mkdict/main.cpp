@@ -121,8 +121,9 @@ int main(int argc, char **argv) {
         }
     }
     for (const auto &[rel, from] : files.media) {
-        if (!dir.copy(from, rel, &where)) {
-            fatal("cannot copy the media file %s: %s", where.c_str(), std::strerror(errno));
+        if (!dir.copy(from, rel, &where) || interrupted()) {
+            fatal("cannot copy the media file %s: %s", where.c_str(),
+                  interrupted() ? "interrupted" : std::strerror(errno));
             return 2;
         }
     }

@@ -16,11 +16,10 @@ class outdir {
     // Creates the temporary directory beside final (and final's parent
     // directories); false, with errno set, when that fails.
     bool begin(const std::string &final);
-    const std::string &tmp() const { return tmp_; }
-    // Writes bytes to tmp()/rel, creating directories on the way; false on
-    // failure, with the failing path in *where.
+    // Writes bytes to rel in the temporary directory, creating directories
+    // on the way; false on failure, with the failing path in *where.
     bool write(const std::string &rel, std::string_view bytes, std::string *where);
-    // Copies a file into tmp()/rel.
+    // Copies a file to rel in the temporary directory.
     bool copy(const std::string &from, const std::string &rel, std::string *where);
     // Moves the directory into place. An existing directory there is
     // replaced when replace is set (moved aside, then removed); otherwise

@@ -13,11 +13,12 @@ namespace {
 
 bool layoutof(const std::string &f, idxlayout &l) {
     if (f.size() < idxhdrlen) return false;
-    idxheader h;
     auto *p = reinterpret_cast<const unsigned char *>(f.data());
-    uint32_t *w = &h.hdrsize;
+    uint32_t raw[idxhdrlen / 4];
     for (size_t i = 0; i < idxhdrlen / 4; i++)
-        w[i] = get32le(p + 4 * i);
+        raw[i] = get32le(p + 4 * i);
+    idxheader h;
+    std::memcpy(&h, raw, sizeof raw);
     l = idxlayoutof(h);
     if (!idxlayoutok(l)) return false;
     return idxlevelpos(l, int(l.nlevels)) <= f.size() && l.lsttab <= f.size();
@@ -32,47 +33,6 @@ void puthex(std::string &out, const unsigned char *p, size_t n) {
 }
 
 } // namespace
-
-std::string fkanaread(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        auto l = static_cast<unsigned char>(text[i]);
-        auto t = static_cast<unsigned char>(i + 1 < text.size() ? text[i + 1] : 0);
-        if (l == 0 || l == '\n') break;
-        if ((l == 0x81 && t == 0x79) || (l == 0xF4 && t == 0xAE)) break;
-        if ((l == 0x81 && t == 0x5B) || (l == 0x82 && t >= 0x9F && t <= 0xF1) ||
-            (l == 0x83 && t == 0x94)) {
-            out += char(l);
-            out += char(t);
-        } else if (l == 0x83 && t >= 0x40 && t <= 0x93) {
-            out += char(0x82);
-            out += char(t + (t < 0x80 ? 0x5F : 0x5E));
-        }
-        if (t == 0) break;
-    }
-    return out;
-}
-
-bool fhasbracket(std::string_view head) {
-    for (size_t i = 0; i + 1 < head.size() && head[i] != '\0'; i += 2) {
-        auto l = static_cast<unsigned char>(head[i]);
-        auto t = static_cast<unsigned char>(head[i + 1]);
-        if ((l == 0x81 && t == 0x79) || (l == 0xF4 && t == 0xAE)) return true;
-    }
-    return false;
-}
-
-std::string frevchars(std::string_view text) {
-    std::string out;
-    size_t n = text.size();
-    while (n >= 2) {
-        out += text[n - 2];
-        out += text[n - 1];
-        n -= 2;
-    }
-    if (n == 1) out += text[0];
-    return out;
-}
 
 std::string revindex(const std::string &f, const std::vector<std::string> &fullrev) {
     idxlayout l;

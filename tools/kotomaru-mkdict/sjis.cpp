@@ -186,13 +186,6 @@ bool euctou8(std::string_view in, std::string &out) {
     return runiconv(fromeuc(), in, out, [](const unsigned char *, size_t) -> size_t { return 0; });
 }
 
-bool sjiswhole(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size())
-        i += sjislen(static_cast<unsigned char>(s[i]));
-    return i == s.size();
-}
-
 std::string sjiscut(std::string_view s, size_t n) {
     size_t i = 0;
     while (i < s.size()) {

@@ -25,8 +25,6 @@ bool euctou8(std::string_view in, std::string &out);
 inline size_t sjislen(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
 }
-// Whether s splits into whole characters (no lead byte left at the end).
-bool sjiswhole(std::string_view s);
 // s cut to at most n bytes, at a character boundary.
 std::string sjiscut(std::string_view s, size_t n);
 // The number of characters of s.

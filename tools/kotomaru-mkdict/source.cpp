@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "outdir.h"
 #include "radicals.h"
@@ -13,6 +14,18 @@
 #include "text/fileio.h"
 
 namespace {
+
+// The media files copied so far, by their place in the dictionary
+// (multim/<dir>/<name>.<ext>), across all sources: one place holds one file.
+std::map<std::string, std::string> mediaplaces;
+
+// The file a path names, for comparing two spellings of one path.
+std::string realfile(const std::string &path) {
+    char *r = realpath(path.c_str(), nullptr);
+    std::string out = r ? r : path;
+    std::free(r);
+    return out;
+}
 
 bool ishex(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
@@ -171,9 +184,16 @@ bool parser::rich(long no, std::string_view u8, textblock &b) {
             l.name = name;
             l.where = at(no);
             std::string file = mediadir_ + "/" + name + "." + md.ext;
-            if (exists(file))
+            std::string place = std::string(md.dir) + "/" + name + "." + md.ext;
+            if (exists(file)) {
+                auto [it, fresh] = mediaplaces.emplace(place, file);
+                if (!fresh && realfile(it->second) != realfile(file)) {
+                    errorat(at(no), "media file %s would take the place of %s (multim/%s)",
+                            file.c_str(), it->second.c_str(), place.c_str());
+                    return false;
+                }
                 l.file = file;
-            else
+            } else
                 warnat(at(no), "media file %s not found; the link is written without it",
                        file.c_str());
             b.links.push_back(l);
@@ -202,7 +222,7 @@ void parser::endmain() {
                 break;
             }
         std::string r = head.substr(0, br);
-        if (iskanaword(r)) e.readings.push_back(r);
+        if (iskanaword(r) && !hirakey(r).empty()) e.readings.push_back(r);
     }
     if (e.readings.empty()) {
         errorat(e.body.where, "the entry has no reading: add @read or begin the headword with it");
@@ -331,7 +351,7 @@ void parser::entryattr(long no, std::string_view name, std::string_view arg) {
         std::string a = trim(arg);
         char *end;
         long n = std::strtol(a.c_str(), &end, 10);
-        if (a.empty() || *end || n < 1 || n > 99) {
+        if (a.empty() || end != a.c_str() + a.size() || n < 1 || n > 99) {
             errorat(at(no), "@strokes needs a stroke count from 1 to 99");
             bad_ = true;
             return;
