@@ -175,22 +175,39 @@ void append(hitset &s, const lstrec &rec) {
     if (settings.listonly) putline(rec);
 }
 
+// The first field separator at or after from. In a term typed in JIS a '/'
+// between ESC $ and ESC ( is the second byte of a character (く is 24 2F),
+// not a separator.
+size_t findslash(const std::string &s, size_t from) {
+    if (settings.kcode != kcodejis) return s.find('/', from);
+    bool inkanji = false;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] == 0x1B && i + 1 < s.size()) {
+            if (s[i + 1] == '$') inkanji = true;
+            else if (s[i + 1] == '(') inkanji = false;
+            i += 2; // the escape's final character
+        } else if (s[i] == '/' && !inkanji && i >= from) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
 // Fields 2 and 3 first, then the reading or kanji of field 1; whatever is
 // malformed ends the program with the usage text.
 query parseterm(const char *term) {
     query q;
     const std::string copy = term;
-    const size_t s1 = copy.find('/');
+    const size_t s1 = findslash(copy, 0);
     const std::string f1 = copy.substr(0, s1);
     std::string f2, f3;
     bool has3 = false;
     if (s1 != std::string::npos) {
-        const std::string rest = copy.substr(s1 + 1);
-        const size_t s2 = rest.find('/');
-        f2 = rest.substr(0, s2);
+        const size_t s2 = findslash(copy, s1 + 1);
+        f2 = copy.substr(s1 + 1, s2 == std::string::npos ? std::string::npos : s2 - s1 - 1);
         if (s2 != std::string::npos) {
             has3 = true;
-            f3 = rest.substr(s2 + 1);
+            f3 = copy.substr(s2 + 1);
         }
     }
 

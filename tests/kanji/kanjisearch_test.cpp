@@ -598,3 +598,25 @@ TEST(bushutab, rows) {
 }
 
 } // namespace
+
+// A term typed in JIS: the second byte of く (24 2F) is a '/', which must not
+// split the term into fields.
+TEST(kanjisearch, jistermkeepscharacterswithslashbytes) {
+    tempdir t;
+    fixkanjidict k;
+    k.kanji = {
+        {"句", {"く"}, 5, 31},
+        {"九", {"く"}, 2, 5},
+    };
+    k.radstrokes = {{31, 3}, {5, 1}};
+    writekanji(t, k);
+    const std::string d = "-d" + t.path();
+    const std::string jis = "\x1b$B\x24\x2f\x1b(B";
+    for (const std::string tail : {"", "/5", "/5/.31"}) {
+        runresult typed = runkotomaru({"-cj", "-m2", d, jis + tail});
+        runresult roma = runkotomaru({"-cj", "-m2", d, "ku" + tail});
+        EXPECT_EQ(typed.status, 0) << tail;
+        EXPECT_FALSE(typed.out.empty()) << tail;
+        EXPECT_EQ(hexof(typed.out), hexof(roma.out)) << tail;
+    }
+}
