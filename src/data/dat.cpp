@@ -32,6 +32,7 @@ struct datstate {
     std::string path;
     uint32_t count = 0;        // N
     std::vector<char> pagebuf; // datmaxpage bytes of data and a NUL
+    std::string shown;         // the loaded page as datpagetext gives it
     uint32_t len = 0;          // of the loaded page
     bool loaded = false;       // the one-page cache holds `page`
     uint32_t page = 0;
@@ -41,6 +42,7 @@ datstate st;
 void forget() {
     std::string().swap(st.path);
     std::vector<char>().swap(st.pagebuf);
+    std::string().swap(st.shown);
     st.count = 0;
     st.len = 0;
     st.loaded = false;
@@ -141,16 +143,21 @@ int datdump(uint32_t first, uint32_t last) {
         putmsgf("DATページ番号: %ld\n", static_cast<long>(page));
         putmsgf("  DATページ長: %ld\n", static_cast<long>(st.len));
         putmsg("\n");
-        // Converted in a copy, so that the cached page stays as stored.
-        std::string text(st.pagebuf.data(), st.len);
-        for (char &c : text)
-            if (c == '\r') c = '\n';
-        while (text.size() >= 2 && text.ends_with("\n\n"))
-            text.pop_back();
-        puttext(text.c_str());
+        puttext(datpagetext());
         kputc('\n');
     }
     return 0;
+}
+
+const char *datpagetext() {
+    if (!st.file.isopen() || !st.loaded) return nullptr;
+    // Converted in a copy, so that the cached page stays as stored.
+    st.shown.assign(st.pagebuf.data(), st.len);
+    for (char &c : st.shown)
+        if (c == '\r') c = '\n';
+    while (st.shown.ends_with("\n\n"))
+        st.shown.pop_back();
+    return st.shown.c_str();
 }
 
 char *datgetpage() {

@@ -24,6 +24,10 @@ int datpage(uint32_t page);
 int dattext(uint32_t page, uint32_t offset, std::string &out);
 int datdump(uint32_t first, uint32_t last);
 
+// The loaded page as the dumps and the full print show it: CR as LF, and
+// trailing empty lines cut to one line end (a copy; the cache stays as
+// stored). Null when no page is loaded.
+const char *datpagetext();
 // The loaded page: its data (datmaxpage + 1 bytes of storage) and length;
 // the page count of the open file. Null / 0 when closed.
 char *datgetpage();

@@ -71,15 +71,7 @@ int showall() {
             infdone();
             return -1;
         }
-        // The page is shown in place: CR becomes LF, and trailing empty
-        // lines shrink to one line end.
-        char *data = datgetpage();
-        uint32_t len = datgetlen();
-        for (uint32_t i = 0; i < len; i++)
-            if (data[i] == '\r') data[i] = '\n';
-        while (len >= 2 && data[len - 1] == '\n' && data[len - 2] == '\n')
-            len--;
-        data[len] = '\0';
+        const char *data = datpagetext();
         puttext(data);
         kputc('\n');
         showlinks(page, 0, data);
