@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 
 #include "driver/settings.h"
 #include "text/output.h"
@@ -126,6 +127,13 @@ int readgaiji() {
     if (!settings.gaijifile) return 0;
     const char *name = settings.gaijifile->c_str();
     filecloser fc{std::fopen(name, "r")};
+    // A directory opens on this host but reads as nothing: say it cannot
+    // be opened rather than pass silently over it.
+    struct stat sb;
+    if (fc.f && (fstat(fileno(fc.f), &sb) != 0 || S_ISDIR(sb.st_mode))) {
+        std::fclose(fc.f);
+        fc.f = nullptr;
+    }
     if (!fc.f) {
         putmsgf("%s: 外字ファイル %s がオープンできません\n", progname, dispname(name).c_str());
         return -1;

@@ -203,6 +203,12 @@ TEST(gaiji, missingfile) {
     EXPECT_EQ(*sub(0xF0, 0xB8), "kg");
     settings.gaijifile.reset();
     EXPECT_EQ(readgaiji(), 0);
+    // A directory is not a file of substitutes either.
+    tempdir t;
+    settings.gaijifile = t.path();
+    EXPECT_EQ(capture([&] { rc = readgaiji(); }),
+              "kotomaru: 外字ファイル " + t.path() + " がオープンできません\n");
+    EXPECT_EQ(rc, -1);
 }
 
 TEST(gaiji, dump) {
