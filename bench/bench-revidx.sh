@@ -12,7 +12,7 @@ if [ ! -x "$build/kotomaru" ] || [ ! -x "$build/mkrevbench" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKOTOMARU_TESTS=OFF >/dev/null
     cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target kotomaru mkrevbench >/dev/null
 fi
-sh "$(dirname "$0")/../tools/deps.sh" hyperfine
+sh "$(dirname "$0")/../tools/deps.sh" hyperfine time
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -40,6 +40,12 @@ mv db110000.idx "$dict/index/"
 listed=$(LC_ALL=C grep -c ' ([0-9]*)$' "$tmp/keys.txt" || true)
 [ "$listed" -eq "$keys" ] || { echo "$listed keys listed of $keys" >&2; exit 1; }
 LC_ALL=C grep ' ([0-9]*)$' "$tmp/keys.txt" | LC_ALL=C sort -c || { echo "leaf keys out of order" >&2; exit 1; }
+
+# Memory: the build holds two pages whatever the index size, so its peak
+# resident size stays that of a small program (the external sort's is its own).
+rm -f "$tmp/work/db110000.idx"
+rss=$(/usr/bin/time -f %M "$build/kotomaru" "-d$dict" -f 2>&1 >/dev/null | tail -n 1)
+echo "build peak resident size ${rss} KiB for $keys keys"
 
 awk -F, 'NR > 1 { mean[$1] = $2 }
     END { printf "build %.3f s, sort %.3f s, ratio build/sort %.2f\n",

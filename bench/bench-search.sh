@@ -5,7 +5,7 @@
 set -euo pipefail
 build=${1:-build}
 entries=${BENCH_ENTRIES:-200000}
-sh "$(dirname "$0")/../tools/deps.sh" hyperfine
+sh "$(dirname "$0")/../tools/deps.sh" hyperfine time
 for t in kotomaru mkbench; do
     [ -x "$build/$t" ] || { echo "bench-search: $build/$t not built" >&2; exit 1; }
 done
@@ -31,3 +31,7 @@ compare prefix "$bin -d$work $prefix*" "look $prefixkey $work/keys.txt"
 compare prefix-keys "$bin -d$work -x $prefix*" "look $prefixkey $work/keys.txt"
 compare print-sjis "$bin -d$work -p" "cat $work/text.sjis"
 compare print-euc "$bin -d$work -ce -p" "iconv -f SHIFT_JIS -t EUC-JP $work/text.sjis"
+
+# Memory: one page per reader and one entry at a time, whatever the hits.
+rss=$(/usr/bin/time -f %M "$bin" "-d$work" -p 2>&1 >/dev/null | tail -n 1)
+echo "print peak resident size ${rss} KiB for $entries entries"
