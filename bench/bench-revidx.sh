@@ -41,11 +41,16 @@ listed=$(LC_ALL=C grep -c ' ([0-9]*)$' "$tmp/keys.txt" || true)
 [ "$listed" -eq "$keys" ] || { echo "$listed keys listed of $keys" >&2; exit 1; }
 LC_ALL=C grep ' ([0-9]*)$' "$tmp/keys.txt" | LC_ALL=C sort -c || { echo "leaf keys out of order" >&2; exit 1; }
 
-# Memory: the build holds two pages whatever the index size, so its peak
-# resident size stays that of a small program (the external sort's is its own).
+# Memory: the builder holds two pages whatever the index size. Its own
+# steps are measured apart from STEP2, whose figure is the sort command's.
 rm -f "$tmp/work/db110000.idx"
-rss=$(/usr/bin/time -f %M "$build/kotomaru" "-d$dict" -f 2>&1 >/dev/null | tail -n 1)
-echo "build peak resident size ${rss} KiB for $keys keys"
+for step in 1 2 3; do
+    rss=$(/usr/bin/time -f %M "$build/kotomaru" "-d$dict" -f$step 2>&1 >/dev/null | tail -n 1)
+    case $step in
+    2) echo "STEP2 (the sort command) peak resident size ${rss} KiB" ;;
+    *) echo "STEP$step peak resident size ${rss} KiB for $keys keys" ;;
+    esac
+done
 
 awk -F, 'NR > 1 { mean[$1] = $2 }
     END { printf "build %.3f s, sort %.3f s, ratio build/sort %.2f\n",
