@@ -53,20 +53,8 @@ void forget() {
 
 int datopen(const char *path) {
     if (st.file.isopen()) return -1;
-    if (!path) {
-        putmsgf("%s: DATファイルがありません\n", progname);
-        return -1;
-    }
-    if (!st.file.open(path)) {
-        putmsgf("%s: DATファイル %s がオープンできません\n", progname, dispname(path).c_str());
-        return -1;
-    }
     unsigned char hdr[dathdrlen];
-    if (st.file.read(hdr, sizeof hdr) != long(sizeof hdr)) {
-        putmsgf("%s: DATファイルヘッダーが読めません\n", progname);
-        st.file.close();
-        return -1;
-    }
+    if (openreader(st.file, path, "DAT", hdr, sizeof hdr) != 0) return -1;
     try {
         st.pagebuf.assign(datmaxpage + 1, '\0');
         st.path = path;

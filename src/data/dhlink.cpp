@@ -26,15 +26,8 @@ linkstate st;
 
 int linkopen(const char *path) {
     if (st.file.isopen()) return -1;
-    if (!path) {
-        putmsgf("%s: DHLINKファイルがありません\n", progname);
-        return -1;
-    }
-    if (!st.file.open(path)) {
-        putmsgf("%s: DHLINKファイル %s がオープンできません\n", progname, dispname(path).c_str());
-        return -1;
-    }
-    return 0;
+    // Nothing is read at opening: the table has no header.
+    return openreader(st.file, path, "DHLINK", nullptr, 0);
 }
 
 int linkclose() {

@@ -204,20 +204,8 @@ void dumpheads() {
 
 int infopen(const char *path) {
     if (st.file.isopen()) return -1;
-    if (!path) {
-        putmsgf("%s: INFファイルがありません\n", progname);
-        return -1;
-    }
-    if (!st.file.open(path)) {
-        putmsgf("%s: INFファイル %s がオープンできません\n", progname, dispname(path).c_str());
-        return -1;
-    }
     unsigned char hdr[infhdrlen];
-    if (st.file.read(hdr, sizeof hdr) != long(sizeof hdr)) {
-        putmsgf("%s: INFファイルヘッダーが読めません\n", progname);
-        st.file.close();
-        return -1;
-    }
+    if (openreader(st.file, path, "INF", hdr, sizeof hdr) != 0) return -1;
     try {
         st.pagebuf.assign(infmaxpage, 0);
         st.path = path;

@@ -58,20 +58,8 @@ textpos lstpos(const lstrec &r) {
 
 int lstopen(const char *path) {
     if (st.file.isopen()) return -1;
-    if (!path) {
-        putmsgf("%s: LSTファイルがありません\n", progname);
-        return -1;
-    }
-    if (!st.file.open(path)) {
-        putmsgf("%s: LSTファイル %s がオープンできません\n", progname, dispname(path).c_str());
-        return -1;
-    }
     unsigned char hdr[lsthdrlen];
-    if (st.file.read(hdr, sizeof hdr) != long(sizeof hdr)) {
-        putmsgf("%s: LSTファイルヘッダーが読めません\n", progname);
-        st.file.close();
-        return -1;
-    }
+    if (openreader(st.file, path, "LST", hdr, sizeof hdr) != 0) return -1;
     st.count = get32le(hdr + lstocount);
     st.path = path;
     return 0;

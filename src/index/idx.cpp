@@ -70,7 +70,7 @@ int leaflevel() {
 }
 
 void headerfail() {
-    putmsgf("%s: インデックスファイルヘッダーが読めません\n", progname);
+    badheader("インデックス");
     st.file.close();
     forget();
 }
@@ -122,19 +122,8 @@ int deliver(const unsigned char *s, const char *&found, numlist &list) {
 
 int idxopen(const char *path) {
     if (isopen()) return -1;
-    if (!path) {
-        putmsgf("%s: インデックスファイルがありません\n", progname);
-        return -1;
-    }
-    if (!st.file.open(path)) {
-        putmsgf("%s: インデックスファイル %s がオープンできません\n", progname, dispname(path).c_str());
-        return -1;
-    }
     uint32_t raw[idxhdrlen / 4];
-    if (st.file.read(raw, sizeof raw) != long(sizeof raw)) {
-        headerfail();
-        return -1;
-    }
+    if (openreader(st.file, path, "インデックス", raw, sizeof raw) != 0) return -1;
     for (uint32_t &w : raw)
         w = swap32(w);
     std::memcpy(&st.hdr, raw, sizeof raw);

@@ -43,18 +43,11 @@ void forget() {
 
 int dnopen(const char *path) {
     if (st.file.isopen()) return -1;
-    if (!path) {
-        putmsgf("%s: DNインデックスファイルがありません\n", progname);
-        return -1;
-    }
-    if (!st.file.open(path)) {
-        putmsgf("%s: DNインデックスファイル %s がオープンできません\n", progname, dispname(path).c_str());
-        return -1;
-    }
     uint32_t raw[dnhdrwords];
+    if (openreader(st.file, path, "DNインデックス", raw, sizeof raw) != 0) return -1;
     int64_t size = st.file.size();
-    if (st.file.read(raw, sizeof raw) != long(sizeof raw) || size < 0) {
-        putmsgf("%s: DNインデックスファイルヘッダーが読めません\n", progname);
+    if (size < 0) {
+        badheader("DNインデックス");
         st.file.close();
         return -1;
     }

@@ -62,27 +62,16 @@ void nomemory() {
 
 int slsopen(const char *path) {
     if (st.file.isopen()) return -1;
-    if (!path) {
-        putmsgf("%s: SLSファイルがありません\n", progname);
-        return -1;
-    }
-    if (!st.file.open(path)) {
-        putmsgf("%s: SLSファイル %s がオープンできません\n", progname, dispname(path).c_str());
-        return -1;
-    }
     uint32_t raw[slshdrwords];
+    if (openreader(st.file, path, "SLS", raw, sizeof raw) != 0) return -1;
     int64_t size = st.file.size();
-    bool ok = st.file.read(raw, sizeof raw) == long(sizeof raw) && size >= 0;
-    if (ok) {
-        for (size_t i = 0; i < slshdrwords; i++)
-            st.slshdr[i] = swap32(raw[i]);
-        // An item is read whole into one buffer and must hold the list fields.
-        uint32_t is = itemsize();
-        ok = is != 0 && is <= slsmaxitem &&
-             slsminitem(st.slshdr[slswlabelsize], st.slshdr[slswauxsize]) <= is;
-    }
-    if (!ok) {
-        putmsgf("%s: SLSファイルヘッダーが読めません\n", progname);
+    for (size_t i = 0; i < slshdrwords; i++)
+        st.slshdr[i] = swap32(raw[i]);
+    // An item is read whole into one buffer and must hold the list fields.
+    const uint32_t is = itemsize();
+    if (size < 0 || is == 0 || is > slsmaxitem ||
+        slsminitem(st.slshdr[slswlabelsize], st.slshdr[slswauxsize]) > is) {
+        badheader("SLS");
         st.file.close();
         forget();
         return -1;

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "driver/settings.h"
+#include "text/utf8.h"
+
 rofile::~rofile() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -82,4 +85,25 @@ int loadfile(const char *path, std::string &out) {
         if (n == 0) return 0;
         out.append(buf, static_cast<size_t>(n));
     }
+}
+
+int openreader(rofile &f, const char *path, const char *kind, void *hdr, size_t hdrlen) {
+    if (!path) {
+        putmsgf("%s: %sファイルがありません\n", progname, kind);
+        return -1;
+    }
+    if (!f.open(path)) {
+        putmsgf("%s: %sファイル %s がオープンできません\n", progname, kind, dispname(path).c_str());
+        return -1;
+    }
+    if (hdrlen > 0 && f.read(hdr, hdrlen) != static_cast<long>(hdrlen)) {
+        badheader(kind);
+        f.close();
+        return -1;
+    }
+    return 0;
+}
+
+void badheader(const char *kind) {
+    putmsgf("%s: %sファイルヘッダーが読めません\n", progname, kind);
 }

@@ -36,3 +36,12 @@ class rofile {
 int savefile(const char *path, std::string_view bytes);
 // Reads a whole file into out; 0 or -1.
 int loadfile(const char *path, std::string &out);
+
+// Opening a dictionary file for its reader, with the messages every reader
+// gives: a null path (the file was found in no directory) is "%s: KINDファイル
+// がありません", a file that cannot be opened "%s: KINDファイル %s がオープン
+// できません"; then hdrlen bytes are read into hdr, and a short read gives
+// badheader's message with the file closed again. 0 or -1.
+int openreader(rofile &f, const char *path, const char *kind, void *hdr, size_t hdrlen);
+// "%s: KINDファイルヘッダーが読めません", for a header that was read but is refused.
+void badheader(const char *kind);
