@@ -222,20 +222,6 @@ bool jisok(int c) {
     return c >= 0x21 && c <= 0x7E;
 }
 
-// A JIS X 0208 code to its two Shift-JIS bytes.
-void jistosjis(std::string &out, int j1, int j2) {
-    if (j1 & 1) {
-        j2 += 0x1F;
-        if (j2 >= 0x7F) j2++;
-    } else {
-        j2 += 0x7E;
-    }
-    int s1 = (j1 + 0xE1) / 2;
-    if (s1 > 0x9F) s1 += 0x40;
-    out.push_back(static_cast<char>(s1));
-    out.push_back(static_cast<char>(j2));
-}
-
 // The escape after a dot at p: .jHHHH (JIS), .kDDDD (row and cell),
 // .sHHHH (Shift-JIS as is). False for a malformed one; p never passes the
 // terminator.

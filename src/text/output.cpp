@@ -232,6 +232,19 @@ int puttext(const char *s) {
     return 0;
 }
 
+void jistosjis(std::string &out, int j1, int j2) {
+    if (j1 & 1) {
+        j2 += 0x1F;
+        if (j2 > 0x7E) j2 += 1;
+    } else {
+        j2 += 0x7E;
+    }
+    int s1 = (j1 + 0xE1) / 2;
+    if (s1 > 0x9F) s1 += 0x40;
+    out.push_back(static_cast<char>(s1 & 0xFF));
+    out.push_back(static_cast<char>(j2 & 0xFF));
+}
+
 char *tosjis(const char *s) {
     std::string &q = ws.query;
     q.clear();
@@ -247,17 +260,7 @@ char *tosjis(const char *s) {
     while (*p) {
         int c = *p++;
         if (lead >= 0) {
-            int j1 = lead & 0x7F, j2 = c & 0x7F;
-            if (j1 & 1) {
-                j2 += 0x1F;
-                if (j2 > 0x7E) j2 += 1;
-            } else {
-                j2 += 0x7E;
-            }
-            int s1 = (j1 + 0xE1) / 2;
-            if (s1 > 0x9F) s1 += 0x40;
-            q.push_back(static_cast<char>(s1 & 0xFF));
-            q.push_back(static_cast<char>(j2 & 0xFF));
+            jistosjis(q, lead & 0x7F, c & 0x7F);
             lead = -1;
         } else if (c == 0x1B) {
             if (!p[0] || !p[1]) break;

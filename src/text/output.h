@@ -27,5 +27,10 @@ int puttext(const char *s);
 // UTF-8 input that is malformed or has a character without a Shift-JIS form.
 char *tosjis(const char *s);
 
+// Appends the Shift-JIS pair of the JIS X 0208 code (j1, j2), each 0x21..0x7E
+// (other values give whatever the arithmetic gives); shared by tosjis and
+// the code escapes of typed terms.
+void jistosjis(std::string &out, int j1, int j2);
+
 // Forgets the shift state, any pending lead byte and every substitute (for tests).
 void outputreset();
