@@ -2,12 +2,12 @@
 # the sanitizers, `make demo` searches the bundled sample dictionary.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
-ASAN ?= build/asan
+ASAN ?= $(BUILD)/asan
 
 .PHONY: all test demo deps clean bench
 
 all: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKOTOMARU_TESTS=OFF >/dev/null
+	cmake -S . -B $(BUILD) -DKOTOMARU_TESTS=OFF >/dev/null
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Installs what the build needs when it is missing (Debian).
@@ -26,7 +26,7 @@ bench: all
 	@sh bench/run.sh $(BUILD)
 
 clean:
-	rm -rf build
+	rm -rf $(BUILD) $(ASAN)
 
 # Coverage-guided fuzzing of the file readers (clang, libFuzzer):
 # FUZZSECS seconds per target.

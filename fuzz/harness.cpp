@@ -13,25 +13,25 @@
 #include <string_view>
 #include <sys/stat.h>
 
-#include "data/dat.h"
-#include "data/dhlink.h"
-#include "data/dhlinkwrite.h"
-#include "data/inf.h"
-#include "data/links.h"
-#include "data/lst.h"
-#include "data/showpos.h"
-#include "driver/catalogue.h"
-#include "driver/settings.h"
-#include "index/idx.h"
-#include "index/listing.h"
-#include "index/wordsearch.h"
-#include "kanji/dn.h"
-#include "kanji/searchkey.h"
-#include "kanji/sls.h"
-#include "text/byteorder.h"
-#include "text/fileio.h"
+#include "base/byteorder.h"
+#include "base/catalogue.h"
+#include "base/fileio.h"
+#include "base/settings.h"
+#include "commands/links.h"
+#include "commands/listing.h"
+#include "commands/showpos.h"
+#include "commands/wordsearch.h"
+#include "files/dat.h"
+#include "files/dhlink.h"
+#include "files/dhlinkwrite.h"
+#include "files/dn.h"
+#include "files/idx.h"
+#include "files/inf.h"
+#include "files/lst.h"
+#include "files/sls.h"
 #include "text/gaiji.h"
 #include "text/output.h"
+#include "text/searchkey.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ struct scratch {
     ~scratch() {
         if (dir.empty()) return;
         for (const char *f :
-             {"in", "in.inf", "in.dat", "data/in.inf", "data/in.dat", "data/dhlink01.tbl",
+             {"in", "in.inf", "in.dat", "data/dh01.inf", "data/dh01.dat", "data/dhlink01.tbl",
               "data/dhlink02.tbl", "data/dhlink03.tbl", "data/dhlink04.tbl",
               "multim/fractal/ABCD.fif", "multim/movie/ABCD.mov", "multim/movie/12345678.mov",
               "multim/knj/ABCD.mov", "multim/use/ABCD.fif"})
@@ -333,8 +333,8 @@ void writemedia() {
     for (const char *sub : {"multim", "multim/fractal", "multim/movie", "multim/knj", "multim/use"})
         ::mkdir((d + "/" + sub).c_str(), 0755);
     std::string tbl = dhlinkbuild({"ABCD", "12345678", "", "ABCDEFGHIJ"});
-    for (const char *t : {"dhlink01.tbl", "dhlink02.tbl", "dhlink03.tbl", "dhlink04.tbl"})
-        savefile((d + "/data/" + t).c_str(), tbl);
+    for (int t = 1; t <= linktables; t++)
+        savefile((d + "/" + datadir + "/" + linktabname(t)).c_str(), tbl);
     for (const char *f :
          {"multim/fractal/ABCD.fif", "multim/movie/ABCD.mov", "multim/movie/12345678.mov",
           "multim/knj/ABCD.mov", "multim/use/ABCD.fif"})
@@ -345,11 +345,20 @@ void writemedia() {
 
 void fuzzlinks(const uint8_t *data, size_t size) {
     writemedia();
-    auto [inf, dat] = writepair(data, size, "data/in.inf", "data/in.dat");
-    if (datopen(dat.c_str()) != 0) return;
-    outputmode om(size);
+    // The main text's pair, where the link display looks for it.
+    const menurow &menu = menutab[menumain];
+    const std::string inf = std::string(datadir) + "/" + menu.infname;
+    const std::string dat = std::string(datadir) + "/" + menu.datname;
+    writepair(data, size, inf.c_str(), dat.c_str());
     settings.dicpath = std::vector<std::string>{scratchdir()};
-    infpath = inf;
+    settings.datno = menumain;
+    locatetext();
+    if (datopen(pathptr(datpath)) != 0) {
+        catalogreset();
+        settings.dicpath.reset();
+        return;
+    }
+    outputmode om(size);
     uint32_t n = datgetcount();
     for (uint32_t p : numbersnear(n, 12)) {
         if (datpage(p) != 0) continue;
@@ -369,7 +378,7 @@ void fuzzlinks(const uint8_t *data, size_t size) {
     showlinks(1, 0xFFFFFFF0u, "\xF7\xDA\xF7\xDB\xF7\xDC\xF7\xDD\xF7\xDE\xF7\xDF\xF7");
     infdone();
     infdone();
-    infpath.reset();
+    catalogreset();
     settings.dicpath.reset();
     datclose();
     if (infclose() != -1) fault("infdone left the INF file open");
@@ -407,10 +416,7 @@ void fuzzsearch(const uint8_t *data, size_t size) {
     settings.dicpath = std::vector<std::string>{dict};
     settings.datno = 0;
     settings.idxno = 0;
-    idxpath = findfile("index", row.idxname);
-    revidxpath = findfile("index", row.revidxname);
-    lstpath = revlstpath = findfile("list", row.lstname);
-    datpath = findfile("data", menu.datname);
+    locatewords();
     int16_t width = settings.width;
     settings.width = static_cast<int16_t>(size % 3 == 0 ? 0 : 8 + size % 70);
     settings.verbose = size & 1;
@@ -452,8 +458,7 @@ void fuzzsearch(const uint8_t *data, size_t size) {
     settings.width = width;
     settings.verbose = false;
     settings.dicpath.reset();
-    for (path_t *p : {&idxpath, &revidxpath, &lstpath, &revlstpath, &datpath, &infpath})
-        p->reset();
+    catalogreset();
     if (idxclose() != -1 || lstclose() != -1 || datclose() != -1) fault("search left a file open");
 }
 

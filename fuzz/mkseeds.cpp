@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/fileio.h"
 #include "harness.h"
-#include "text/fileio.h"
 
 int main(int argc, char **argv) {
     if (argc < 2) {

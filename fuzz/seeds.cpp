@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "data/dat.h"
-#include "data/datwrite.h"
-#include "data/dhlinkwrite.h"
-#include "data/infwrite.h"
-#include "data/lstwrite.h"
+#include "files/dat.h"
+#include "files/datwrite.h"
+#include "files/dhlinkwrite.h"
+#include "files/dnwrite.h"
+#include "files/idxwrite.h"
+#include "files/infwrite.h"
+#include "files/lstwrite.h"
+#include "files/slswrite.h"
 #include "harness.h"
-#include "index/idxwrite.h"
-#include "kanji/dnwrite.h"
-#include "kanji/slswrite.h"
 #include "text/gaiji.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "text/fileio.h"
+#include "base/fileio.h"
 
 namespace {
 

@@ -1,54 +1,57 @@
 // The program's entry: settings from KOTOMARU and the command line, then one
 // operation, or one per search term.
-#include <cstring>
+#include <exception>
 
-#include "data/dat.h"
-#include "data/debuginfo.h"
-#include "data/lst.h"
-#include "data/showpos.h"
-#include "driver/catalogue.h"
-#include "driver/intr.h"
+#include "base/byteorder.h"
+#include "base/catalogue.h"
+#include "base/settings.h"
+#include "commands/bushulist.h"
+#include "commands/debuginfo.h"
+#include "commands/kanjisearch.h"
+#include "commands/listing.h"
+#include "commands/revidx.h"
+#include "commands/showpos.h"
+#include "commands/wordsearch.h"
 #include "driver/options.h"
-#include "driver/settings.h"
-#include "index/idx.h"
-#include "index/listing.h"
-#include "index/revidx.h"
-#include "index/wordsearch.h"
-#include "kanji/bushulist.h"
-#include "kanji/kanjisearch.h"
-#include "text/byteorder.h"
+#include "files/dat.h"
+#include "files/idx.h"
+#include "files/lst.h"
+#include "files/reader.h"
+#include "files/readers.h"
 #include "text/gaiji.h"
+#include "text/intr.h"
+#include "text/output.h"
 
 namespace {
-// -f: the suffix-match index of the whole dictionary, from its fixed files.
-[[noreturn]] void mkrev() {
-    idxpath = findfile("index", "db100000.idx");
-    lstpath = findfile("list", "d100000.lst");
-    datpath = findfile("data", "dh01.dat");
+// -f: the suffix-match index of the whole dictionary, from its fixed files;
+// the exit status (1 when a file it reads cannot be opened).
+int mkrev() {
+    locatebuild();
     const int step = settings.mkrevstep;
     const bool useidx = step != 2, usetext = step == 0 || step == 1;
-    if (useidx && idxopen(pathptr(idxpath)) != 0) progexit(1);
-    if (usetext && (lstopen(pathptr(lstpath)) != 0 || datopen(pathptr(datpath)) != 0)) {
-        idxclose();
-        lstclose();
-        progexit(1);
+    closeguard ci, cl, cd;
+    if (useidx) {
+        if (idxopen(pathptr(idxpath)) != 0) return 1;
+        ci.set(idxclose);
     }
-    buildrevidx("db110000.idx", step);
-    if (useidx) idxclose();
     if (usetext) {
-        lstclose();
-        datclose();
+        if (lstopen(pathptr(lstpath)) != 0) return 1;
+        cl.set(lstclose);
+        if (datopen(pathptr(datpath)) != 0) return 1;
+        cd.set(datclose);
     }
-    progexit(0);
+    buildrevidx(revbuildname, step);
+    return 0;
 }
 
 bool isdigitc(char c) {
     return c >= '0' && c <= '9';
 }
-} // namespace
 
-int main(int argc, char **argv) {
+[[noreturn]] void run(int argc, char **argv) {
     intrinstall();
+    setcleanup(closeall);
+    setusage(printusage);
     testbyteorder();
     if (envopts() != 0) usage();
     if (argc < 2) usage();
@@ -79,14 +82,14 @@ int main(int argc, char **argv) {
         bushulist();
     } else if (settings.mkrevidx) {
         if (nterms > 0) usage();
-        mkrev();
+        progexit(mkrev());
     } else if (nterms == 0) {
         usage();
-    } else if (settings.datno == 0) {
+    } else if (settings.datno == menumain) {
         locatewords();
         for (int t = 0; t < nterms; t++)
             isdigitc(terms[t][0]) ? showpos(terms[t]) : wordsearch(terms[t]);
-    } else if (settings.datno == 1) {
+    } else if (settings.datno == menukanji) {
         locatekanji();
         for (int t = 0; t < nterms; t++)
             isdigitc(terms[t][0]) ? showpos(terms[t]) : kanjisearch(terms[t]);
@@ -94,4 +97,16 @@ int main(int argc, char **argv) {
         usage();
     }
     progexit(0);
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    // Memory that cannot be had anywhere the operations do not catch it
+    // themselves ends the run with the message, never through terminate.
+    try {
+        run(argc, argv);
+    } catch (const std::exception &) {
+        putmsgf("%s: メモリーが足りません\n", progname);
+        progexit(1);
+    }
 }

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/catalogue.h"
-#include "driver/settings.h"
+#include "base/catalogue.h"
+#include "base/settings.h"
 #include "text/output.h"
 #include "text/utf8.h"
 
@@ -224,7 +224,7 @@ int envopts() {
     return 0;
 }
 
-void usage() {
+void printusage() {
     putmsgf("霧笛館言丸CD-ROM検索ユーティリティー Ver.%s (%s)\n", progversion, progdate);
     putmsg("    Copyright (C) 1998 the kotomaru developers\n");
     putmsg("\n");
@@ -255,5 +255,4 @@ void usage() {
     putmsg("    <文字列>: 完全一致, <文字列>*: 前方一致, *<文字列>: 後方一致\n");
     putmsg("    <ページ>.<オフセット>: 見出し一覧の出力結果から表示\n");
     putmsg("    (<音訓>|<漢字>)/<総画数>/(<部首画数>|<部首名>|.<部首番号>): 漢字検索(-m2)\n");
-    progexit(1);
 }

@@ -7,8 +7,9 @@ int envopts();
 // Applies one option argument ("-" letter value); -1 when malformed. An
 // unknown letter, or -m / -i with an id that no row has, ends the program.
 int parseopt(const char *arg);
-// Prints the usage text and ends the program with status 1.
-[[noreturn]] void usage();
+// Prints the usage text (with its debug lines when -v or -z was given);
+// the driver installs it as what usage() prints.
+void printusage();
 
 // Numbers of -w, -f and -z stop growing here: a longer digit string reads
 // as this much (then, where the field is 16-bit, as the field's maximum).

@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "text/output.h"
 #include "text/utf8.h"
 

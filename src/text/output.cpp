@@ -2,11 +2,14 @@
 // one shift flag, putmsg/puttext on top of it, and tosjis for typed terms.
 #include "text/output.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "driver/intr.h"
-#include "driver/settings.h"
+#include "base/message.h"
+#include "base/settings.h"
+#include "text/intr.h"
 #include "text/utf8.h"
 
 std::optional<std::string> gaijitab[gaijirows * gaijicols];
@@ -19,8 +22,12 @@ struct writerstate {
     std::string query;
 };
 writerstate ws;
+// Installed by the driver for the run, not part of the writer's state.
+void (*usagetext)() = nullptr;
 
-inline void out(int c) { putc_unlocked(c, stdout); }
+inline void out(int c) {
+    putc_unlocked(c, stdout);
+}
 
 void shiftout() {
     out(0x1B);
@@ -79,12 +86,16 @@ int kputc(int c) {
         return 0;
     }
     if (ws.shifted) shiftout();
-    if (settings.kcode == kcodeutf8) pututf8byte(c);
-    else out(c);
+    if (settings.kcode == kcodeutf8)
+        pututf8byte(c);
+    else
+        out(c);
     return 0;
 }
 
-int kflush() { return kputc(0); }
+int kflush() {
+    return kputc(0);
+}
 
 const char *gaijistr(int l, int t) {
     if (l >= 0xF0 && l <= 0xF8 && t >= 0x40 && t <= 0xFF) {
@@ -232,6 +243,14 @@ int puttext(const char *s) {
     return 0;
 }
 
+int putmsgf(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    const char *s = vmsgfmt(fmt, ap);
+    va_end(ap);
+    return putmsg(s);
+}
+
 void jistosjis(std::string &out, int j1, int j2) {
     if (j1 & 1) {
         j2 += 0x1F;
@@ -266,8 +285,10 @@ char *tosjis(const char *s) {
             if (!p[0] || !p[1]) break;
             int a = p[0], b = p[1];
             p += 2;
-            if (a == '$' && (b == '@' || b == 'B')) inkanji = true;
-            else if (a == '(' && (b == 'J' || b == 'B')) inkanji = false;
+            if (a == '$' && (b == '@' || b == 'B'))
+                inkanji = true;
+            else if (a == '(' && (b == 'J' || b == 'B'))
+                inkanji = false;
         } else if (c >= 0x80 || inkanji) {
             lead = c;
         } else {
@@ -277,8 +298,23 @@ char *tosjis(const char *s) {
     return q.data();
 }
 
+void progexit(int status) {
+    kflush();
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+void setusage(void (*fn)()) {
+    usagetext = fn;
+}
+
+void usage() {
+    if (usagetext) usagetext();
+    progexit(1);
+}
+
 void outputreset() {
-    ws.shifted = false;
-    ws.pending = 0;
-    for (auto &e : gaijitab) e.reset();
+    ws = writerstate{};
+    for (auto &e : gaijitab)
+        e.reset();
 }

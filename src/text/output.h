@@ -22,6 +22,8 @@ const char *gaijistr(int l, int t);
 int putmsg(const char *s);
 // Text output with substitution and folding at settings.width; -1 for null.
 int puttext(const char *s);
+// Formats into msgbuf and writes it with putmsg; returns putmsg's result.
+int putmsgf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // A search term as typed (in the output code) converted to Shift-JIS, in a
 // buffer the next call reuses; the caller may write into it. Null only for
 // UTF-8 input that is malformed or has a character without a Shift-JIS form.
@@ -31,6 +33,13 @@ char *tosjis(const char *s);
 // (other values give whatever the arithmetic gives); shared by tosjis and
 // the code escapes of typed terms.
 void jistosjis(std::string &out, int j1, int j2);
+
+// Ends any JIS shift, flushes standard output and exits with the status.
+[[noreturn]] void progexit(int status);
+// Prints the usage text (through the function the driver installs) and ends
+// the program with status 1.
+[[noreturn]] void usage();
+void setusage(void (*fn)());
 
 // Forgets the shift state, any pending lead byte and every substitute (for tests).
 void outputreset();

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iconv.h>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 
 namespace {
 constexpr int firstlead = utf8firstlead;
@@ -60,7 +60,9 @@ void fillrow(int l) {
 }
 } // namespace
 
-const utf8entry *utf8table() { return us.tab; }
+const utf8entry *utf8table() {
+    return us.tab;
+}
 
 size_t utf8pair(int l, int t, char *out) {
     l &= 0xFF;
@@ -85,8 +87,10 @@ void pututf8pair(int l, int t) {
 }
 
 void pututf8byte(int c) {
-    if (c == 0x80) std::fputs("[80]", stdout);
-    else putc_unlocked(c, stdout);
+    if (c == 0x80)
+        std::fputs("[80]", stdout);
+    else
+        putc_unlocked(c, stdout);
 }
 
 bool utf8tosjis(const char *s, std::string &out) {
@@ -97,8 +101,11 @@ bool utf8tosjis(const char *s, std::string &out) {
     // bad character is known.
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
     while (*p) {
-        size_t len = *p < 0x80 ? 1 : (*p & 0xE0) == 0xC0 ? 2 : (*p & 0xF0) == 0xE0 ? 3
-                                 : (*p & 0xF8) == 0xF0 ? 4 : 0;
+        size_t len = *p < 0x80             ? 1
+                     : (*p & 0xE0) == 0xC0 ? 2
+                     : (*p & 0xF0) == 0xE0 ? 3
+                     : (*p & 0xF8) == 0xF0 ? 4
+                                           : 0;
         if (len == 0) return false;
         for (size_t i = 1; i < len; i++)
             if ((p[i] & 0xC0) != 0x80) return false;
@@ -119,15 +126,21 @@ std::string dispname(const char *name) {
     out.clear();
     const unsigned char *p = reinterpret_cast<const unsigned char *>(name);
     while (*p) {
-        size_t len = *p < 0x80 ? 1 : (*p & 0xE0) == 0xC0 ? 2 : (*p & 0xF0) == 0xE0 ? 3
-                                 : (*p & 0xF8) == 0xF0 ? 4 : 1;
+        size_t len = *p < 0x80             ? 1
+                     : (*p & 0xE0) == 0xC0 ? 2
+                     : (*p & 0xF0) == 0xE0 ? 3
+                     : (*p & 0xF8) == 0xF0 ? 4
+                                           : 1;
         size_t have = 1;
-        while (have < len && (p[have] & 0xC0) == 0x80) have++;
+        while (have < len && (p[have] & 0xC0) == 0x80)
+            have++;
         std::string one;
         char piece[8] = {};
         std::memcpy(piece, p, have);
-        if (have == len && utf8tosjis(piece, one)) out += one;
-        else out.push_back('?');
+        if (have == len && utf8tosjis(piece, one))
+            out += one;
+        else
+            out.push_back('?');
         p += have;
     }
     return out;

@@ -7,39 +7,6 @@
 #include "text/gaiji.h"
 
 namespace {
-// Shift-JIS text in another code, worked out by row and cell (not by the
-// writer's arithmetic). JIS shifts in before the first two-byte character of
-// a run and back before the next single byte and at the end.
-std::string sjisto(const std::string &s, char code, char in = 'B', char out_ = 'B') {
-    if (code == 's') return s;
-    std::string out;
-    bool shifted = false;
-    for (size_t i = 0; i < s.size(); i++) {
-        unsigned l = static_cast<unsigned char>(s[i]);
-        if (l < 0x81) {
-            if (shifted) out += std::string("\x1b(") + out_;
-            shifted = false;
-            out += static_cast<char>(l);
-            continue;
-        }
-        unsigned t = static_cast<unsigned char>(s[++i]);
-        unsigned row = (l < 0xA0 ? l - 0x81 : l - 0xC1) * 2 + (t >= 0x9F ? 2 : 1);
-        unsigned cell = t >= 0x9F ? t - 0x9E : t >= 0x80 ? t - 0x40 : t - 0x3F;
-        unsigned hi = row + 0x20, lo = cell + 0x20;
-        if (code == 'e') {
-            hi |= 0x80;
-            lo |= 0x80;
-        } else if (!shifted) {
-            out += std::string("\x1b$") + in;
-            shifted = true;
-        }
-        out += static_cast<char>(hi);
-        out += static_cast<char>(lo);
-    }
-    if (shifted) out += std::string("\x1b(") + out_;
-    return out;
-}
-
 const std::string usagehead =
     "霧笛館言丸CD-ROM検索ユーティリティー Ver.1.0 (1998/07/20)\n"
     "    Copyright (C) 1998 the kotomaru developers\n"

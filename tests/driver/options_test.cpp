@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "base/settings.h"
 #include "driver/options.h"
-#include "driver/settings.h"
 #include "support/testutil.h"
 
 namespace {
@@ -134,7 +134,6 @@ TEST(options, parseopt) {
 }
 
 TEST(options, longvalues) {
-    resetall();
     std::string dir = "-d" + std::string(10000, 'a') + "/," + std::string(10000, 'b');
     ASSERT_EQ(parseopt(dir.c_str()), 0);
     ASSERT_EQ(settings.dicpath->size(), 2u);

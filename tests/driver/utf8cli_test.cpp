@@ -3,26 +3,11 @@
 // terms and names typed in UTF-8 work as their Shift-JIS forms do.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include "support/dictfixture.h"
 #include "support/kanjifixture.h"
 #include "support/testutil.h"
 
 namespace {
-
-std::string cp932toutf8(const std::string &s) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    std::string out(s.size() * 3 + 16, '\0');
-    char *ip = const_cast<char *>(s.data());
-    char *op = out.data();
-    size_t il = s.size(), ol = out.size();
-    size_t r = iconv(cd, &ip, &il, &op, &ol);
-    iconv_close(cd);
-    EXPECT_NE(r, static_cast<size_t>(-1)) << "not convertible: " << hexof(s);
-    out.resize(out.size() - ol);
-    return out;
-}
 
 fixdict utf8dict() {
     fixdict d;
@@ -48,27 +33,27 @@ TEST(utf8cli, outputequalsconvertedshiftjis) {
     writedict(t, utf8dict());
     const std::string d = "-d" + t.path();
     const std::vector<std::vector<std::string>> commands = {
-        {},                                    // usage text
-        {"-v", "-x"},                          // usage with the debug lines
-        {"-m"},                                // menu list
-        {"-i2"},                               // part of the index list
-        {d, "-zg"},                            // external-character table
-        {d, "-zh"},                            // file headers
-        {d, "-zd1-2"},                         // DAT page dump
-        {d, "-zi1-2"},                         // INF page dump
-        {d, "-v", "ai*"},                      // prefix search, full display
-        {d, "-v", "-l", "ai*"},                // headword list
-        {d, "-v", "-x", "a*"},                 // key list
-        {d, "-v", "-r"},                       // suffix-index key listing
-        {d, "-v", "*na"},                      // suffix search
-        {d, "-l"},                             // headword listing
-        {d, "-w12", "soba", "kana"},           // folded text
-        {d, "1.0", "2.0", "9.9", "1.x"},       // positions and their messages
-        {d, "-p"},                             // whole text with link lines
-        {d, "-m3", "-p"},                      // a text that is missing
-        {"-d/nonexistent", "ai"},              // reader messages with paths
-        {d, "-gno-such-file", "ai"},           // external-character file message
-        {d, "**"},                             // search-term message
+        {},                              // usage text
+        {"-v", "-x"},                    // usage with the debug lines
+        {"-m"},                          // menu list
+        {"-i2"},                         // part of the index list
+        {d, "-zg"},                      // external-character table
+        {d, "-zh"},                      // file headers
+        {d, "-zd1-2"},                   // DAT page dump
+        {d, "-zi1-2"},                   // INF page dump
+        {d, "-v", "ai*"},                // prefix search, full display
+        {d, "-v", "-l", "ai*"},          // headword list
+        {d, "-v", "-x", "a*"},           // key list
+        {d, "-v", "-r"},                 // suffix-index key listing
+        {d, "-v", "*na"},                // suffix search
+        {d, "-l"},                       // headword listing
+        {d, "-w12", "soba", "kana"},     // folded text
+        {d, "1.0", "2.0", "9.9", "1.x"}, // positions and their messages
+        {d, "-p"},                       // whole text with link lines
+        {d, "-m3", "-p"},                // a text that is missing
+        {"-d/nonexistent", "ai"},        // reader messages with paths
+        {d, "-gno-such-file", "ai"},     // external-character file message
+        {d, "**"},                       // search-term message
     };
     for (const auto &args : commands) {
         std::vector<std::string> sj{"-cs"}, u8{"-cu"};
@@ -76,7 +61,8 @@ TEST(utf8cli, outputequalsconvertedshiftjis) {
         u8.insert(u8.end(), args.begin(), args.end());
         runresult a = runkotomaru(sj), b = runkotomaru(u8);
         std::string label;
-        for (const auto &s : args) label += s + " ";
+        for (const auto &s : args)
+            label += s + " ";
         EXPECT_EQ(a.status, b.status) << label;
         EXPECT_TRUE(b.out == cp932toutf8(a.out)) << label << "\n" << b.out;
     }
@@ -120,11 +106,13 @@ TEST(utf8cli, namestypedinutf8printastyped) {
     writedict(t, utf8dict(), u8s(u8"辞書"));
     std::string gfile = t.path() + u8s(u8"/外字.txt");
     r = runkotomaru({"-cu", "-d" + dir, "-g" + gfile, "-l", "ai"});
-    EXPECT_EQ(r.out.rfind(u8s(u8"kotomaru: 外字ファイル ") + gfile + u8s(u8" がオープンできません\n"), 0),
-              0u)
+    EXPECT_EQ(
+        r.out.rfind(u8s(u8"kotomaru: 外字ファイル ") + gfile + u8s(u8" がオープンできません\n"), 0),
+        0u)
         << r.out;
     r = runkotomaru({"-cu", "-d" + dir, "aikagi"});
-    EXPECT_NE(r.out.find(u8s(u8"〔図版〕: ") + dir + "/multim/fractal/FIG1.fif\n"), std::string::npos)
+    EXPECT_NE(r.out.find(u8s(u8"〔図版〕: ") + dir + "/multim/fractal/FIG1.fif\n"),
+              std::string::npos)
         << r.out;
 }
 
@@ -153,8 +141,9 @@ TEST(utf8cli, kanjisearchtermsinutf8) {
         EXPECT_EQ(a.status, 0);
         EXPECT_EQ(b.status, 0);
         EXPECT_EQ(a.out.find("\n0件の結果"), std::string::npos) << r.sjterm; // found something
-        EXPECT_TRUE(b.out == cp932toutf8(a.out)) << r.u8term << "\n" << b.out << "\n---\n"
-                                                << cp932toutf8(a.out);
+        EXPECT_TRUE(b.out == cp932toutf8(a.out)) << r.u8term << "\n"
+                                                 << b.out << "\n---\n"
+                                                 << cp932toutf8(a.out);
     }
     runresult bad = runkotomaru({"-cu", "-m2", d, u8s(u8"/12/\u00e9")});
     EXPECT_EQ(bad.status, 1);

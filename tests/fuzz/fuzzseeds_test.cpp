@@ -64,7 +64,6 @@ void run(const fuzztarget &t, const std::string &in) {
 class fuzzseeds_test : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(fuzzseeds_test, seedsanddamagedcopies) {
-    resetall();
     loadgaiji();
     const fuzztarget *t = fuzzfind(GetParam());
     ASSERT_NE(t, nullptr);
@@ -109,7 +108,6 @@ INSTANTIATE_TEST_SUITE_P(all, fuzzseeds_test, ::testing::ValuesIn(targetnames())
 // The seeds are what the writers make, so the readers accept them: each
 // seed opens (the damaged copies above then start from a file that works).
 TEST(fuzzseeds, seedsopen) {
-    resetall();
     quietstdout q;
     for (const std::string &s : fuzzseeds("idx")) {
         std::string p = writeinput("in", reinterpret_cast<const uint8_t *>(s.data()), s.size());
@@ -132,7 +130,6 @@ TEST(fuzzseeds, seedsopen) {
 // The link display seeds resolve marks, so the fuzzer starts from inputs
 // that reach the DHLINK tables and the multimedia files.
 TEST(fuzzseeds, linkseedsprintreferences) {
-    resetall();
     loadgaiji();
     std::string in = fuzzseeds("links").front();
     std::string out =
@@ -143,7 +140,6 @@ TEST(fuzzseeds, linkseedsprintreferences) {
 
 // The search seeds find their keys: entries print from the text file.
 TEST(fuzzseeds, searchseedsfindentries) {
-    resetall();
     std::string in = fuzzseeds("search").front();
     std::string out =
         capture([&] { fuzzsearch(reinterpret_cast<const uint8_t *>(in.data()), in.size()); });

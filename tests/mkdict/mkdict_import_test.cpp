@@ -9,26 +9,7 @@ namespace {
 
 // Shift-JIS (the test's ordinary literals) to EUC-JP, JIS X 0208 only.
 std::string euc(const std::string &sjis) {
-    std::string out;
-    for (size_t i = 0; i < sjis.size(); i++) {
-        auto s1 = static_cast<unsigned char>(sjis[i]);
-        if (s1 < 0x80) {
-            out += char(s1);
-            continue;
-        }
-        auto s2 = static_cast<unsigned char>(sjis[++i]);
-        unsigned row = (s1 >= 0xE0 ? s1 - 0x40 : s1) - 0x81;
-        unsigned j1 = row * 2 + 0x21, j2;
-        if (s2 >= 0x9F) {
-            j1++;
-            j2 = s2 - 0x9F + 0x21;
-        } else {
-            j2 = s2 - 0x40 + 0x21 - (s2 >= 0x80 ? 1 : 0);
-        }
-        out += char(j1 | 0x80);
-        out += char(j2 | 0x80);
-    }
-    return out;
+    return sjisto(sjis, 'e');
 }
 
 const std::string omacron = "\x8F\xAB\xD7"; // ō, JIS X 0212

@@ -87,9 +87,9 @@ TEST(mkdictsource, NulInsideAStrokeCount) {
     runresult r = compile(t, u8s(u8"@kanji 山\n@strokes 3") + std::string(1, '\0') +
                                  u8s(u8"9\n@radical やま\n"));
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find(t.path() +
-                         "/src.txt:2: error: @strokes needs a stroke count from 1 to 99\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(t.path() + "/src.txt:2: error: @strokes needs a stroke count from 1 to 99\n"),
+        std::string::npos)
         << r.out;
 }
 

@@ -2,8 +2,8 @@
 // searched with kotomaru, for every kind of file the compiler writes.
 #include <gtest/gtest.h>
 
+#include "base/byteorder.h"
 #include "mkdictutil.h"
-#include "text/byteorder.h"
 
 namespace {
 

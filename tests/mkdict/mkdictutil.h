@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/fileio.h"
 #include "support/testutil.h"
-#include "text/fileio.h"
 
 // The compiler is built beside kotomaru.
 inline std::string mkdictbin() {

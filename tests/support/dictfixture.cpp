@@ -5,10 +5,10 @@
 
 #include <stdexcept>
 
-#include "data/datwrite.h"
-#include "data/dhlinkwrite.h"
-#include "data/infwrite.h"
-#include "data/lstwrite.h"
+#include "files/datwrite.h"
+#include "files/dhlinkwrite.h"
+#include "files/infwrite.h"
+#include "files/lstwrite.h"
 
 std::string fixexpand(const std::string &text, std::vector<fixmark> *links) {
     std::string out;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/dat.h"
-#include "index/idxwrite.h"
+#include "files/dat.h"
+#include "files/idxwrite.h"
 #include "support/testutil.h"
 
 struct fixentry {

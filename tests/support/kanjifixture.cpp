@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "data/datwrite.h"
-#include "data/dhlinkwrite.h"
-#include "data/infwrite.h"
-#include "data/lstwrite.h"
-#include "index/idxwrite.h"
-#include "kanji/dnwrite.h"
-#include "kanji/kanjisearch.h"
-#include "kanji/slswrite.h"
+#include "base/byteorder.h"
+#include "commands/kanjisearch.h"
+#include "files/datwrite.h"
+#include "files/dhlinkwrite.h"
+#include "files/dnwrite.h"
+#include "files/idxwrite.h"
+#include "files/infwrite.h"
+#include "files/lstwrite.h"
+#include "files/slswrite.h"
 #include "support/dictfixture.h"
-#include "text/byteorder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "index/idx.h"
+#include "files/idx.h"
 #include "support/testutil.h"
 
 struct fixkanji {

@@ -6,20 +6,20 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <iconv.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "data/dat.h"
-#include "data/dhlink.h"
-#include "data/inf.h"
-#include "data/lst.h"
-#include "driver/settings.h"
-#include "index/idx.h"
-#include "kanji/dn.h"
-#include "kanji/sls.h"
-#include "text/fileio.h"
+#include "base/byteorder.h"
+#include "base/catalogue.h"
+#include "base/fileio.h"
+#include "base/message.h"
+#include "base/settings.h"
+#include "files/readers.h"
+#include "text/intr.h"
 #include "text/output.h"
 
 extern char **environ;
@@ -29,11 +29,16 @@ std::string h(const std::string &hex) {
     int hi = -1;
     for (char c : hex) {
         int v;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else continue;
-        if (hi < 0) hi = v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            continue;
+        if (hi < 0)
+            hi = v;
         else {
             out.push_back(static_cast<char>(hi * 16 + v));
             hi = -1;
@@ -52,6 +57,62 @@ std::string hexof(const std::string &bytes) {
         out += buf;
     }
     return out;
+}
+
+std::string patched32(std::string bytes, size_t at, uint32_t v) {
+    put32le(bytes.data() + at, v);
+    return bytes;
+}
+
+// Shift-JIS text in another code, worked out by row and cell (not by the
+// writer's arithmetic). JIS shifts in before the first two-byte character of
+// a run and back before the next single byte and at the end.
+std::string sjisto(const std::string &s, char code, char in, char out_) {
+    if (code == 's') return s;
+    std::string out;
+    bool shifted = false;
+    for (size_t i = 0; i < s.size(); i++) {
+        unsigned l = static_cast<unsigned char>(s[i]);
+        if (l < 0x81) {
+            if (shifted) out += std::string("\x1b(") + out_;
+            shifted = false;
+            out += static_cast<char>(l);
+            continue;
+        }
+        unsigned t = static_cast<unsigned char>(s[++i]);
+        unsigned row = (l < 0xA0 ? l - 0x81 : l - 0xC1) * 2 + (t >= 0x9F ? 2 : 1);
+        unsigned cell = t >= 0x9F ? t - 0x9E : t >= 0x80 ? t - 0x40 : t - 0x3F;
+        unsigned hi = row + 0x20, lo = cell + 0x20;
+        if (code == 'e') {
+            hi |= 0x80;
+            lo |= 0x80;
+        } else if (!shifted) {
+            out += std::string("\x1b$") + in;
+            shifted = true;
+        }
+        out += static_cast<char>(hi);
+        out += static_cast<char>(lo);
+    }
+    if (shifted) out += std::string("\x1b(") + out_;
+    return out;
+}
+
+std::string cp932toutf8(const std::string &s) {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv: no CP932");
+    std::string out(s.size() * 4 + 16, '\0');
+    char *ip = const_cast<char *>(s.data());
+    char *op = out.data();
+    size_t il = s.size(), ol = out.size();
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    EXPECT_NE(r, static_cast<size_t>(-1)) << "not convertible: " << hexof(s);
+    out.resize(out.size() - ol);
+    return out;
+}
+
+std::string countline(long n) {
+    return std::to_string(n) + "件の結果が表示されました\n\n";
 }
 
 std::string capture(const std::function<void()> &fn) {
@@ -78,16 +139,20 @@ runresult runprogram(const std::string &program, const std::vector<std::string> 
     if (const char *p = std::getenv("PATH")) e["PATH"] = p;
     for (const char *keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
         if (const char *v = std::getenv(keep)) e[keep] = v;
-    for (const auto &[k, v] : env) e[k] = v;
+    for (const auto &[k, v] : env)
+        e[k] = v;
     std::vector<std::string> envstr;
-    for (const auto &[k, v] : e) envstr.push_back(k + "=" + v);
+    for (const auto &[k, v] : e)
+        envstr.push_back(k + "=" + v);
     std::vector<char *> envp;
-    for (auto &s : envstr) envp.push_back(s.data());
+    for (auto &s : envstr)
+        envp.push_back(s.data());
     envp.push_back(nullptr);
     std::vector<std::string> argstr{program};
     argstr.insert(argstr.end(), args.begin(), args.end());
     std::vector<char *> argv;
-    for (auto &s : argstr) argv.push_back(s.data());
+    for (auto &s : argstr)
+        argv.push_back(s.data());
     argv.push_back(nullptr);
 
     int pipefd[2];
@@ -126,6 +191,12 @@ runresult runprogram(const std::string &program, const std::vector<std::string> 
     return r;
 }
 
+std::string runok(const std::vector<std::string> &args) {
+    runresult r = runkotomaru(args);
+    EXPECT_EQ(r.status, 0) << hexof(r.out);
+    return r.out;
+}
+
 runresult runkotomaru(const std::vector<std::string> &args,
                       const std::map<std::string, std::string> &env, const std::string &cwd) {
     return runprogram(KOTOMARU_BIN, args, env, cwd);
@@ -150,14 +221,13 @@ std::string tempdir::write(const std::string &rel, const std::string &bytes) con
 }
 
 void resetall() {
-    idxclose();
-    lstclose();
-    datclose();
-    infclose();
-    linkclose();
-    dnclose();
-    slsclose();
+    closeall();
     std::fflush(stdout);
     settingsreset();
+    // The host's byte order, as the program's start-up finds it.
+    testbyteorder();
+    catalogreset();
     outputreset();
+    msgbuf.clear();
+    intrpending = 0;
 }

@@ -2,6 +2,8 @@
 // running the built program, and scratch directories.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -10,9 +12,24 @@
 // Bytes from hex digits; blanks are ignored: h("82A0 0a") is "\x82\xa0\n".
 std::string h(const std::string &hex);
 // A u8"..." literal as plain bytes (ordinary literals are stored as Shift-JIS).
-inline std::string u8s(const char8_t *s) { return reinterpret_cast<const char *>(s); }
+inline std::string u8s(const char8_t *s) {
+    return reinterpret_cast<const char *>(s);
+}
 // Bytes as lower-case hex pairs separated by blanks, for readable failures.
 std::string hexof(const std::string &bytes);
+
+// The bytes with the 32-bit little-endian field at `at` set to v (a damaged copy).
+std::string patched32(std::string bytes, size_t at, uint32_t v);
+
+// Oracles for the output codes, independent of the writer's arithmetic:
+// Shift-JIS text in JIS ('j', shifting with the finals in and out), EUC
+// ('e') or Shift-JIS ('s', as it is), by row and cell; and in UTF-8, as
+// iconv converts code page 932.
+std::string sjisto(const std::string &s, char code, char in = 'B', char out = 'B');
+std::string cp932toutf8(const std::string &sjis);
+
+// The closing line of a verbose command: "N件の結果が表示されました" and an empty line.
+std::string countline(long n);
 
 // Runs fn with standard output sent to a file; returns what was written.
 std::string capture(const std::function<void()> &fn);
@@ -28,6 +45,8 @@ struct runresult {
 runresult runkotomaru(const std::vector<std::string> &args,
                       const std::map<std::string, std::string> &env = {},
                       const std::string &cwd = "");
+// runkotomaru, expecting status 0 (a failure names the output); the output.
+std::string runok(const std::vector<std::string> &args);
 // The same for any program path.
 runresult runprogram(const std::string &program, const std::vector<std::string> &args,
                      const std::map<std::string, std::string> &env = {},
@@ -49,5 +68,7 @@ class tempdir {
     std::string path_;
 };
 
-// Resets every module's state (settings, output writer, substitutes).
+// Every module back to its start-up state: the readers closed, default
+// settings with the host's byte order, no located paths, the output writer
+// and its substitutes reset. The test listener runs it around every test.
 void resetall();

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "driver/settings.h"
+#include "base/message.h"
+#include "base/settings.h"
 #include "support/testutil.h"
 #include "text/gaiji.h"
 #include "text/output.h"
@@ -48,7 +49,6 @@ std::string nameless(const std::string &out) {
 } // namespace
 
 TEST(gaiji, builtinlist) {
-    resetall();
     ASSERT_EQ(loadgaiji(), 0);
     EXPECT_EQ(setcount(), 259);
     // In code order, each "LLTT\ttext".
@@ -139,7 +139,6 @@ TEST(gaiji, setgaiji) {
 }
 
 TEST(gaiji, readfile) {
-    resetall();
     loadgaiji();
     int rc = 0;
     std::string out = readfile("; substitutes of our own\n"
@@ -172,7 +171,6 @@ TEST(gaiji, readfile) {
 }
 
 TEST(gaiji, longlinesandnul) {
-    resetall();
     // 200 characters and a newline are read as pieces of 127 and 74 bytes:
     // lines 1 and 2; the line after them is line 3.
     std::string longline = "f0b8\t" + std::string(195, 'k') + "\n";
@@ -193,7 +191,6 @@ TEST(gaiji, longlinesandnul) {
 }
 
 TEST(gaiji, missingfile) {
-    resetall();
     loadgaiji();
     settings.gaijifile = "/nonexistent/gaiji.txt";
     int rc = 0;
@@ -212,7 +209,6 @@ TEST(gaiji, missingfile) {
 }
 
 TEST(gaiji, dump) {
-    resetall();
     setgaiji("f8ff\tlast");
     setgaiji("f040\t");
     setgaiji("f0b8\tkg");

@@ -2,7 +2,7 @@
 // shift, putmsg substitution and fallbacks, puttext folding, and tosjis.
 #include <gtest/gtest.h>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "support/testutil.h"
 #include "text/output.h"
 
@@ -110,7 +110,6 @@ TEST(output, jisshift) {
 }
 
 TEST(output, putmsgsubstitutes) {
-    resetall();
     setsub(0xF0, 0xB8, "kg");
     setsub(0xF0, 0xCB, "（公）");
     setsub(0xF8, 0xFF, "");
@@ -152,7 +151,6 @@ TEST(output, putmsgsubstitutes) {
 }
 
 TEST(output, puttextfolding) {
-    resetall();
     setsub(0xF0, 0xCB, "（公）"); // 6 bytes
     setsub(0xF0, 0xB8, "kg");
     const std::string kana6 = "あいうえおか";
@@ -244,15 +242,14 @@ TEST(output, roundtrip) {
 // Shift-JIS output copies runs of ordinary characters whole; the result must
 // equal the character-by-character rules at every boundary.
 TEST(output, sjisrunsandsubstitutes) {
-    resetall();
     gaijitab[(0xF0 - 0xF0) * gaijicols + (0xB8 - 0x40)] = "kg";
     struct row {
         std::string in, want;
     } rows[] = {
         {h("41 82a0 f0b8 42"), h("41 82a0") + "kg" + h("42")},
         {h("f9a1 0a"), "[f9a1]\n"},
-        {h("41 82"), h("41")},         // lead byte cut by the terminator
-        {h("88 9f f0"), h("88 9f")},   // external lead cut by the terminator
+        {h("41 82"), h("41")},       // lead byte cut by the terminator
+        {h("88 9f f0"), h("88 9f")}, // external lead cut by the terminator
         {h("80 81 40 ef fc"), h("80 81 40 ef fc")},
     };
     for (const auto &r : rows) {

@@ -4,33 +4,18 @@
 
 #include <iconv.h>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "support/testutil.h"
 #include "text/output.h"
 #include "text/utf8.h"
 
 namespace {
-// Reference conversion of a whole Shift-JIS text, as iconv(1) would do it.
-std::string cp932toutf8(const std::string &s) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    std::string out(s.size() * 4 + 16, '\0');
-    char *ip = const_cast<char *>(s.data());
-    char *op = out.data();
-    size_t il = s.size(), ol = out.size();
-    size_t r = iconv(cd, &ip, &il, &op, &ol);
-    iconv_close(cd);
-    EXPECT_NE(r, static_cast<size_t>(-1)) << hexof(s);
-    out.resize(out.size() - ol);
-    return out;
-}
-
 std::string putmsgutf8(const std::string &s) {
     return capture([&] { putmsg(s.c_str()); });
 }
 } // namespace
 
 TEST(utf8, everymappedpairmatchesiconv) {
-    resetall();
     settings.kcode = kcodeutf8;
     // Every double-byte character of the main ranges, one message.
     std::string text;
@@ -51,24 +36,23 @@ TEST(utf8, everymappedpairmatchesiconv) {
 }
 
 TEST(utf8, unmappedpairsprintincodeform) {
-    resetall();
     settings.kcode = kcodeutf8;
     struct row {
         std::string in, want;
     } rows[] = {
-        {h("82a0"), u8s(u8"\u3042")},  // hiragana a
-        {h("8160"), u8s(u8"\uff5e")},  // the code page's full-width tilde
-        {h("85 40"), "[8540]"},   // unassigned row
-        {h("81 0a"), "[810a]"},   // trail byte below the range
+        {h("82a0"), u8s(u8"\u3042")},       // hiragana a
+        {h("8160"), u8s(u8"\uff5e")},       // the code page's full-width tilde
+        {h("85 40"), "[8540]"},             // unassigned row
+        {h("81 0a"), "[810a]"},             // trail byte below the range
         {h("b1b2"), u8s(u8"\uff71\uff72")}, // half-width katakana taken as a pair
         {h("80"), "[80]"},
         {h("f9a1"), "[f9a1]"}, // external character without a substitute
     };
-    for (const auto &r : rows) EXPECT_EQ(putmsgutf8(r.in), r.want) << hexof(r.in);
+    for (const auto &r : rows)
+        EXPECT_EQ(putmsgutf8(r.in), r.want) << hexof(r.in);
 }
 
 TEST(utf8, substitutesandfoldingcountcolumnsasbefore) {
-    resetall();
     settings.kcode = kcodeutf8;
     gaijitab[(0xF0 - 0xF0) * gaijicols + (0xB8 - 0x40)] = "kg";
     settings.width = 4;
@@ -77,19 +61,17 @@ TEST(utf8, substitutesandfoldingcountcolumnsasbefore) {
 }
 
 TEST(utf8, typedtermsbecomeshiftjis) {
-    resetall();
     settings.kcode = kcodeutf8;
     const char *s = tosjis(u8s(u8"あい*").c_str());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(std::string(s), h("82a0 82a2 2a"));
     EXPECT_EQ(std::string(tosjis(u8s(u8"亜ｱ～").c_str())), h("889f b1 8160"));
     EXPECT_EQ(tosjis(u8s(u8"\u00e9").c_str()), nullptr); // no Shift-JIS form
-    EXPECT_EQ(tosjis("\xff\xfe"), nullptr);                               // not UTF-8
-    EXPECT_EQ(tosjis("\xe3\x81"), nullptr);                               // cut sequence
+    EXPECT_EQ(tosjis("\xff\xfe"), nullptr);              // not UTF-8
+    EXPECT_EQ(tosjis("\xe3\x81"), nullptr);              // cut sequence
 }
 
 TEST(utf8, namesinmessagesprintastyped) {
-    resetall();
     settings.kcode = kcodeutf8;
     const std::string dir = u8s(u8"/辞書/ソ表");
     std::string msg = "[" + dispname(dir.c_str()) + "]";

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/fileio.h"
 #include "import.h"
 #include "sjis.h"
-#include "text/fileio.h"
 
 namespace {
 

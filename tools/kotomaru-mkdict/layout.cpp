@@ -8,43 +8,49 @@
 #include <cstdio>
 #include <set>
 
-#include "data/dat.h"
-#include "data/datwrite.h"
-#include "data/dhlinkwrite.h"
-#include "data/infformat.h"
-#include "data/infwrite.h"
-#include "data/lstwrite.h"
-#include "driver/catalogue.h"
-#include "index/revidx.h"
-#include "kanji/dnwrite.h"
-#include "kanji/slswrite.h"
+#include "base/catalogue.h"
+#include "commands/revidx.h"
+#include "files/dat.h"
+#include "files/datwrite.h"
+#include "files/dhlinkwrite.h"
+#include "files/dnformat.h"
+#include "files/dnwrite.h"
+#include "files/infformat.h"
+#include "files/infwrite.h"
+#include "files/lstwrite.h"
+#include "files/slsformat.h"
+#include "files/slswrite.h"
 #include "radicals.h"
 #include "revkeys.h"
 #include "sjis.h"
 
 namespace {
 
-constexpr size_t infmaxpage = 65535;
 // 【 and the external character F4AE: where a headword's reading ends.
 constexpr const char *readingend = "\x81\x79\xF4\xAE";
 constexpr size_t headdatamax = 255;
 // The stroke counts the kanji search accepts; the stroke index has at
 // least these items, so that an absent count is reported as such.
-constexpr int strokeitems = 33, radicalstrokeitems = 17;
+constexpr int strokeitems = dnmaxstrokes, radicalstrokeitems = dnmaxradicalstrokes;
 
-// The four link tables and the media files they name.
-struct linktables {
-    std::vector<std::string> names[4];
-    std::map<std::string, uint32_t> number[4];
+// A file of the dictionary by its subdirectory and name: "data/dh01.dat".
+std::string rel(const char *subdir, const char *name) {
+    return makepath(nullptr, subdir, name);
+}
+
+// The link tables and the media files they name.
+struct linkset {
+    std::vector<std::string> names[linktables];
+    std::map<std::string, uint32_t> number[linktables];
     std::map<std::string, std::string> *media;
 
     uint32_t add(const linkref &l) {
-        const mediumdesc &md = mediuminfo(l.kind);
-        int t = md.table - 1;
+        const linkkind &k = *mediuminfo(l.kind).link;
+        int t = k.table - 1;
         auto [it, fresh] = number[t].emplace(l.name, uint32_t(names[t].size() + 1));
         if (fresh) names[t].push_back(l.name);
         if (!l.file.empty())
-            media->emplace(std::string("multim/") + md.dir + "/" + l.name + "." + md.ext, l.file);
+            media->emplace(std::string(k.dir) + "/" + l.name + "." + k.ext, l.file);
         return it->second;
     }
 };
@@ -62,7 +68,7 @@ struct textfile {
     size_t infbytes = 0;
     bool headdata = true;
 
-    textpos place(const textblock &b, const std::string &head, bool ownpage, linktables &lt) {
+    textpos place(const textblock &b, const std::string &head, bool ownpage, linkset &lt) {
         size_t need = b.text.size() + 1;
         size_t infneed = b.links.size() * inflinktab.recsize +
                          (head.empty() ? 0 : infheadtab.recsize) +
@@ -82,7 +88,7 @@ struct textfile {
         for (const linkref &l : b.links) {
             uint32_t target = lt.add(l);
             inf.links.push_back(
-                {offset + l.at, 2, mediuminfo(l.kind).type, target, label4(target)});
+                {offset + l.at, 2, mediuminfo(l.kind).link->type, target, label4(target)});
         }
         if (!head.empty()) {
             size_t eol = b.text.find('\r');
@@ -129,7 +135,7 @@ bool buildidx(const std::string &path, const std::vector<idxentry> &entries, con
 using rowkeys = std::vector<std::pair<std::string, recref>>;
 
 // The main text and every word-search index.
-bool laymain(const dictionary &d, const layoutopts &o, linktables &lt, layoutout &out) {
+bool laymain(const dictionary &d, const layoutopts &o, linkset &lt, layoutout &out) {
     textfile tf;
     tf.headdata = o.headdata;
     std::vector<textpos> pos;
@@ -141,8 +147,8 @@ bool laymain(const dictionary &d, const layoutopts &o, linktables &lt, layoutout
         if (interrupted()) return false;
     }
     out.mainpages = long(tf.pages.size());
-    out.files["data/dh01.dat"] = datbuild(tf.pages);
-    out.files["data/dh01.inf"] = infbuild(tf.infs);
+    out.files[rel(datadir, menutab[menumain].datname)] = datbuild(tf.pages);
+    out.files[rel(datadir, menutab[menumain].infname)] = infbuild(tf.infs);
 
     // Keys per catalogue row.
     std::vector<rowkeys> rows(idxcount);
@@ -183,7 +189,7 @@ bool laymain(const dictionary &d, const layoutopts &o, linktables &lt, layoutout
             recs.push_back({recordhead(d.main[rr.entry], rr.reading), -1, p.page, p.offset});
             numbers.emplace(rr, uint32_t(recs.size()));
         }
-        out.files["list/" + name] = lstbuild(recs);
+        out.files[rel(listdir, name.c_str())] = lstbuild(recs);
     }
 
     for (int r = 0; r < idxcount; r++) {
@@ -209,7 +215,7 @@ bool laymain(const dictionary &d, const layoutopts &o, linktables &lt, layoutout
                 if (seen.insert(entry).second) ie.nums.push_back(n);
             entries.push_back(std::move(ie));
         }
-        std::string path = std::string("index/") + idxtab[r].idxname;
+        std::string path = rel(indexdir, idxtab[r].idxname);
         if (!buildidx(path, entries, o.geom, out)) return false;
 
         if (!o.suffix || !idxtab[r].revidxname) continue;
@@ -244,15 +250,15 @@ bool laymain(const dictionary &d, const layoutopts &o, linktables &lt, layoutout
             fatal("internal error: the suffix index of %s could not be built", path.c_str());
             return false;
         }
-        out.files[std::string("index/") + idxtab[r].revidxname] = std::move(rev);
-        std::string revlst = std::string("list/") + idxtab[r].revlstname;
+        out.files[rel(indexdir, idxtab[r].revidxname)] = std::move(rev);
+        std::string revlst = rel(listdir, idxtab[r].revlstname);
         if (!out.files.count(revlst))
-            out.files[revlst] = out.files["list/" + std::string(idxtab[r].lstname)];
+            out.files[revlst] = out.files[rel(listdir, idxtab[r].lstname)];
     }
     return true;
 }
 
-bool laykanji(const dictionary &d, const layoutopts &o, linktables &lt, layoutout &out) {
+bool laykanji(const dictionary &d, const layoutopts &o, linkset &lt, layoutout &out) {
     const auto &kj = d.kanji;
     textfile tf;
     tf.headdata = o.headdata;
@@ -262,11 +268,12 @@ bool laykanji(const dictionary &d, const layoutopts &o, linktables &lt, layoutou
         recs.push_back({sjiscut(k.headline, maxlisthead), int32_t(p.page), p.page, 0});
     }
     out.kanjipages = long(tf.pages.size());
-    out.files["data/dh02.dat"] = datbuild(tf.pages);
-    out.files["data/dh02.inf"] = infbuild(tf.infs);
+    out.files[rel(datadir, menutab[menukanji].datname)] = datbuild(tf.pages);
+    out.files[rel(datadir, menutab[menukanji].infname)] = infbuild(tf.infs);
 
-    // Readings: d300000.lst in page order.
-    out.files["list/d300000.lst"] = lstbuild(recs);
+    // Readings: the reading list in page order.
+    const kanjirow &kt = kanjitab;
+    out.files[rel(listdir, kt.lstname)] = lstbuild(recs);
     std::map<std::string, std::vector<uint32_t>> keyed;
     for (size_t i = 0; i < kj.size(); i++)
         for (const std::string &key : kj[i].readkeys) {
@@ -276,9 +283,9 @@ bool laykanji(const dictionary &d, const layoutopts &o, linktables &lt, layoutou
     std::vector<idxentry> entries;
     for (auto &[k, v] : keyed)
         entries.push_back({k, v});
-    if (!buildidx("index/db300000.idx", entries, o.geom, out)) return false;
+    if (!buildidx(rel(indexdir, kt.idxname), entries, o.geom, out)) return false;
 
-    // Total strokes: d310000.lst ordered by stroke count.
+    // Total strokes: the stroke list ordered by stroke count.
     std::vector<size_t> bystrokes(kj.size());
     for (size_t i = 0; i < kj.size(); i++)
         bystrokes[i] = i;
@@ -293,10 +300,10 @@ bool laykanji(const dictionary &d, const layoutopts &o, linktables &lt, layoutou
     std::vector<numlist> sitems(static_cast<size_t>(maxstrokes));
     for (size_t n = 0; n < bystrokes.size(); n++)
         sitems[size_t(kj[bystrokes[n]].strokes - 1)].push_back(uint32_t(n + 1));
-    out.files["list/d310000.lst"] = lstbuild(srecs);
-    out.files["index/dn310000.idx"] = dnbuild(sitems);
+    out.files[rel(listdir, kt.strokelstname)] = lstbuild(srecs);
+    out.files[rel(indexdir, kt.strokeidxname)] = dnbuild(sitems);
 
-    // Radicals: d320000.lst ordered by radical, then strokes.
+    // Radicals: the radical list ordered by radical, then strokes.
     std::vector<size_t> byradical = bystrokes;
     std::stable_sort(byradical.begin(), byradical.end(),
                      [&](size_t a, size_t b) { return kj[a].radical < kj[b].radical; });
@@ -321,17 +328,17 @@ bool laykanji(const dictionary &d, const layoutopts &o, linktables &lt, layoutou
         int s = radicalstrokes(r);
         if (s >= 1 && s <= radicalstrokeitems) bitems[size_t(s - 1)].push_back(uint32_t(r));
     }
-    out.files["list/d320000.lst"] = lstbuild(rrecs);
-    out.files["index/dn320000.idx"] = dnbuild(bitems);
-    out.files["list/dl320.sls"] = slsbuild(ritems, o.labelsize);
-    out.files["list/dl330.sls"] = slsbuild(ritems, o.labelsize);
+    out.files[rel(listdir, kt.bushulstname)] = lstbuild(rrecs);
+    out.files[rel(indexdir, kt.bushuidxname)] = dnbuild(bitems);
+    out.files[rel(listdir, kt.bushusls1name)] = slsbuild(ritems, o.labelsize);
+    out.files[rel(listdir, kt.bushusls2name)] = slsbuild(ritems, o.labelsize);
     return true;
 }
 
 } // namespace
 
 bool layout(const dictionary &d, const layoutopts &o, layoutout &out) {
-    linktables lt;
+    linkset lt;
     lt.media = &out.media;
     if (!d.main.empty() && !laymain(d, o, lt, out)) return false;
     if (!d.kanji.empty() && !laykanji(d, o, lt, out)) return false;
@@ -339,14 +346,10 @@ bool layout(const dictionary &d, const layoutopts &o, layoutout &out) {
         textfile tf;
         for (const textblock &b : paras)
             tf.place(b, "", false, lt);
-        std::string base = std::string("data/") + menutab[menu - 1].datname;
-        out.files[base] = datbuild(tf.pages);
-        out.files[std::string("data/") + menutab[menu - 1].infname] = infbuild(tf.infs);
+        out.files[rel(datadir, menutab[menu - 1].datname)] = datbuild(tf.pages);
+        out.files[rel(datadir, menutab[menu - 1].infname)] = infbuild(tf.infs);
     }
-    for (int t = 0; t < 4; t++) {
-        char name[32];
-        std::snprintf(name, sizeof name, "data/dhlink%02d.tbl", t + 1);
-        out.files[name] = dhlinkbuild(lt.names[t]);
-    }
+    for (int t = 0; t < linktables; t++)
+        out.files[rel(datadir, linktabname(t + 1))] = dhlinkbuild(lt.names[t]);
     return true;
 }

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "index/idxwrite.h"
+#include "files/idxwrite.h"
 #include "model.h"
 
 struct layoutopts {

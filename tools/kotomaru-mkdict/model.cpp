@@ -3,17 +3,17 @@
 
 #include <cstring>
 
-#include "driver/catalogue.h"
+#include "base/catalogue.h"
 
 namespace {
 
 const mediumdesc media[] = {
-    {medium::fig, "fig", 0xDA, 1, "fractal", "fif", 20001, "9.0"},
-    {medium::use, "use", 0xDA, 4, "use", "fif", 20003, "9.0"},
-    {medium::movie, "movie", 0xDB, 2, "movie", "mov", 20001, "9.1"},
-    {medium::sound, "sound", 0xDC, 2, "movie", "mov", 20001, "9.2"},
-    {medium::stroke, "stroke", 0xDD, 3, "knj", "mov", 20001, "9.3"},
-    {medium::colour, "colour", 0xDF, 1, "fractal", "fif", 20001, "9.4"},
+    {medium::fig, "fig", &linkkinds[linkfig], "9.0"},
+    {medium::use, "use", &linkkinds[linkuse], "9.0"},
+    {medium::movie, "movie", &linkkinds[linkmovie], "9.1"},
+    {medium::sound, "sound", &linkkinds[linksound], "9.2"},
+    {medium::stroke, "stroke", &linkkinds[linkstroke], "9.3"},
+    {medium::colour, "colour", &linkkinds[linkcolour], "9.4"},
 };
 
 } // namespace

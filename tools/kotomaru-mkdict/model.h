@@ -11,19 +11,18 @@
 #include <vector>
 
 #include "diag.h"
+#include "files/dhlinkformat.h"
+#include "files/lstformat.h"
 
-// The kinds of multimedia link: the mark written into the text, the link
-// table and directory that resolve it, and the file extension.
+// The kinds of multimedia link as the source names them: the link kind
+// (its mark, record type, table, directory and extension, as the reader
+// resolves them) and the multimedia index that lists entries with it.
 enum class medium { fig, use, movie, sound, stroke, colour };
 struct mediumdesc {
     medium kind;
-    const char *tag;    // as written in the source: {fig:NAME}
-    unsigned char mark; // second byte of the F7xx mark
-    int table;          // dhlink01.tbl .. dhlink04.tbl
-    const char *dir;    // below multim/
-    const char *ext;
-    uint32_t type;   // link record type (20003 selects the fourth table)
-    const char *row; // the multimedia index that lists entries with it
+    const char *tag;      // as written in the source: {fig:NAME}
+    const linkkind *link; // how the link is written and resolved
+    const char *row;      // the multimedia index that lists entries with it
 };
 const mediumdesc &mediuminfo(medium m);
 // The medium of a source tag ("fig", "movie", ...), false when none.
@@ -76,7 +75,7 @@ constexpr size_t maxentrytext = 4000;
 // Longest headword kept in a list record (the field holds 42 bytes; two
 // NULs are always left, so that any reader walking it in two-byte steps
 // meets a NUL).
-constexpr size_t maxlisthead = 40;
+constexpr size_t maxlisthead = lstheadsize - 2;
 
 // idxtab row number of an index id ("2.14"), or -1.
 int rowofid(const std::string &id);

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "text/fileio.h"
+#include "base/fileio.h"
 
 namespace {
 

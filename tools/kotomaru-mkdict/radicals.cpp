@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kanji/kanjisearch.h"
+#include "commands/kanjisearch.h"
 #include "sjis.h"
 
 namespace {

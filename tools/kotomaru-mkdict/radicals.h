@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-constexpr int radicalmax = 285;
+#include "files/slsformat.h"
+
+constexpr int radicalmax = slsmaxradical;
 
 // Stroke count of radical n (1..285), 0 outside.
 int radicalstrokes(int n);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "index/idxformat.h"
+#include "files/idxformat.h"
 
 namespace {
 
@@ -83,19 +83,6 @@ std::string revindex(const std::string &f, const std::vector<std::string> &fullr
         // The offset and count bytes exactly as they stood in the forward item.
         std::memcpy(slot + l.keysize, lines[k].slot + l.keysize, 8);
     }
-    for (int lv = leaf - 1; lv >= 0; lv--) {
-        unsigned char *level = file + idxlevelpos(l, lv);
-        const unsigned char *child = file + idxlevelpos(l, lv + 1);
-        for (uint32_t p = 0; p < l.levelpages[lv]; p++)
-            idxfillempty(level + uint64_t(p) * l.pagesize, l, 0);
-        for (uint32_t c = 0; c < l.levelpages[lv + 1]; c++) {
-            const unsigned char *cp = child + uint64_t(c) * l.pagesize;
-            int last = idxlastused(cp, l);
-            if (last < 0) continue;
-            unsigned char *page = level + uint64_t(c / l.pageitems) * l.pagesize;
-            std::memcpy(idxslot(page, l, c % l.pageitems), idxslot(cp, l, uint32_t(last)),
-                        l.itemsize);
-        }
-    }
+    idxinner(l, file);
     return out;
 }

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <map>
 
+#include "base/fileio.h"
 #include "outdir.h"
 #include "radicals.h"
 #include "sjis.h"
-#include "text/fileio.h"
 
 namespace {
 
@@ -183,13 +183,13 @@ bool parser::rich(long no, std::string_view u8, textblock &b) {
             l.kind = m;
             l.name = name;
             l.where = at(no);
-            std::string file = mediadir_ + "/" + name + "." + md.ext;
-            std::string place = std::string(md.dir) + "/" + name + "." + md.ext;
+            std::string file = mediadir_ + "/" + name + "." + md.link->ext;
+            std::string place = std::string(md.link->dir) + "/" + name + "." + md.link->ext;
             if (exists(file)) {
                 auto [it, fresh] = mediaplaces.emplace(place, file);
                 if (!fresh && realfile(it->second) != realfile(file)) {
-                    errorat(at(no), "media file %s would take the place of %s (multim/%s)",
-                            file.c_str(), it->second.c_str(), place.c_str());
+                    errorat(at(no), "media file %s would take the place of %s (%s)", file.c_str(),
+                            it->second.c_str(), place.c_str());
                     return false;
                 }
                 l.file = file;
@@ -197,8 +197,8 @@ bool parser::rich(long no, std::string_view u8, textblock &b) {
                 warnat(at(no), "media file %s not found; the link is written without it",
                        file.c_str());
             b.links.push_back(l);
-            b.text += char(0xF7);
-            b.text += char(md.mark);
+            b.text += char(linkmarklead);
+            b.text += char(md.link->mark);
         } else {
             errorat(at(no), "unknown markup {%s}", inner.c_str());
             return false;

@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "data/datwrite.h"
-#include "data/dhlinkwrite.h"
-#include "data/infwrite.h"
-#include "data/lstwrite.h"
-#include "index/idxwrite.h"
-#include "text/fileio.h"
+#include "base/catalogue.h"
+#include "base/fileio.h"
+#include "files/datwrite.h"
+#include "files/dhlinkformat.h"
+#include "files/dhlinkwrite.h"
+#include "files/idxwrite.h"
+#include "files/infwrite.h"
+#include "files/lstwrite.h"
 
 namespace {
 
@@ -79,7 +81,8 @@ int main(int argc, char **argv) {
     const long count = argc > 2 ? std::atol(argv[2]) : 200000;
     if (count < 1) return 2;
     std::error_code ec;
-    for (const char *sub : {"data", "index", "list", "multim/fractal"})
+    const linkkind &figkind = linkkinds[linkfig];
+    for (const char *sub : {datadir, indexdir, listdir, figkind.dir})
         if (std::filesystem::create_directories(dir + "/" + sub, ec); ec) {
             std::fprintf(stderr, "mkbench: cannot create %s/%s\n", dir.c_str(), sub);
             return 1;
@@ -93,7 +96,7 @@ int main(int argc, char **argv) {
         words.emplace(w.key, w);
     }
 
-    const std::string figure = "\xF7\xDA", figuretext = "〔図版〕";
+    const std::string figure = {char(linkmarklead), char(figkind.mark)}, figuretext = "〔図版〕";
     std::vector<std::string> pages(1);
     std::vector<infpagedesc> inf(1);
     std::vector<lstentry> lst;
@@ -144,13 +147,18 @@ int main(int argc, char **argv) {
     std::advance(mid, words.size() / 2);
     const std::string terms = "exact=" + mid->second.roma + "\nexactkey='" + mid->second.utf8 +
                               "'\nprefix=ka\nprefixkey='" + kana8.substr(15, 3) + "'\n";
-    bool ok = save(dir, "data/dh01.dat", datbuild(pages)) &&
-              save(dir, "data/dh01.inf", infbuild(inf)) &&
-              save(dir, "data/dhlink01.tbl", dhlinkbuild({"FIG00001"})) &&
-              save(dir, "multim/fractal/FIG00001.fif", "figure\n") &&
-              save(dir, "list/d100000.lst", lstbuild(lst)) &&
-              save(dir, "index/db100000.idx", idxbuild(idx)) && save(dir, "keys.txt", keys) &&
-              save(dir, "text.sjis", text) && save(dir, "terms", terms);
+    const menurow &menu = menutab[menumain];
+    const idxrow &row = idxtab[idxwhole];
+    bool ok =
+        save(dir, makepath(nullptr, datadir, menu.datname), datbuild(pages)) &&
+        save(dir, makepath(nullptr, datadir, menu.infname), infbuild(inf)) &&
+        save(dir, makepath(nullptr, datadir, linktabname(figkind.table)),
+             dhlinkbuild({"FIG00001"})) &&
+        save(dir, makepath(nullptr, figkind.dir, (std::string("FIG00001.") + figkind.ext).c_str()),
+             "figure\n") &&
+        save(dir, makepath(nullptr, listdir, row.lstname), lstbuild(lst)) &&
+        save(dir, makepath(nullptr, indexdir, row.idxname), idxbuild(idx)) &&
+        save(dir, "keys.txt", keys) && save(dir, "text.sjis", text) && save(dir, "terms", terms);
     if (!ok) return 1;
     std::printf("mkbench: %ld entries on %zu pages in %s\n", n, pages.size(), dir.c_str());
     return 0;

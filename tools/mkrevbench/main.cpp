@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "data/datwrite.h"
-#include "data/lstwrite.h"
-#include "index/idxwrite.h"
-#include "text/fileio.h"
+#include "base/catalogue.h"
+#include "base/fileio.h"
+#include "files/datwrite.h"
+#include "files/idxwrite.h"
+#include "files/lstwrite.h"
 
 namespace {
 
@@ -103,8 +104,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "mkrevbench: the index does not fit the format\n");
         return 1;
     }
-    if (!save(dir / "index/db100000.idx", idx) || !save(dir / "list/d100000.lst", lstbuild(lst)) ||
-        !save(dir / "data/dh01.dat", datbuild(pages)))
+    const idxrow &row = idxtab[idxwhole];
+    if (!save(dir / makepath(nullptr, indexdir, row.idxname), idx) ||
+        !save(dir / makepath(nullptr, listdir, row.lstname), lstbuild(lst)) ||
+        !save(dir / makepath(nullptr, datadir, menutab[menumain].datname), datbuild(pages)))
         return 1;
     std::printf("%lu keys, %zu text pages, index %zu bytes\n", n, pages.size(), idx.size());
     return 0;

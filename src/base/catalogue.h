@@ -1,0 +1,98 @@
+// The catalogue: every file of the dictionary by name (the menu table of
+// texts, the index table of search indexes, the kanji dictionary's fixed
+// files, the link tables and the suffix index the program builds), the
+// search of the dictionary directories for a file, and the located paths
+// the operations read. Only the functions here write the path slots.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct menurow {
+    const char *id;
+    const char *title;
+    const char *datname;
+    const char *infname;
+};
+
+struct idxrow {
+    const char *id;
+    const char *title;
+    const char *idxname;
+    const char *lstname;
+    const char *revidxname; // null: no suffix-match index
+    const char *revlstname;
+};
+
+constexpr int menucount = 6;
+constexpr int idxcount = 38;
+extern const menurow menutab[menucount];
+extern const idxrow idxtab[idxcount];
+
+// The subdirectories of a dictionary directory.
+extern const char *const datadir;  // text, information and link files
+extern const char *const indexdir; // IDX and DN indexes
+extern const char *const listdir;  // LST and SLS lists
+
+// The menu rows that can be searched: the main text and the kanji dictionary.
+constexpr int menumain = 0, menukanji = 1;
+// The index row whose suffix-match index the program builds (-f), and the
+// name it builds it under.
+constexpr int idxwhole = 0;
+extern const char *const revbuildname;
+
+// The kanji dictionary's own files, which are not in the index table.
+struct kanjirow {
+    const char *title;   // of its reading index, in headings
+    const char *idxname; // readings
+    const char *lstname;
+    const char *strokeidxname; // total strokes
+    const char *strokelstname;
+    const char *bushuidxname; // radical strokes
+    const char *bushulstname;
+    const char *bushusls1name; // radicals, for the search
+    const char *bushusls2name; // radicals, for the list (-b)
+};
+extern const kanjirow kanjitab;
+
+// The multimedia link tables, numbered 1 to linktables; null outside.
+constexpr int linktables = 4;
+const char *linktabname(int table);
+
+// A located file path; none when the file was found in no directory.
+using path_t = std::optional<std::string>;
+inline const char *pathptr(const path_t &p) {
+    return p ? p->c_str() : nullptr;
+}
+
+// The path of name in subdir of the first dictionary directory that has it.
+path_t findfile(const char *subdir, const char *name);
+// dir + '/' + subdir + '/' + name (without dir and its '/' when dir is null).
+std::string makepath(const char *dir, const char *subdir, const char *name);
+
+// The located paths, read by the operations.
+extern const path_t &idxpath, &revidxpath, &lstpath, &revlstpath, &datpath, &infpath;
+extern const path_t &strokeidxpath, &strokelstpath, &bushuidxpath, &bushulstpath, &bushusls1path,
+    &bushusls2path;
+
+// The files a word search of the selected menu and index rows reads:
+// idxpath, revidxpath, lstpath, revlstpath, datpath, infpath.
+void locatewords();
+// The kanji dictionary's files, for its search and its header report.
+void locatekanji();
+// The whole-dictionary index, its list and the main text, for the suffix build.
+void locatebuild();
+// The text and information files of the selected menu row.
+void locatetext();
+// The index the key listing walks (the selected row's suffix-match index
+// when settings.revidx is set) or the list the headword listing reads, with
+// the index title for the headings; null for a menu without search index.
+const path_t *locatekeys(const char *&title);
+const path_t *locateheads(const char *&title);
+// The radical list of the kanji dictionary, for -b.
+void locatebushulist();
+// The path of link table n, or none.
+path_t findlinktable(int table);
+
+// Every slot empty again (for tests).
+void catalogreset();

@@ -1,0 +1,25 @@
+// Reading an element-number list, bounded by the file it lies in.
+#include "base/numlist.h"
+
+#include <new>
+
+#include "base/byteorder.h"
+#include "base/fileio.h"
+
+int readnumlist(rofile &f, uint64_t filesize, uint64_t start, uint32_t count, numlist &out) {
+    out.clear();
+    uint64_t bytes = uint64_t(count) * 4;
+    if (start > filesize || bytes > filesize - start) return -1;
+    try {
+        out.resize(count);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    if (!f.readat(start, out.data(), bytes)) {
+        numlist().swap(out);
+        return -1;
+    }
+    for (uint32_t &v : out)
+        v = swap32(v);
+    return 0;
+}

@@ -1,0 +1,43 @@
+// The settings record and the program's identity strings: the state every
+// operation reads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Output and query kanji codes (settings.kcode).
+enum : int16_t { kcodejis = 0, kcodeeuc = 1, kcodesjis = 2, kcodeutf8 = 3 };
+
+struct settingsrec {
+    bool bigendian = false;
+    int16_t kcode = kcodesjis;
+    char kanjiin = 'B';  // final of ESC $ x
+    char kanjiout = 'B'; // final of ESC ( x
+    bool verbose = false;
+    char debug = 0; // report letter, lower case; '0' for -z alone
+    int16_t width = 0;
+    int16_t datno = 0;
+    int16_t idxno = 0;
+    int16_t startpage = 0;
+    int16_t endpage = 0;
+    bool mkrevidx = false;
+    int16_t mkrevstep = 0;
+    bool idxonly = false;
+    bool revidx = false;
+    bool listonly = false;
+    bool bushuonly = false;
+    bool printall = false;
+    std::optional<std::string> gaijifile;
+    std::optional<std::vector<std::string>> dicpath; // none: no -d given
+};
+
+extern settingsrec settings;
+
+extern const char *const progname;
+extern const char *const progversion;
+extern const char *const progdate;
+
+// Back to the start-up state: default settings (for tests).
+void settingsreset();

@@ -1,0 +1,541 @@
+// Kanji search (-m2): parses a term into reading or kanji, total stroke count
+// and radical; runs one stage per criterion, each with its own files, into
+// the sets R (reading or kanji), T (total strokes) and B (radical); then shows
+// the entries of the first non-empty set that every other non-empty set also
+// holds, matched by kanji page. Also the radical-name table and bushufind.
+#include "commands/kanjisearch.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/byteorder.h"
+#include "base/catalogue.h"
+#include "base/fileio.h"
+#include "base/settings.h"
+#include "commands/links.h"
+#include "files/dat.h"
+#include "files/dn.h"
+#include "files/dnformat.h"
+#include "files/idx.h"
+#include "files/lst.h"
+#include "files/reader.h"
+#include "files/sls.h"
+#include "files/slsformat.h"
+#include "text/output.h"
+#include "text/searchkey.h"
+
+// clang-format off
+const bushurow bushutab[bushucount] = {
+    {"あお", 234}, {"あか", 207}, {"あさ", 267}, {"あし", 209}, {"あな", 152}, {"あまい", 131},
+    {"あみがしら", 167}, {"あめ", 232}, {"あめかんむり", 233}, {"あらず", 235}, {"いし", 145},
+    {"いしへん", 146}, {"いたる", 179}, {"いち", 1}, {"いちた", 100}, {"いと", 164},
+    {"いとがしら", 57}, {"いとへん", 165}, {"いぬ", 118}, {"いのこ", 203}, {"いる", 12},
+    {"いろ", 185}, {"うお", 261}, {"うおへん", 262}, {"うかんむり", 43}, {"うけばこ", 18},
+    {"うし", 117}, {"うじ", 105}, {"うす", 180}, {"うま", 251}, {"うまれる", 132}, {"うり", 195},
+    {"えんにょう", 59}, {"おい", 170}, {"おうへん", 129}, {"おおがい", 243}, {"おおざと", 216},
+    {"おおざと", 217}, {"おつ", 5}, {"おと", 242}, {"おに", 258}, {"おのれ", 53}, {"おんな", 40},
+    {"おんなへん", 41},
+    {"かい", 205}, {"かいへん", 206}, {"かおり", 249}, {"かく", 257}, {"かける", 98}, {"かぜ", 244},
+    {"かた", 116}, {"かたな", 19}, {"かなえ", 277}, {"かなめがしら", 194}, {"かね", 224},
+    {"かねへん", 225}, {"かのほこ", 78}, {"かみがしら", 254}, {"かめ", 284}, {"からい", 213},
+    {"かわ", 51}, {"かわ", 239}, {"かわへん", 240}, {"かわら", 130}, {"かんにょう", 18},
+    {"がんだれ", 28}, {"き", 96}, {"きいろ", 271}, {"きがまえ", 106}, {"きば", 154}, {"きび", 272},
+    {"きへん", 97}, {"きん", 87}, {"ぎょう", 191}, {"ぎょうにんべん", 66}, {"くさ", 186},
+    {"くち", 31}, {"くちへん", 32}, {"くにがまえ", 33}, {"くび", 248}, {"くらべる", 103},
+    {"くるま", 211}, {"くるまへん", 212}, {"くろ", 273}, {"ぐうのあし", 149}, {"け", 104},
+    {"けいがしら", 64}, {"けいがまえ", 14}, {"けいさんかんむり", 8}, {"けものへん", 119},
+    {"げん", 127}, {"こ", 42}, {"こころ", 76}, {"こざと", 228}, {"こざとへん", 229},
+    {"ことば", 199}, {"こめ", 162}, {"こめへん", 163}, {"ころも", 192}, {"ころもへん", 193},
+    {"こん", 184}, {"ごんべん", 200},
+    {"さけのとり", 218}, {"さじ", 23}, {"さと", 221}, {"さむらい", 36}, {"さら", 140},
+    {"さんずい", 108}, {"さんづくり", 65}, {"しか", 265}, {"しかして", 171}, {"しかばね", 47},
+    {"しきがまえ", 61}, {"した", 181}, {"しめす", 147}, {"しめすへん", 148}, {"しょうへん", 115},
+    {"しょく", 246}, {"しょくへん", 247}, {"しろ", 138}, {"しん", 197}, {"しんにょう", 215},
+    {"じゅう", 25}, {"じゅうまた", 82}, {"すでのつくり", 89}, {"すん", 44}, {"せい", 281},
+    {"た", 134}, {"たかい", 253}, {"たくみ", 52}, {"たけ", 161}, {"たつ", 153}, {"たつ", 214},
+    {"たに", 201}, {"たま", 128}, {"だい", 39}, {"ち", 190}, {"ち", 274}, {"ちいさい", 45},
+    {"ちから", 21}, {"ちち", 113}, {"ちょう", 226}, {"ちょう", 256}, {"つき", 93}, {"つきへん", 94},
+    {"つくえ", 17}, {"つち", 34}, {"つちへん", 35}, {"つつみがまえ", 22}, {"つづみ", 278},
+    {"つの", 198}, {"つめ", 112}, {"て", 80}, {"てつ", 48}, {"てへん", 81}, {"てん", 3},
+    {"とう", 255}, {"とびら", 79}, {"とぶ", 245}, {"とます", 86}, {"とまた", 83}, {"とめる", 99},
+    {"とら", 187}, {"とり", 263}, {"とりへん", 219},
+    {"なかれ", 102}, {"なめしがわ", 259}, {"に", 7}, {"にく", 176}, {"にじゅうあし", 60},
+    {"にすい", 16}, {"にち", 90}, {"にら", 241}, {"にんにょう", 11}, {"にんべん", 10},
+    {"ねずみ", 279}, {"の", 4}, {"のぎ", 150}, {"のぎへん", 151}, {"のごめ", 220}, {"のぶん", 84},
+    {"は", 282}, {"はこがまえ", 24}, {"はしる", 208}, {"はち", 13}, {"はつがしら", 137},
+    {"はな", 280}, {"はね", 169}, {"はねぼう", 6}, {"はは", 102}, {"はば", 54}, {"はばへん", 55},
+    {"ひ", 109}, {"ひき", 135}, {"ひつじ", 168}, {"ひと", 9}, {"ひとあし", 11}, {"ひのかわ", 139},
+    {"ひへん", 91}, {"ひへん", 110}, {"ひらび", 92}, {"ふし", 27}, {"ふで", 175}, {"ふね", 183},
+    {"ふゆがしら", 37}, {"ふるとり", 231}, {"ぶん", 85}, {"べん", 276}, {"ほう", 88}, {"ほこ", 143},
+    {"ほす", 56}, {"ほとぎ", 166}, {"ほね", 252}, {"ぼう", 2}, {"ぼく", 26},
+    {"まげあし", 46}, {"ます", 182}, {"また", 30}, {"まだれ", 58}, {"まめ", 202}, {"み", 210},
+    {"みず", 107}, {"みずから", 178}, {"みみ", 173}, {"みみへん", 174}, {"みる", 196}, {"む", 29},
+    {"むぎ", 266}, {"むし", 188}, {"むしへん", 189}, {"むじな", 204}, {"め", 141}, {"めへん", 142},
+    {"めめ", 114}, {"めん", 238}, {"もちいる", 133}, {"もん", 227},
+    {"や", 144}, {"やく", 285}, {"やま", 49}, {"やまいだれ", 136}, {"やまへん", 50}, {"ゆうべ", 38},
+    {"ゆみ", 62}, {"ゆみへん", 63}, {"よつてん", 111},
+    {"らいすき", 172}, {"りっしんべん", 77}, {"りっとう", 20}, {"りゅう", 283}, {"るまた", 101},
+    {"れいづくり", 230}, {"ろ", 264},
+    {"わかんむり", 15},
+};
+// clang-format on
+
+char bushuname[32];
+
+namespace {
+
+constexpr int headwidth = lstheadsize; // headword column of the listings
+constexpr long maxstrokes = dnmaxstrokes;
+constexpr long maxbushustr = dnmaxradicalstrokes;
+constexpr int maxbushu = slsmaxradical;
+constexpr size_t namemax = sizeof bushuname - 1;
+
+// Copies of the list records that one criterion found.
+using hitset = std::vector<lstrec>;
+
+struct query {
+    bool haskey = false;
+    std::string key; // keybuf's content
+    int kind = matchexact;
+    bool iskanji = false;
+    int strokes = 0;      // 0: not given
+    int bushustrokes = 0; // 0: not given
+    int bushu = 0;        // radical number, 0: not given
+};
+
+// A decimal integer as the term gives it: an optional sign and the leading
+// digits; no digits read as 0. Long digit strings stop growing, far beyond
+// every range the fields allow.
+long readnum(const char *s) {
+    bool neg = false;
+    if (*s == '+' || *s == '-') neg = *s++ == '-';
+    long v = 0;
+    for (; *s >= '0' && *s <= '9'; s++)
+        if (v <= 99999999L) v = v * 10 + (*s - '0');
+    return neg ? -v : v;
+}
+
+bool isdigitc(char c) {
+    return c >= '0' && c <= '9';
+}
+
+void setname(const char *name, const char *&out) {
+    std::snprintf(bushuname, sizeof bushuname, "%s", name);
+    out = bushuname;
+}
+
+void putlisthead() {
+    putmsgf("%-*s\t%s\n", headwidth, "見出し", "ページ位置");
+}
+
+// The headword and the arguments that display its entry; a headword field
+// without a NUL gives its 42 bytes and nothing beyond.
+void putline(const lstrec &rec) {
+    std::string_view head = lstheadword(rec);
+    putmsgf("%-*.*s\t-m2 %ld.0\n", headwidth, static_cast<int>(head.size()), head.data(),
+            static_cast<long>(lstkanjipage(rec)));
+}
+
+void putcount(uint64_t n) {
+    putmsgf("%ld件の結果が表示されました\n\n", static_cast<long>(n));
+}
+
+// A stage's closing lines.
+void putclosing(uint64_t n) {
+    if (n > 0) kputc('\n');
+    if (settings.verbose) putcount(n);
+}
+
+void lstmissing(const std::string &key) {
+    putmsgf("LST: \"%s\"が見つかりません\n", key.c_str());
+}
+
+// The element numbers that the file at path has room for. In a sound file
+// every list has a place of its own, so a stage whose lists add up to more
+// reads lists that share their numbers (a damaged file, whose total can be a
+// product of two lists): it is refused like a set that cannot be had.
+uint64_t numroom(const path_t &path) {
+    rofile f;
+    const int64_t size = f.open(pathptr(path)) ? f.size() : -1;
+    return size > 0 ? static_cast<uint64_t>(size) / 4 : 0;
+}
+
+void append(hitset &s, const lstrec &rec) {
+    s.push_back(rec);
+    if (settings.listonly) putline(rec);
+}
+
+// The first field separator at or after from. In a term typed in JIS a '/'
+// between ESC $ and ESC ( is the second byte of a character (く is 24 2F),
+// not a separator.
+size_t findslash(const std::string &s, size_t from) {
+    if (settings.kcode != kcodejis) return s.find('/', from);
+    bool inkanji = false;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] == 0x1B && i + 1 < s.size()) {
+            if (s[i + 1] == '$')
+                inkanji = true;
+            else if (s[i + 1] == '(')
+                inkanji = false;
+            i += 2; // the escape's final character
+        } else if (s[i] == '/' && !inkanji && i >= from) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// Fields 2 and 3 first, then the reading or kanji of field 1; whatever is
+// malformed ends the program with the usage text.
+query parseterm(const char *term) {
+    query q;
+    const std::string copy = term;
+    const size_t s1 = findslash(copy, 0);
+    const std::string f1 = copy.substr(0, s1);
+    std::string f2, f3;
+    bool has3 = false;
+    if (s1 != std::string::npos) {
+        const size_t s2 = findslash(copy, s1 + 1);
+        f2 = copy.substr(s1 + 1, s2 == std::string::npos ? std::string::npos : s2 - s1 - 1);
+        if (s2 != std::string::npos) {
+            has3 = true;
+            f3 = copy.substr(s2 + 1);
+        }
+    }
+
+    const long strokes = readnum(f2.c_str());
+    if (strokes < 0 || strokes > maxstrokes) usage();
+    q.strokes = static_cast<int>(strokes);
+
+    if (has3) {
+        if (isdigitc(f3[0])) {
+            const long n = readnum(f3.c_str());
+            if (n > maxbushustr) usage();
+            q.bushustrokes = static_cast<int>(n);
+        } else {
+            // A name is taken as typed, except that UTF-8 input (which no
+            // radical name could match as it stands) is converted first.
+            const char *field = f3.c_str();
+            if (settings.kcode == kcodeutf8 && !(field = tosjis(field))) usage();
+            const char *name = nullptr;
+            const int n = bushufind(field, name);
+            if (n < 1 || n > maxbushu) usage();
+            q.bushu = n;
+        }
+    }
+
+    if (!f1.empty()) {
+        int kind = matchexact;
+        if (const char *k = searchkey(f1.c_str(), kind)) {
+            q.haskey = true;
+            q.key = k;
+            q.kind = kind;
+        }
+    }
+    if (!q.haskey && q.strokes == 0 && q.bushustrokes == 0 && q.bushu == 0) usage();
+    if (q.haskey && q.kind == matchsuffix) usage();
+    q.iskanji = q.haskey && static_cast<unsigned char>(q.key[0]) >= 0x88;
+    return q;
+}
+
+void putheading(const query &q) {
+    putmsg("《データ=漢字「言丸」");
+    if (q.haskey) {
+        if (q.iskanji)
+            putmsgf(", 漢字=%s", q.key.c_str());
+        else
+            putmsgf(", 音訓=%s, 条件=%s", q.key.c_str(),
+                    q.kind == matchexact ? "完全一致" : "前方一致");
+    }
+    if (q.strokes > 0) putmsgf(", 総画数=%d", q.strokes);
+    if (q.bushustrokes > 0) putmsgf(", 部首画数=%d", q.bushustrokes);
+    if (q.bushu > 0) putmsgf(", 部首名=%s", bushuname);
+    putmsg("》\n\n");
+}
+
+// Stage R1: the first record of the radical list whose headword begins with
+// the key's first character.
+int stagekanji(const query &q, hitset &r) {
+    if (lstopen(pathptr(bushulstpath)) != 0) return -1;
+    closeguard cl(lstclose);
+    const char *key = q.key.c_str(); // at least one byte and its NUL
+    lstrec rec;
+    for (int flag = 0; lstnext(flag, rec) == 0; flag = 1) {
+        if (rec.raw[0] != static_cast<unsigned char>(key[0]) ||
+            rec.raw[1] != static_cast<unsigned char>(key[1]))
+            continue;
+        r.push_back(rec);
+        if (settings.listonly) {
+            putlisthead();
+            putline(rec);
+            putclosing(1);
+        }
+        break;
+    }
+    return 0;
+}
+
+// Stage R2: the reading index, by exact or prefix match.
+int stagereading(const query &q, hitset &r) {
+    const bool keys = settings.idxonly;
+    if (idxopen(pathptr(idxpath)) != 0) return -1;
+    closeguard ci(idxclose);
+    closeguard cl;
+    if (!keys) {
+        if (lstopen(pathptr(lstpath)) != 0) return -1;
+        cl.set(lstclose);
+    }
+    if (keys)
+        putmsg("検索キー (候補数)\n");
+    else if (settings.listonly)
+        putlisthead();
+
+    const char *key = q.key.c_str();
+    uint64_t count = 0;
+    numlist list;
+    lstrec rec;
+    if (q.kind == matchexact) {
+        if (idxfind(key, list) == 0) {
+            if (keys) {
+                putmsgf("%s (%ld)\n", key, static_cast<long>(list.size()));
+                count = 1;
+            } else {
+                bool room = true;
+                try {
+                    r.reserve(list.size());
+                } catch (const std::exception &) {
+                    room = false; // R stays empty
+                }
+                if (room) {
+                    // An unreadable record ends this list.
+                    for (uint32_t n : list) {
+                        if (lstread(n, rec) != 0) {
+                            lstmissing(q.key);
+                            break;
+                        }
+                        append(r, rec);
+                    }
+                    count += list.size();
+                }
+            }
+        }
+    } else {
+        const char *found = nullptr;
+        const uint64_t room = keys ? 0 : numroom(idxpath);
+        for (int next = 0; idxprefix(key, next, found, list) == 0; next = 1) {
+            if (keys) {
+                putmsgf("%s (%ld)\n", found, static_cast<long>(list.size()));
+                count += 1;
+            } else {
+                count += list.size();
+                if (count > room) return -1;
+            }
+        }
+        if (!keys) {
+            r.reserve(count);
+            for (int next = 0; idxprefix(key, next, found, list) == 0; next = 1) {
+                for (uint32_t n : list) {
+                    if (lstread(n, rec) != 0) {
+                        lstmissing(q.key);
+                        continue;
+                    }
+                    append(r, rec);
+                }
+            }
+        }
+    }
+    if (keys || settings.listonly) putclosing(count);
+    return 0;
+}
+
+// Stage T: the stroke index's list for the total stroke count.
+int stagestrokes(const query &q, hitset &t) {
+    if (dnopen(pathptr(strokeidxpath)) != 0) return -1;
+    closeguard cd(dnclose);
+    if (lstopen(pathptr(strokelstpath)) != 0) return -1;
+    closeguard cl(lstclose);
+    if (settings.listonly) putlisthead();
+
+    numlist list;
+    if (dnitem(static_cast<uint32_t>(q.strokes), list) == 0) {
+        if (list.empty()) {
+            putmsgf("DN: 総画数%dの項目はありません\n", q.strokes);
+        } else {
+            t.reserve(list.size());
+            lstrec rec;
+            for (uint32_t n : list) {
+                if (lstread(n, rec) != 0) {
+                    putmsgf("LST: 総画数%dの項目が見つかりません\n", q.strokes);
+                    continue;
+                }
+                append(t, rec);
+            }
+        }
+    }
+    if (settings.listonly) putclosing(t.size());
+    return 0;
+}
+
+// Stage B1: every radical with the radical stroke count, and the kanji of each.
+int stagebushustrokes(const query &q, hitset &b) {
+    if (dnopen(pathptr(bushuidxpath)) != 0) return -1;
+    closeguard cd(dnclose);
+    if (slsopen(pathptr(bushusls1path)) != 0) return -1;
+    closeguard cs(slsclose);
+    if (lstopen(pathptr(bushulstpath)) != 0) return -1;
+    closeguard cl(lstclose);
+    if (settings.listonly) putlisthead();
+
+    numlist radicals;
+    if (dnitem(static_cast<uint32_t>(q.bushustrokes), radicals) == 0) {
+        if (radicals.empty()) {
+            putmsgf("DN: 部首画数%dの項目はありません\n", q.bushustrokes);
+        } else {
+            // The size of B from the lists as read (the reader has checked
+            // each against the file), summed wide and held to the file's room.
+            numlist list;
+            uint64_t size = 0;
+            const uint64_t room = numroom(bushusls1path);
+            for (uint32_t n : radicals) {
+                if (slsitem(n, list) != 0) {
+                    putmsgf("SLS: 部首画数%dの項目が見つかりません\n", q.bushustrokes);
+                    continue;
+                }
+                size += list.size();
+                if (size > room) return -1;
+            }
+            if (size > b.max_size()) return -1;
+            b.reserve(static_cast<size_t>(size));
+            lstrec rec;
+            for (uint32_t n : radicals) {
+                if (slsitem(n, list) != 0) continue;
+                for (uint32_t e : list)
+                    if (lstread(e, rec) == 0) append(b, rec);
+            }
+        }
+    }
+    if (settings.listonly) putclosing(b.size());
+    return 0;
+}
+
+// Stage B2: the kanji of one radical.
+int stagebushu(const query &q, hitset &b) {
+    if (slsopen(pathptr(bushusls1path)) != 0) return -1;
+    closeguard cs(slsclose);
+    if (lstopen(pathptr(bushulstpath)) != 0) return -1;
+    closeguard cl(lstclose);
+    if (settings.listonly) putlisthead();
+
+    numlist list;
+    if (slsitem(static_cast<uint32_t>(q.bushu), list) == 0) {
+        b.reserve(list.size());
+        lstrec rec;
+        for (uint32_t n : list) {
+            if (lstread(n, rec) != 0) {
+                putmsgf("LST: 部首番号%dの項目が見つかりません\n", q.bushu);
+                continue;
+            }
+            append(b, rec);
+        }
+    }
+    if (settings.listonly) putclosing(b.size());
+    return 0;
+}
+
+bool haspage(const hitset &s, int32_t page) {
+    for (const lstrec &rec : s)
+        if (lstkanjipage(rec) == page) return true;
+    return false;
+}
+
+// The entries of the primary set that the other non-empty sets also hold,
+// in the primary set's order; a page found twice there is shown twice.
+int display(const hitset &r, const hitset &t, const hitset &b) {
+    long shown = 0;
+    if (!r.empty() || !t.empty() || !b.empty()) {
+        if (datopen(pathptr(datpath)) != 0) return -1;
+        closeguard cd(datclose);
+        closeguard ci(infdone);
+        const hitset &primary = !r.empty() ? r : !t.empty() ? t : b;
+        for (const lstrec &rec : primary) {
+            const int32_t p = lstkanjipage(rec);
+            if (&primary == &r) {
+                if (!t.empty() && !haspage(t, p)) continue;
+                if (!b.empty() && !haspage(b, p)) continue;
+            } else if (&primary == &t) {
+                if (!b.empty() && !haspage(b, p)) continue;
+            }
+            // The kanji page is the entry's page as it stands, -1 included.
+            const auto page = static_cast<uint32_t>(p);
+            if (dattext(page, 0, entrybuf) != 0) {
+                const std::string head(lstheadword(rec));
+                putmsgf("DAT: \"%s\"が見つかりません\n", head.c_str());
+                continue;
+            }
+            puttext(entrybuf.c_str());
+            kputc('\n');
+            showlinks(page, 0, entrybuf.c_str());
+            shown++;
+        }
+    }
+    if (settings.verbose) putcount(static_cast<uint64_t>(shown));
+    return 0;
+}
+
+int search(const query &q) {
+    hitset r, t, b;
+    if (q.haskey) {
+        if ((q.iskanji ? stagekanji(q, r) : stagereading(q, r)) != 0) return -1;
+    }
+    if (!settings.idxonly) {
+        if (q.strokes > 0 && stagestrokes(q, t) != 0) return -1;
+        if (q.bushustrokes > 0 && stagebushustrokes(q, b) != 0) return -1;
+        if (q.bushu > 0 && stagebushu(q, b) != 0) return -1;
+    }
+    if (settings.idxonly || settings.listonly) return 0;
+    return display(r, t, b);
+}
+
+} // namespace
+
+int kanjisearch(const char *term) {
+    if (!term) return -1;
+    const query q = parseterm(term);
+    if (settings.verbose) putheading(q);
+    try {
+        return search(q);
+    } catch (const std::exception &) { // no memory for a set
+        return -1;
+    }
+}
+
+int bushufind(const char *field, const char *&name) {
+    if (!field) return -1;
+    if (field[0] == '.') {
+        const long n = readnum(field + 1);
+        for (const bushurow &row : bushutab) {
+            if (row.number == n) {
+                setname(row.name, name);
+                return row.number;
+            }
+        }
+        return 0;
+    }
+    // As typed: the radical field is not converted from the input code.
+    const char *t = tokana(field);
+    if (!t) return 0;
+    const size_t n = std::strlen(t);
+    if (n > namemax) return 0; // longer than every name
+    for (const bushurow &row : bushutab) {
+        if (ustrncmp(row.name, t, static_cast<uint16_t>(n)) == 0) {
+            setname(row.name, name);
+            return row.number;
+        }
+    }
+    return 0;
+}

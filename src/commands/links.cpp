@@ -1,0 +1,84 @@
+// Multimedia links: after an entry is printed, each link mark in its text
+// (0xF7 0xDA..0xDF) is resolved through the INF link table of its page and a
+// DHLINK table to a file below multim/, and one reference line is printed
+// per file found.
+#include "commands/links.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/catalogue.h"
+#include "files/dhlink.h"
+#include "files/inf.h"
+#include "files/reader.h"
+#include "text/output.h"
+#include "text/utf8.h"
+
+namespace {
+
+enum class markresult { shown, skipped, stop };
+
+// Resolves the mark 0xF7 t at pos of the DAT page; stop means the scan ends
+// (the INF file has been closed where that is due).
+markresult showmark(uint32_t page, uint32_t pos, unsigned t) {
+    if (!linkkindof(t, 0)) return markresult::skipped;
+    if (!infisopen() && infopen(pathptr(infpath)) != 0) return markresult::stop;
+    if (infpage(page) != 0) {
+        infclose();
+        return markresult::stop;
+    }
+    inflink rec;
+    if (inffindlink(pos, rec) != 0) return markresult::skipped;
+    const linkkind *kind = linkkindof(t, rec.type);
+
+    path_t table = findlinktable(kind->table);
+    if (!table || linkopen(table->c_str()) != 0) {
+        infclose();
+        return markresult::stop;
+    }
+    closeguard cl(linkclose);
+    unsigned char name[linkrecsize];
+    markresult r = markresult::skipped;
+    if (linkread(rec.target, name) == 0) {
+        // The base name is up to 8 bytes; one of exactly 8 has no NUL.
+        const char *base = reinterpret_cast<const char *>(name);
+        std::string file(base, strnlen(base, linknamelen));
+        file += '.';
+        file += kind->ext;
+        if (path_t media = findfile(kind->dir, file.c_str())) {
+            putmsgf("%c%c: %s\n", linkmarklead, static_cast<int>(t),
+                    dispname(media->c_str()).c_str());
+            r = markresult::shown;
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+int showlinks(uint32_t page, uint32_t offset, const char *text) {
+    if (!infpath || !text) return -1;
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    int lines = 0;
+    for (size_t i = 0; p[i];) {
+        if (p[i] < 0x81) {
+            i++;
+            continue;
+        }
+        if (!p[i + 1]) break;
+        if (p[i] == linkmarklead && p[i + 1] >= linkmarkfirst && p[i + 1] <= linkmarklast) {
+            const uint32_t pos = offset + static_cast<uint32_t>(i);
+            markresult r = showmark(page, pos, p[i + 1]);
+            if (r == markresult::stop) return -1;
+            if (r == markresult::shown) lines++;
+        }
+        i += 2;
+    }
+    if (lines > 0) kputc('\n');
+    return 0;
+}
+
+int infdone() {
+    if (infpath && infisopen()) infclose();
+    return 0;
+}

@@ -1,0 +1,35 @@
+// DAT reader: a directory of pages and their Shift-JIS text (CR line ends),
+// with a one-page cache. One file open at a time; state private to dat.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "files/datformat.h"
+
+// A text position: DAT page (from 1) and byte offset in the page; "%ld.%ld".
+struct textpos {
+    uint32_t page;
+    uint32_t offset;
+};
+
+// Receives the text of one entry (dattext); shared by the display commands.
+extern std::string entrybuf;
+
+int datopen(const char *path);
+int datclose();
+int dathead();
+int datpage(uint32_t page);
+// The entry text at (page, offset), CR turned into LF, up to the empty line.
+int dattext(uint32_t page, uint32_t offset, std::string &out);
+int datdump(uint32_t first, uint32_t last);
+
+// The loaded page as the dumps and the full print show it: CR as LF, and
+// trailing empty lines cut to one line end (a copy; the cache stays as
+// stored). Null when no page is loaded.
+const char *datpagetext();
+// The loaded page: its data (datmaxpage + 1 bytes of storage) and length;
+// the page count of the open file. Null / 0 when closed.
+char *datgetpage();
+uint32_t datgetlen();
+uint32_t datgetcount();

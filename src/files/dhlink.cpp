@@ -1,0 +1,42 @@
+// DHLINK reader: one multimedia-link table at a time, read one 16-byte
+// record per request; nothing is read at opening.
+//
+// File layout (details in dhlinkformat.h):
+// OFFSET             SIZE    DESCRIPTION
+// 16 * (n - 1)          8    record n (from 1): base name, NUL-padded to 8
+// 16 * (n - 1) + 8      8    not read
+#include "files/dhlink.h"
+
+#include <cstring>
+
+#include "files/dhlinkformat.h"
+#include "files/reader.h"
+
+namespace {
+
+struct linkstate {
+    dictfile f;
+};
+linkstate st;
+
+} // namespace
+
+int linkopen(const char *path) {
+    if (st.f.isopen()) return -1;
+    // Nothing is read at opening: the table has no header.
+    return readeropen(st.f, path, "DHLINK", nullptr, 0);
+}
+
+int linkclose() {
+    return readerclose(st);
+}
+
+int linkread(uint32_t n, unsigned char out[linkrecsize]) {
+    if (!st.f.isopen()) return -1;
+    // Record 0 would lie before the start of the file.
+    if (n == 0) return -1;
+    unsigned char rec[linkrecsize];
+    if (!st.f.file.readat(linkrecpos(n), rec, sizeof rec)) return -1;
+    std::memcpy(out, rec, sizeof rec);
+    return 0;
+}

@@ -1,0 +1,66 @@
+// DN reader: the stroke-count indexes of the kanji dictionary, item n (a
+// stroke count) to its list of element numbers.
+//
+// File layout (32-bit little-endian words; details in dnformat.h):
+// OFFSET                       SIZE            DESCRIPTION
+// 0                            64              header: header size, table offset (8),
+//                                              item count (40), item size (44)
+// 64 + (n - 1) * item size     12              item n: list offset, list length, unused
+// table offset + list offset   4 * length      item n's element numbers
+//
+// The file may be damaged: item positions are computed wide, and a list that
+// would run past the end of the file is refused before anything is allocated.
+#include "files/dn.h"
+
+#include "base/byteorder.h"
+#include "files/dnformat.h"
+#include "files/reader.h"
+#include "text/output.h"
+#include "text/utf8.h"
+
+namespace {
+
+struct dnstate {
+    dictfile f;
+    uint32_t dnhdr[dnhdrwords] = {};
+};
+dnstate st;
+
+} // namespace
+
+int dnopen(const char *path) {
+    if (st.f.isopen()) return -1;
+    uint32_t raw[dnhdrwords];
+    if (readeropen(st.f, path, "DNインデックス", raw, sizeof raw) != 0) return -1;
+    for (size_t i = 0; i < dnhdrwords; i++)
+        st.dnhdr[i] = swap32(raw[i]);
+    return 0;
+}
+
+int dnclose() {
+    return readerclose(st);
+}
+
+int dnhead() {
+    if (!st.f.isopen()) return -1;
+    putmsg("《漢字検索DNインデックスヘッダー情報》\n");
+    putmsgf("    DNファイル名: %s\n", dispname(st.f.path.c_str()).c_str());
+    putmsgf("  ヘッダーサイズ: %lu\n", (unsigned long)st.dnhdr[dnwhdrsize]);
+    putmsgf("   LST要素番号表: 0x%lx\n", (unsigned long)st.dnhdr[dnwtable]);
+    putmsgf("          項目数: %lu\n", (unsigned long)st.dnhdr[dnwcount]);
+    putmsgf("      項目サイズ: %lu\n", (unsigned long)st.dnhdr[dnwitemsize]);
+    putmsg("\n");
+    return 0;
+}
+
+int dnitem(uint32_t n, numlist &list) {
+    list.clear();
+    if (!st.f.isopen()) return -1;
+    if (n - 1 >= st.dnhdr[dnwcount]) return -1;
+    unsigned char item[dnitemlen];
+    if (!st.f.file.readat(dnitempos(st.dnhdr[dnwitemsize], n), item, sizeof item)) return -1;
+    uint32_t off = get32le(item + dnolistoff);
+    uint32_t len = get32le(item + dnolistlen);
+    if (len == 0) return 0;
+    return readnumlist(st.f.file, st.f.size, uint64_t(st.dnhdr[dnwtable]) + off, len, list);
+}

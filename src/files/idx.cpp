@@ -1,0 +1,248 @@
+// IDX reader: open and close, the header report, page and list reads, the
+// exact lookup, the prefix enumeration and the key listing.
+//
+// File layout (32-bit little-endian fields; details in idxformat.h):
+// OFFSET                    SIZE                DESCRIPTION
+// 0                         72                  header: geometry, nlevels, levelpages[6]
+// hdrsize                   pagesize each       pages of level 0 (one root page), level 1, ...
+//                                               down to the leaf level nlevels - 1
+//   page                    itemsize each       pageitems slots, used first, empty = 0xFF
+//     item 0                keysize             key, NUL-padded (none when full)
+//     item keysize          4                   list offset, relative to lsttab
+//     item keysize + 4      4                   count of element numbers
+// lsttab + offset           4 * count           an item's element numbers
+//
+// The file may be damaged (a scratched disc): geometry outside the format is
+// refused at open, every page and list read is bounded by the level's page
+// count and the file's size, and anything that does not fit fails as a
+// short read would.
+#include "files/idx.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "base/byteorder.h"
+#include "files/idxformat.h"
+#include "files/reader.h"
+#include "text/output.h"
+#include "text/utf8.h"
+
+namespace {
+
+constexpr const char *kind = "インデックス";
+
+struct idxstate {
+    dictfile f;
+    idxheader hdr{};
+    idxlayout lay{};
+    std::vector<unsigned char> page;
+    // Prefix enumeration: where the last delivered item stands.
+    bool enumerating = false;
+    uint64_t epage = 0;
+    uint32_t eitem = 0;
+    uint16_t eplen = 0;
+    char foundkey[idxmaxkey + 1] = {};
+};
+idxstate st;
+
+bool isopen() {
+    return st.f.isopen();
+}
+int leaflevel() {
+    return static_cast<int>(st.lay.nlevels) - 1;
+}
+
+// Page p of a level into the page buffer; pages beyond the level's count
+// do not exist, whatever lies at their position.
+int loadpage(int level, uint64_t p) {
+    if (level < 0 || level > leaflevel() || p >= st.lay.levelpages[level]) return -1;
+    return st.f.file.readat(idxpagepos(st.lay, level, p), st.page.data(), st.lay.pagesize) ? 0 : -1;
+}
+
+const unsigned char *slotat(uint32_t i) {
+    return idxslot(st.page.data(), st.lay, i);
+}
+
+// The first used slot of the loaded page whose key is not below key over n
+// bytes; -1 when the page has none. cmp receives the comparison result.
+int64_t scanpage(const char *key, uint16_t n, int &cmp) {
+    for (uint32_t i = 0; i < st.lay.pageitems; i++) {
+        const unsigned char *s = slotat(i);
+        if (idxisempty(s)) return -1;
+        cmp = ustrncmp(idxitemkey(s), key, n);
+        if (cmp >= 0) return i;
+    }
+    return -1;
+}
+
+// The child of item i of page p, or false when the tree has no such page.
+bool descend(int &level, uint64_t &p, uint32_t i) {
+    if (level + 1 > leaflevel()) return false;
+    p = p * st.lay.pageitems + i;
+    level++;
+    return p < st.lay.levelpages[level];
+}
+
+int readlist(const unsigned char *s, numlist &list) {
+    return idxnums(idxitemoffset(s, st.lay), idxitemcount(s, st.lay), list);
+}
+
+int deliver(const unsigned char *s, const char *&found, numlist &list) {
+    if (readlist(s, list) != 0) return -1;
+    std::memcpy(st.foundkey, s, st.lay.keysize);
+    st.foundkey[st.lay.keysize] = '\0';
+    found = st.foundkey;
+    return 0;
+}
+
+} // namespace
+
+int idxopen(const char *path) {
+    if (isopen()) return -1;
+    uint32_t raw[idxhdrlen / 4];
+    if (readeropen(st.f, path, kind, raw, sizeof raw) != 0) return -1;
+    for (uint32_t &w : raw)
+        w = swap32(w);
+    std::memcpy(&st.hdr, raw, sizeof raw);
+    st.lay = idxlayoutof(st.hdr);
+    if (!idxlayoutok(st.lay)) {
+        readerbadheader(kind);
+        readerreset(st);
+        return -1;
+    }
+    try {
+        st.page.assign(st.lay.pagesize, 0);
+    } catch (const std::bad_alloc &) {
+        readernomemory();
+        readerreset(st);
+        return -1;
+    }
+    return 0;
+}
+
+int idxclose() {
+    return readerclose(st);
+}
+
+int idxhead() {
+    if (!isopen()) return -1;
+    const idxheader &h = st.hdr;
+    putmsg("《インデックスヘッダー情報》\n");
+    putmsgf("   IDXファイル名: %s\n", dispname(st.f.path.c_str()).c_str());
+    putmsgf("  ヘッダーサイズ: %lu\n", (unsigned long)h.hdrsize);
+    putmsgf("   LST要素番号表: 0x%lx\n", (unsigned long)h.lsttab);
+    putmsgf("   IDXページ総数: %lu\n", (unsigned long)h.npages);
+    putmsgf(" IDXページサイズ: %lu\n", (unsigned long)h.pagesize);
+    putmsgf("  ページ内項目数: %lu\n", (unsigned long)h.pageitems);
+    putmsgf("      項目サイズ: %lu\n", (unsigned long)h.itemsize);
+    putmsgf("  項目キーサイズ: %lu\n", (unsigned long)h.keysize);
+    putmsgf("      ページ段数: %lu\n", (unsigned long)h.nlevels);
+    for (uint32_t i = 0; i < st.lay.nlevels; i++)
+        putmsgf(" レベル%dページ数: %lu\n", int(i), (unsigned long)h.levelpages[i]);
+    std::fputc('\n', stdout);
+    return 0;
+}
+
+int idxpage(int level, int page) {
+    if (!isopen() || page < 0) return -1;
+    return loadpage(level, uint64_t(page));
+}
+
+int idxnums(uint32_t offset, uint32_t count, numlist &out) {
+    out.clear();
+    if (!isopen()) return -1;
+    return readnumlist(st.f.file, st.f.size, uint64_t(st.lay.lsttab) + offset, count, out);
+}
+
+int idxfind(const char *key, numlist &list) {
+    list.clear();
+    if (!isopen() || !key) return -1;
+    int level = 0;
+    uint64_t p = 0;
+    for (;;) {
+        if (loadpage(level, p) != 0) return -1;
+        int cmp = 0;
+        int64_t i = scanpage(key, static_cast<uint16_t>(st.lay.keysize), cmp);
+        if (i < 0) return -1;
+        // An inner item carries the list of the leaf item it copies.
+        if (cmp == 0) return readlist(slotat(uint32_t(i)), list);
+        if (!descend(level, p, uint32_t(i))) return -1;
+    }
+}
+
+int idxprefix(const char *key, int next, const char *&found, numlist &list) {
+    list.clear();
+    if (!isopen() || !key) return -1;
+    if (!next) {
+        st.enumerating = false;
+        // An item key holds at most keysize bytes, so the prefix is compared
+        // over no more than that: a longer search key matches an item that
+        // fills its field with the key's first keysize bytes.
+        size_t len = std::strlen(key);
+        st.eplen = static_cast<uint16_t>(len < st.lay.keysize ? len : st.lay.keysize);
+        int level = 0;
+        uint64_t p = 0;
+        for (;;) {
+            if (loadpage(level, p) != 0) return -1;
+            int cmp = 0;
+            int64_t i = scanpage(key, st.eplen, cmp);
+            if (i < 0) return -1;
+            if (cmp == 0 && level == leaflevel()) {
+                if (deliver(slotat(uint32_t(i)), found, list) != 0) return -1;
+                st.enumerating = true;
+                st.epage = p;
+                st.eitem = uint32_t(i);
+                return 0;
+            }
+            // The first key with the prefix lies in this item's subtree.
+            if (!descend(level, p, uint32_t(i))) return -1;
+        }
+    }
+    if (!st.enumerating) return -1;
+    st.enumerating = false;
+    if (++st.eitem >= st.lay.pageitems) {
+        if (loadpage(leaflevel(), st.epage + 1) != 0) return -1;
+        st.epage++;
+        st.eitem = 0;
+    }
+    const unsigned char *s = slotat(st.eitem);
+    // The empty tail of the last leaf page ends the enumeration, whatever the key.
+    if (idxisempty(s) || ustrncmp(idxitemkey(s), key, st.eplen) > 0) return -1;
+    if (deliver(s, found, list) != 0) return -1;
+    st.enumerating = true;
+    return 0;
+}
+
+int idxkeys(int showcount) {
+    if (!isopen()) return -1;
+    int leaf = leaflevel();
+    if (!st.f.file.seek(idxlevelpos(st.lay, leaf))) return -1;
+    long n = 0;
+    char key[idxmaxkey + 1];
+    for (uint32_t p = 0; p < st.lay.levelpages[leaf]; p++) {
+        if (st.f.file.read(st.page.data(), st.lay.pagesize) != long(st.lay.pagesize)) return -1;
+        for (uint32_t i = 0; i < st.lay.pageitems; i++) {
+            const unsigned char *s = slotat(i);
+            if (idxisempty(s)) break;
+            std::memcpy(key, s, st.lay.keysize);
+            key[st.lay.keysize] = '\0';
+            putmsgf("%-.*s (%ld)\n", int(st.lay.keysize), key, long(idxitemcount(s, st.lay)));
+            n++;
+        }
+    }
+    std::fputc('\n', stdout);
+    if (showcount) putmsgf("%ld件の結果が表示されました\n\n", n);
+    return 0;
+}
+
+const idxheader *idxgethdr() {
+    return isopen() ? &st.hdr : nullptr;
+}
+const unsigned char *idxgetpage() {
+    return isopen() ? st.page.data() : nullptr;
+}
+const char *idxgetpath() {
+    return isopen() ? st.f.path.c_str() : nullptr;
+}

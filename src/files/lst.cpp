@@ -1,0 +1,89 @@
+// LST reader: the list of headwords behind an index, read record by record
+// from the file (nothing cached), and the header lines of the -zh report.
+//
+// File layout (32-bit little-endian fields; details in lstformat.h):
+// OFFSET   SIZE  DESCRIPTION
+//      0     54  header: record count K at 42, the rest not read
+// 54 * n     54  record n, n = 1..K: headword (42), kanji page (4, signed),
+//                page (4), offset (4)
+#include "files/lst.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/byteorder.h"
+#include "files/lstformat.h"
+#include "files/reader.h"
+#include "text/output.h"
+#include "text/utf8.h"
+
+namespace {
+
+struct lststate {
+    dictfile f;
+    uint32_t count = 0; // K
+};
+lststate st;
+
+// Reads one record from the current position; a short read is the end.
+int readrec(lstrec &out) {
+    lstrec r;
+    if (st.f.file.read(r.raw, lstrecsize) != lstrecsize) return -1;
+    out = r;
+    return 0;
+}
+
+} // namespace
+
+std::string_view lstheadword(const lstrec &r) {
+    const char *p = reinterpret_cast<const char *>(r.raw);
+    return {p, strnlen(p, lstheadsize)};
+}
+
+int32_t lstkanjipage(const lstrec &r) {
+    return static_cast<int32_t>(get32le(r.raw + lstokanji));
+}
+
+textpos lstrawpos(const lstrec &r) {
+    return {get32le(r.raw + lstopage), get32le(r.raw + lstooffset)};
+}
+
+textpos lstpos(const lstrec &r) {
+    const int32_t kanji = lstkanjipage(r);
+    if (kanji == -1) return lstrawpos(r);
+    return {static_cast<uint32_t>(kanji), 0};
+}
+
+int lstopen(const char *path) {
+    if (st.f.isopen()) return -1;
+    unsigned char hdr[lsthdrlen];
+    if (readeropen(st.f, path, "LST", hdr, sizeof hdr) != 0) return -1;
+    st.count = get32le(hdr + lstocount);
+    return 0;
+}
+
+int lstclose() {
+    return readerclose(st);
+}
+
+int lsthead() {
+    if (!st.f.isopen()) return -1;
+    putmsg("《LSTヘッダー情報》\n");
+    putmsgf("   LSTファイル名: %s\n", dispname(st.f.path.c_str()).c_str());
+    putmsgf("   LSTデータ件数: %lu\n", static_cast<unsigned long>(st.count));
+    putmsg("\n");
+    return 0;
+}
+
+int lstread(uint32_t n, lstrec &out) {
+    if (!st.f.isopen()) return -1;
+    if (n == 0 || n > st.count) return -1;
+    if (!st.f.file.seek(lstrecpos(n))) return -1;
+    return readrec(out);
+}
+
+int lstnext(int flag, lstrec &out) {
+    if (!st.f.isopen()) return -1;
+    if (flag == 0 && !st.f.file.seek(lstrecpos(1))) return -1;
+    return readrec(out);
+}

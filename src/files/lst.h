@@ -1,0 +1,29 @@
+// LST reader: a 54-byte header and 54-byte records naming a headword and its
+// text position. One file open at a time; state private to lst.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "files/dat.h"
+#include "files/lstformat.h"
+
+// One record as stored: the fields are decoded by the accessors below.
+struct lstrec {
+    unsigned char raw[lstrecsize];
+};
+
+// The headword: up to its NUL, or all 42 bytes when it has none.
+std::string_view lstheadword(const lstrec &r);
+// Kanji page field (bytes 42-45), signed: -1 for an ordinary entry.
+int32_t lstkanjipage(const lstrec &r);
+// Page and offset fields (bytes 46-53), whatever the kanji page says.
+textpos lstrawpos(const lstrec &r);
+// The entry's text position: (page, offset), or (kanji page, 0).
+textpos lstpos(const lstrec &r);
+
+int lstopen(const char *path);
+int lstclose();
+int lsthead();
+int lstread(uint32_t n, lstrec &out);
+int lstnext(int flag, lstrec &out);

@@ -1,0 +1,74 @@
+// The reader skeleton: opening with its messages, and the page cache.
+#include "files/reader.h"
+
+#include <new>
+
+#include "base/byteorder.h"
+#include "base/settings.h"
+#include "text/output.h"
+#include "text/utf8.h"
+
+int readeropen(dictfile &f, const char *path, const char *kind, void *hdr, size_t hdrlen) {
+    if (!path) {
+        putmsgf("%s: %sファイルがありません\n", progname, kind);
+        return -1;
+    }
+    if (!f.file.open(path)) {
+        putmsgf("%s: %sファイル %s がオープンできません\n", progname, kind, dispname(path).c_str());
+        return -1;
+    }
+    const int64_t size = f.file.size();
+    if (size < 0 || (hdrlen > 0 && f.file.read(hdr, hdrlen) != static_cast<long>(hdrlen))) {
+        readerbadheader(kind);
+        f = dictfile{};
+        return -1;
+    }
+    try {
+        f.path = path;
+    } catch (const std::bad_alloc &) {
+        readernomemory();
+        f = dictfile{};
+        return -1;
+    }
+    f.size = uint64_t(size);
+    return 0;
+}
+
+void readerbadheader(const char *kind) {
+    putmsgf("%s: %sファイルヘッダーが読めません\n", progname, kind);
+}
+
+void readernomemory() {
+    putmsgf("%s: メモリーが足りません\n", progname);
+}
+
+bool pagealloc(pagecache &c, uint32_t maxlen) {
+    try {
+        c.data.assign(size_t(maxlen) + 1, '\0');
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+int pageload(dictfile &f, pagecache &c, uint32_t p, uint32_t count, uint64_t dirpos,
+             uint32_t maxlen) {
+    if (!f.isopen()) return -1;
+    if (c.loaded && c.page == p) return 0;
+    if (p == 0 || p > count) return -1;
+    c.loaded = false;
+    c.len = 0;
+    c.offset = 0;
+    unsigned char dir[8];
+    if (!f.file.readat(dirpos, dir, sizeof dir)) return -1;
+    const uint32_t offset = get32le(dir);
+    const uint32_t length = get32le(dir + 4);
+    if (length > maxlen || c.data.size() <= length) return -1;
+    if (!f.file.readat(offset, c.data.data(), length)) return -1;
+    c.data[length] = '\0';
+    c.page = p;
+    c.offset = offset;
+    c.len = length;
+    c.loaded = true;
+    return 0;
+}

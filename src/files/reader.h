@@ -1,0 +1,79 @@
+// What every dictionary file reader shares: the open file with its path and
+// size, the opening sequence with the messages each reader gives, the close
+// that puts a reader's whole state back with one assignment, and the
+// one-page cache of the paged text and information files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/fileio.h"
+
+struct dictfile {
+    rofile file;
+    std::string path;
+    uint64_t size = 0;
+    bool isopen() const { return file.isopen(); }
+};
+
+// Opens path for a reader of kind (the file kind as messages name it:
+// "インデックス", "LST", ...) and reads hdrlen bytes of header into hdr.
+// A null path (the file was found in no directory) prints "%s: KINDファイル
+// がありません", a file that cannot be opened "%s: KINDファイル %s がオープン
+// できません", a short header readerbadheader's message, no memory for the
+// path readernomemory's; the file is then closed again. 0 or -1.
+int readeropen(dictfile &f, const char *path, const char *kind, void *hdr, size_t hdrlen);
+// "%s: KINDファイルヘッダーが読めません", for a header that was read but is refused.
+void readerbadheader(const char *kind);
+// "%s: メモリーが足りません".
+void readernomemory();
+
+// A reader's state struct S (its file in member f) back to the closed state:
+// the file is closed and every field reset, so that no field can be forgotten.
+template <class S> void readerreset(S &st) {
+    st = S{};
+}
+// The close of a reader: -1 when none is open or closing fails (the file then
+// stays open), else 0 with the state reset.
+template <class S> int readerclose(S &st) {
+    if (!st.f.isopen() || st.f.file.close() != 0) return -1;
+    readerreset(st);
+    return 0;
+}
+
+// The loaded page of a file made of pages behind a directory (DAT, INF).
+struct pagecache {
+    std::vector<char> data; // room for the longest page and a NUL
+    uint32_t page = 0;
+    uint32_t offset = 0; // file offset of the loaded page
+    uint32_t len = 0;
+    bool loaded = false;
+};
+// Room for pages of up to maxlen bytes; false without memory.
+bool pagealloc(pagecache &c, uint32_t maxlen);
+// Page p of count pages into the cache: its directory entry (file offset,
+// then length, 32-bit each) at dirpos; a length above maxlen is refused
+// before anything is read. The cache answers first, even for a page the
+// range would refuse. 0 or -1 (nothing loaded).
+int pageload(dictfile &f, pagecache &c, uint32_t p, uint32_t count, uint64_t dirpos,
+             uint32_t maxlen);
+
+// Closes a reader (its close function) when the scope that opened it ends,
+// however it ends; the commands open their files under one each.
+class closeguard {
+  public:
+    closeguard() = default;
+    explicit closeguard(int (*fn)()) : fn_(fn) {}
+    closeguard(const closeguard &) = delete;
+    closeguard &operator=(const closeguard &) = delete;
+    ~closeguard() {
+        if (fn_) fn_();
+    }
+    // Takes on the close of a file opened after the guard was made.
+    void set(int (*fn)()) { fn_ = fn; }
+
+  private:
+    int (*fn_)() = nullptr;
+};

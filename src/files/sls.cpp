@@ -1,0 +1,125 @@
+// SLS reader: the radical files of the kanji dictionary, item n (radical n)
+// with its label and its list of element numbers, and a walk over the items.
+//
+// File layout (32-bit little-endian words; details in slsformat.h):
+// OFFSET                       SIZE            DESCRIPTION
+// 0                            32              header: header size, table offset (8),
+//                                              item count (12), item size (16),
+//                                              label size L (20), aux size A (24)
+// 32 + (n - 1) * item size     item size       item n: label, aux data, unused 8,
+//                                              list offset (L+A+8), list length (L+A+12)
+// table offset                                 end of the items; the element numbers
+// table offset + list offset   4 * length      item n's element numbers
+//
+// The file may be damaged: an item size of 0, above 65535 or too small for
+// the fields the header places in it is refused at open (so the walk always
+// advances), and a list that would run past the end of the file is refused
+// before anything is allocated.
+#include "files/sls.h"
+
+#include <new>
+
+#include "base/byteorder.h"
+#include "files/reader.h"
+#include "files/slsformat.h"
+#include "text/output.h"
+#include "text/utf8.h"
+
+namespace {
+
+struct slsstate {
+    dictfile f;
+    uint32_t slshdr[slshdrwords] = {};
+    std::vector<unsigned char> item; // one item, for slsitem
+    uint64_t nextpos = 0;            // slsnext: just after the last item read
+};
+slsstate st;
+
+uint32_t itemsize() {
+    return st.slshdr[slswitemsize];
+}
+
+void nomemory() {
+    readernomemory();
+    readerreset(st);
+}
+
+} // namespace
+
+int slsopen(const char *path) {
+    if (st.f.isopen()) return -1;
+    uint32_t raw[slshdrwords];
+    if (readeropen(st.f, path, "SLS", raw, sizeof raw) != 0) return -1;
+    for (size_t i = 0; i < slshdrwords; i++)
+        st.slshdr[i] = swap32(raw[i]);
+    // An item is read whole into one buffer and must hold the list fields.
+    const uint32_t is = itemsize();
+    if (is == 0 || is > slsmaxitem ||
+        slsminitem(st.slshdr[slswlabelsize], st.slshdr[slswauxsize]) > is) {
+        readerbadheader("SLS");
+        readerreset(st);
+        return -1;
+    }
+    st.nextpos = slshdrlen;
+    try {
+        st.item.assign(itemsize(), 0);
+    } catch (const std::bad_alloc &) {
+        nomemory();
+        return -1;
+    }
+    return 0;
+}
+
+int slsclose() {
+    return readerclose(st);
+}
+
+int slshead() {
+    if (!st.f.isopen()) return -1;
+    putmsg("《漢字検索SLSヘッダー情報》\n");
+    putmsgf("   SLSファイル名: %s\n", dispname(st.f.path.c_str()).c_str());
+    putmsgf("  ヘッダーサイズ: %lu\n", (unsigned long)st.slshdr[slswhdrsize]);
+    putmsgf("   LST要素番号表: 0x%lx\n", (unsigned long)st.slshdr[slswtable]);
+    putmsgf("          項目数: %lu\n", (unsigned long)st.slshdr[slswcount]);
+    putmsgf("      項目サイズ: %lu\n", (unsigned long)st.slshdr[slswitemsize]);
+    putmsgf("    ラベルサイズ: %lu\n", (unsigned long)st.slshdr[slswlabelsize]);
+    putmsgf("補助データサイズ: %lu\n", (unsigned long)st.slshdr[slswauxsize]);
+    putmsg("\n");
+    return 0;
+}
+
+int slsitem(uint32_t n, numlist &list) {
+    list.clear();
+    if (!st.f.isopen()) return -1;
+    if (n - 1 >= st.slshdr[slswcount]) return -1;
+    if (!st.f.file.readat(slsitempos(itemsize(), n), st.item.data(), itemsize())) return -1;
+    const uint32_t l = st.slshdr[slswlabelsize], a = st.slshdr[slswauxsize];
+    uint32_t off = get32le(st.item.data() + slslistoff(l, a));
+    uint32_t len = get32le(st.item.data() + slslistlen(l, a));
+    if (len == 0) return -1; // an empty list is no list
+    return readnumlist(st.f.file, st.f.size, uint64_t(st.slshdr[slswtable]) + off, len, list);
+}
+
+int slsnext(int flag, std::vector<unsigned char> &out) {
+    out.clear();
+    if (!st.f.isopen()) return -1;
+    if (flag == 0) st.nextpos = slshdrlen;
+    if (st.nextpos >= st.slshdr[slswtable]) return -1;
+    try {
+        out.resize(itemsize());
+    } catch (const std::bad_alloc &) {
+        nomemory();
+        return -1;
+    }
+    uint64_t at = st.nextpos;
+    st.nextpos += itemsize(); // a short read leaves the walk at its end
+    if (!st.f.file.readat(at, out.data(), out.size())) {
+        std::vector<unsigned char>().swap(out);
+        return -1;
+    }
+    return 0;
+}
+
+uint32_t slslabelsize() {
+    return st.f.isopen() ? st.slshdr[slswlabelsize] : 0;
+}

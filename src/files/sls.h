@@ -1,0 +1,17 @@
+// SLS reader: labelled items, item n for radical n, each with a list of
+// element numbers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/numlist.h"
+
+int slsopen(const char *path);
+int slsclose();
+int slshead();
+int slsitem(uint32_t n, numlist &list);
+// flag 0: the first item, else the next one; out receives the whole item.
+int slsnext(int flag, std::vector<unsigned char> &out);
+// Label size of the open file's header (0 when closed).
+uint32_t slslabelsize();

@@ -1,0 +1,724 @@
+// Suffix index builder: readings and their reversal; each step's work
+// files, messages and failures; the sort's contract; and the built index,
+// byte for byte against one the IDX writer builds from the expected keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "base/byteorder.h"
+#include "base/fileio.h"
+#include "commands/revidx.h"
+#include "files/dat.h"
+#include "files/idx.h"
+#include "files/idxwrite.h"
+#include "files/lst.h"
+#include "support/dictfixture.h"
+#include "support/testutil.h"
+#include "text/intr.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------- readings
+
+TEST(kanaread, cases) {
+    struct row {
+        const char *name;
+        std::string in, want;
+    } rows[] = {
+        {"hiragana copied, range ends included", h("829F 82A0 82F1"), h("829F 82A0 82F1")},
+        {"katakana to hiragana at the row ends (ァ ミ ム ン)", h("8340 837E 8380 8393"),
+         h("829F 82DD 82DE 82F1")},
+        {"long mark and ヴ copied", h("8394 815B"), h("8394 815B")},
+        {"small ヵ just past ヴ dropped", h("8395 82A0"), h("82A0")},
+        {"kanji and symbols dropped", "漢あ・い字", "あい"},
+        {"stops at 【", "あい【愛】う", "あい"},
+        {"stops at F4AE", h("82A0 F4AE 82A2"), h("82A0")},
+        {"stops at the end of the first line", "あい\nう", "あい"},
+        {"half-width bytes taken in pairs", "abあ", "あ"},
+        {"a pair with a half-width first byte shifts nothing", h("41 82 A0"), ""},
+        {"a lone last byte ends it", h("82A0 41"), h("82A0")},
+        {"a line end in the second place ends the first line", h("41 0A 82A0"), ""},
+        {"empty", "", ""},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(hexof(kanaread(r.in.c_str())), hexof(r.want)) << r.name;
+    EXPECT_STREQ(kanaread(nullptr), "");
+}
+
+TEST(kanaread, longreadingsfitwhole) {
+    std::string kata, hira;
+    for (int i = 0; i < 300; i++) {
+        kata += "カ";
+        hira += "か";
+    }
+    EXPECT_EQ(std::string(kanaread(kata.c_str())), hira);
+    const std::string rev = revchars(hira.c_str());
+    EXPECT_EQ(rev, hira);
+    EXPECT_EQ(std::string(revchars((hira + "あ").c_str())), "あ" + hira);
+}
+
+TEST(revchars, cases) {
+    struct row {
+        const char *name;
+        std::string in, want;
+    } rows[] = {
+        {"two bytes at a time", "あいう", "ういあ"},
+        {"one character", "あ", "あ"},
+        {"empty", "", ""},
+        {"odd length: the lone first byte goes last", h("41 82A0 82A2"), h("82A2 82A0 41")},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(hexof(revchars(r.in.c_str())), hexof(r.want)) << r.name;
+    // Its buffer is its own: a later kanaread leaves it alone.
+    const char *rev = revchars("かな");
+    kanaread("あいうえお");
+    EXPECT_STREQ(rev, "なか");
+}
+
+TEST(findchars, cases) {
+    const std::string set = h("8179 F4AE");
+    struct row {
+        const char *name;
+        std::string text;
+        long at; // -1: none
+    } rows[] = {
+        {"【 found", "あい【愛】", 4},
+        {"F4AE found", h("82A0 F4AE"), 2},
+        {"first unit", "【", 0},
+        {"none", "あいう", -1},
+        {"two-byte steps: 【 at an odd offset is not seen", h("41 8179"), -1},
+        {"odd length ends at the terminator", h("82A0 41"), -1},
+        {"empty", "", -1},
+    };
+    for (const row &r : rows) {
+        const char *p = findchars(r.text.c_str(), set.c_str());
+        EXPECT_EQ(p ? p - r.text.c_str() : -1, r.at) << r.name;
+    }
+}
+
+// ---------------------------------------------------------------- model
+
+// The geometry fields of an IDX file, read from its header.
+struct geom {
+    uint32_t hdrsize, lsttab, pagesize, pageitems, itemsize, keysize, nlevels;
+    uint32_t lp[6];
+};
+
+geom geomof(const std::string &f) {
+    auto w = [&](size_t off) { return get32le(f.data() + off); };
+    geom g{w(0), w(8), w(28), w(32), w(36), w(40), w(44), {}};
+    for (int i = 0; i < 6; i++)
+        g.lp[i] = w(48 + 4 * i);
+    return g;
+}
+
+uint64_t levelpos(const geom &g, uint32_t level) {
+    uint64_t pages = 0;
+    for (uint32_t i = 0; i < level; i++)
+        pages += g.lp[i];
+    return g.hdrsize + pages * g.pagesize;
+}
+
+std::string hexdigits(const std::string &bytes) {
+    std::string s = hexof(bytes);
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+}
+
+// The work-file lines of a forward index, in its leaf order. readings
+// gives the full reading of each key that fills its field; any other key
+// is its own reading.
+std::vector<std::string> fwdlines(const std::string &fwd,
+                                  const std::map<std::string, std::string> &readings) {
+    const geom g = geomof(fwd);
+    std::vector<std::string> lines;
+    const uint64_t leaf = levelpos(g, g.nlevels - 1);
+    for (uint32_t p = 0; p < g.lp[g.nlevels - 1]; p++) {
+        for (uint32_t i = 0; i < g.pageitems; i++) {
+            const std::string item =
+                fwd.substr(leaf + uint64_t(p) * g.pagesize + i * g.itemsize, g.itemsize);
+            if (static_cast<unsigned char>(item[0]) == 0xFF) break;
+            std::string key = item.substr(0, g.keysize);
+            key.resize(std::min(key.find('\0'), key.size()));
+            std::string reading = key;
+            if (key.size() + 1 >= g.keysize) {
+                auto it = readings.find(key);
+                if (it == readings.end())
+                    ADD_FAILURE() << "no reading for " << hexof(key);
+                else
+                    reading = it->second;
+            }
+            lines.push_back(hexdigits(fixreverse(reading)) + " " +
+                            hexdigits(item.substr(g.keysize, 4)) + " " +
+                            hexdigits(item.substr(g.keysize + 4, 4)) + "\n");
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::string joined(const std::vector<std::string> &lines) {
+    std::string s;
+    for (const std::string &l : lines)
+        s += l;
+    return s;
+}
+
+// The suffix index expected from sorted work lines: the IDX writer's pages
+// for their keys (each level padded with empty pages to the forward page
+// counts, for a work file shorter than the index), their list offsets
+// pointed back at the forward lists, between the forward header and the
+// forward element-number table.
+std::string expectindex(const std::string &fwd, const std::vector<std::string> &lines) {
+    const geom g = geomof(fwd);
+    std::vector<idxentry> entries;
+    std::map<uint32_t, uint32_t> listat; // writer's offset -> forward offset
+    uint32_t at = 0;
+    for (const std::string &l : lines) {
+        const size_t b1 = l.find(' ');
+        const uint32_t off = get32le(h(l.substr(b1 + 1, 8)).data());
+        const uint32_t count = get32le(h(l.substr(b1 + 10, 8)).data());
+        entries.push_back({h(l.substr(0, b1)), numlist(count, 0)});
+        listat[at] = off;
+        at += 4 * count;
+    }
+    const std::string built =
+        idxbuild(entries, idxgeom{g.keysize, g.pageitems, g.itemsize, g.pagesize, g.hdrsize});
+    const geom bg = geomof(built);
+    EXPECT_EQ(bg.nlevels, g.nlevels) << "the model needs as many levels";
+    std::string out = fwd.substr(0, 72) + std::string(g.hdrsize - 72, '\0');
+    for (uint32_t lv = 0; lv < g.nlevels; lv++) {
+        for (uint32_t p = 0; p < g.lp[lv]; p++) {
+            std::string page(g.pagesize, '\xFF');
+            if (p < bg.lp[lv])
+                page = built.substr(levelpos(bg, lv) + uint64_t(p) * g.pagesize, g.pagesize);
+            for (uint32_t i = 0; i < g.pageitems; i++) {
+                char *slot = page.data() + i * g.itemsize;
+                if (static_cast<unsigned char>(slot[0]) == 0xFF) continue;
+                put32le(slot + g.keysize, listat.at(get32le(slot + g.keysize)));
+            }
+            out += page;
+        }
+    }
+    EXPECT_EQ(out.size(), g.lsttab);
+    return out + fwd.substr(g.lsttab);
+}
+
+// ---------------------------------------------------------------- fixtures
+
+const std::string banner = "《後方一致インデックスファイル作成》\n";
+const std::string step1msg = "STEP1: 前方一致インデックスから逆順キーリストを生成しています...\n";
+const std::string step2msg = "STEP2: 逆順キーリストをソートしています...\n";
+const std::string step3msg = "STEP3: 逆順キーリストから後方一致インデックスを構築しています...\n";
+const std::string mademsg = "後方一致インデックスファイル db110000.idx が作成されました\n";
+const std::string donemsg = "処理が終了しました (経過時間: #分##秒)\n\n";
+const std::string sortfail = "kotomaru: ソートに失敗しました\n";
+const std::string pageerr = "ERR: ページ構成処理に誤りがあります\n";
+const std::string lineerr = "ERR: 作業ファイルの行形式が不正です\n";
+const std::string createfail = "kotomaru: インデックスファイル db110000.idx が新規作成できません\n";
+
+// The elapsed time's digits, which vary from run to run, as '#'.
+std::string masked(std::string out) {
+    const std::string mark = "経過時間: ";
+    for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
+        at += mark.size();
+        for (size_t i = at; i < out.size() && out[i] != ')'; i++)
+            if (out[i] >= '0' && out[i] <= '9') out[i] = '#';
+    }
+    return out;
+}
+
+// A main dictionary written with the project's writers (no suffix index of
+// its own), a scratch current directory for the build, and the readings
+// the builder must find for the keys that fill their field.
+struct revdict {
+    tempdir dict, work;
+    fixbuilt b;
+    std::map<std::string, std::string> readings;
+    std::string fwd;
+
+    revdict(fixdict d, std::map<std::string, std::string> r) : readings(std::move(r)) {
+        d.revidxname = "";
+        b = writedict(dict, d);
+        loadfile(fwdpath().c_str(), fwd);
+    }
+    std::string fwdpath() const { return dict.path() + "/index/db100000.idx"; }
+    std::string opt() const { return "-d" + dict.path(); }
+    runresult run(const std::string &step,
+                  const std::map<std::string, std::string> &env = {}) const {
+        runresult r = runkotomaru({opt(), "-f" + step}, env, work.path());
+        r.out = masked(r.out);
+        return r;
+    }
+    std::string wpath(const std::string &name) const { return work.path() + "/" + name; }
+    bool has(const std::string &name) const { return fs::exists(wpath(name)); }
+    std::string file(const std::string &name) const {
+        std::string s;
+        EXPECT_EQ(loadfile(wpath(name).c_str(), s), 0) << name;
+        return s;
+    }
+    std::vector<std::string> lines() const { return fwdlines(fwd, readings); }
+    std::string expected() const { return expectindex(fwd, sorted(lines())); }
+};
+
+// The edge cases of one small dictionary (index pages of 4 keys of 20 bytes):
+// short keys, keys that fill the field with the reading recovered from the
+// headword's 【, from its F4AE, or from the first line of the entry text,
+// and two readings that end in the same 20 bytes.
+revdict edgedict() {
+    fixdict d;
+    d.geom = {20, 4};
+    d.pages = {{
+        {"かな", {"かな"}, "かな【仮名】\n"},
+        {"あいうえおかきくけこさしす【亜】", {"あいうえおかきくけこ"}, "あいうえお\n"},
+        {"かきくけこさしすせそた"
+         "\xF4\xAE"
+         "字",
+         {"かきくけこさしすせそ"},
+         "本文\n"},
+        {"サシスセソタチツテトナ",
+         {"さしすせそたちつてと"},
+         "サシスセソ漢タチツテト・ナニ\n二行目ぬ\n"},
+        {"あたちつてとなにぬねの【甲】", {"あたちつてとなにぬね"}, "甲\n"},
+        {"いたちつてとなにぬねの【乙】", {"いたちつてとなにぬね"}, "乙\n"},
+        {"まみむめもやゆよらり【字】", {"まみむめもやゆよらり"}, "字\n"},
+        // 18 bytes: short of the field by one character, so its own reading.
+        {"はひふへほはひふへほほ【字】", {"はひふへほはひふへ"}, "字\n"},
+        {"ヴァージニア州", {"ヴぁーじにあしゅうの"}, "ヴァージニアシュウノナ州\n"},
+        {"えだ", {"えだ"}, "えだ【枝】\n"},
+    }};
+    return revdict(d, {
+                          {"あいうえおかきくけこ", "あいうえおかきくけこさしす"},
+                          {"かきくけこさしすせそ", "かきくけこさしすせそた"},
+                          {"さしすせそたちつてと", "さしすせそたちつてとなに"},
+                          {"あたちつてとなにぬね", "あたちつてとなにぬねの"},
+                          {"いたちつてとなにぬね", "いたちつてとなにぬねの"},
+                          {"まみむめもやゆよらり", "まみむめもやゆよらり"},
+                          {"ヴぁーじにあしゅうの", "ヴぁーじにあしゅうのな"},
+                      });
+}
+
+// n entries whose readings run from 1 to 15 characters, so that keys of a
+// 20-byte field are often cut; every third has no 【 in its headword and a
+// first text line in katakana.
+revdict gendict(int n, idxgeom g) {
+    const std::vector<std::string> syl = {"か", "き", "く", "け", "こ", "さ", "し"};
+    const std::vector<std::string> tail = {"ら", "り", "る", "れ", "ろ", "わ", "を",
+                                           "ん", "が", "ぎ", "ぐ", "げ", "ご"};
+    std::vector<std::string> bases;
+    for (const auto &a : syl)
+        bases.push_back(a);
+    for (const auto &a : syl)
+        for (const auto &b : syl)
+            bases.push_back(a + b);
+    for (const auto &a : syl)
+        for (const auto &b : syl)
+            for (const auto &c : syl)
+                bases.push_back(a + b + c);
+    auto katakana = [](std::string s) {
+        for (size_t i = 0; i + 1 < s.size(); i += 2) {
+            auto t = static_cast<unsigned char>(s[i + 1]);
+            s[i] = '\x83';
+            s[i + 1] = static_cast<char>(t <= 0xDD ? t - 0x5F : t - 0x5E);
+        }
+        return s;
+    };
+    fixdict d;
+    d.geom = g;
+    d.pages.resize(1);
+    std::map<std::string, std::string> readings;
+    for (int i = 0; i < n; i++) {
+        std::string reading = bases[size_t(i) * 101 % bases.size()];
+        for (int k = 0; k < i * 5 % 13; k++)
+            reading += tail[size_t(k)];
+        const std::string key = reading.substr(0, std::min<size_t>(reading.size(), g.keysize));
+        readings[key] = reading;
+        if (i % 3 == 0)
+            d.pages[0].push_back({"見出し語", {reading}, katakana(reading) + "漢\n説明\n"});
+        else
+            d.pages[0].push_back({reading + "【字】", {reading}, "説明\n"});
+    }
+    return revdict(d, readings);
+}
+
+std::string fullrun(int errs = 0) {
+    std::string s = banner + step1msg + step2msg + step3msg;
+    for (int i = 0; i < errs; i++)
+        s += pageerr;
+    return s + mademsg + donemsg;
+}
+
+// ---------------------------------------------------------------- builds
+
+TEST(buildrevidx, workfilelines) {
+    revdict d = edgedict();
+    runresult r = d.run("1");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + step1msg + donemsg);
+    ASSERT_TRUE(d.has("work1.tmp")) << "STEP1 alone leaves its list";
+    EXPECT_FALSE(d.has("work2.tmp"));
+    const std::string work1 = d.file("work1.tmp");
+    EXPECT_EQ(work1, joined(d.lines()));
+    // Written out by hand: かな reversed, and the 13 characters that the
+    // bracket gives for a key cut at 10. The items' list bytes follow.
+    EXPECT_NE(work1.find("82c882a9 "), std::string::npos);
+    EXPECT_NE(work1.find(hexdigits("すしさこけくきかおえういあ") + " "), std::string::npos);
+    EXPECT_NE(work1.find(hexdigits("にな") + hexdigits("とてつちたそせすしさ") + " "),
+              std::string::npos)
+        << "reading from the text's first line, katakana made hiragana, kanji dropped";
+}
+
+TEST(buildrevidx, stepbystep) {
+    revdict d = edgedict();
+    ASSERT_EQ(d.run("1").status, 0);
+    runresult r2 = d.run("2");
+    EXPECT_EQ(r2.out, banner + step2msg + donemsg);
+    EXPECT_FALSE(d.has("work1.tmp"));
+    EXPECT_EQ(d.file("work2.tmp"), joined(sorted(d.lines())));
+    runresult r3 = d.run("3");
+    EXPECT_EQ(r3.out, banner + step3msg + mademsg + donemsg);
+    EXPECT_FALSE(d.has("work2.tmp"));
+    EXPECT_EQ(hexof(d.file("db110000.idx")), hexof(d.expected()));
+}
+
+TEST(buildrevidx, allsteps) {
+    revdict d = edgedict();
+    for (const char *step : {"", "0"}) {
+        runresult r = d.run(step);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, fullrun()) << "-f" << step;
+        EXPECT_EQ(hexof(d.file("db110000.idx")), hexof(d.expected())) << "-f" << step;
+        for (const char *left : {"work1.tmp", "work2.tmp", "db110000.idx.tmp"})
+            EXPECT_FALSE(d.has(left)) << left;
+    }
+}
+
+// The built index read back: the cut reading's suffix is found, and the two
+// readings that end alike sit side by side as equal keys, each with its list.
+TEST(buildrevidx, readback) {
+    revdict d = edgedict();
+    ASSERT_EQ(d.run("").status, 0);
+    ASSERT_EQ(idxopen(d.wpath("db110000.idx").c_str()), 0);
+    const char *found = nullptr;
+    numlist list;
+    ASSERT_EQ(idxprefix("すし", 0, found, list), 0);
+    EXPECT_STREQ(found, "すしさこけくきかおえ");
+    EXPECT_EQ(list, numlist{2});
+    std::vector<std::pair<std::string, numlist>> hits;
+    for (int next = 0; idxprefix("のね", next, found, list) == 0; next = 1)
+        hits.emplace_back(found, list);
+    const std::vector<std::pair<std::string, numlist>> want = {{"のねぬになとてつちた", {5}},
+                                                               {"のねぬになとてつちた", {6}}};
+    EXPECT_EQ(hits, want);
+    idxclose();
+}
+
+TEST(buildrevidx, shapes) {
+    struct row {
+        const char *name;
+        int keys;
+        idxgeom g;
+        uint32_t nlevels;
+        int errs; // page-composition messages
+    } rows[] = {
+        {"no keys: one empty root", 0, {20, 4}, 1, 0},
+        {"one key", 1, {20, 4}, 1, 0},
+        {"a full root page", 4, {20, 4}, 1, 0},
+        {"exact multiple of pageitems, two levels", 8, {20, 4}, 2, 0},
+        {"two levels, last leaf partly used", 13, {20, 4}, 2, 0},
+        {"exact multiple, three levels", 32, {20, 4}, 3, 0},
+        {"three levels, partial", 37, {20, 4}, 3, 0},
+        {"many items per page", 100, {20, 32}, 2, 0},
+        {"short key field: most keys cut", 37, {8, 4}, 3, 0},
+        {"header area beyond 72 bytes", 13, {20, 4, 0, 0, 100}, 2, 0},
+        {"loose item size: each leaf page with keys", 13, {20, 4, 30}, 2, 4},
+        {"loose page size: every leaf page", 13, {20, 4, 0, 200}, 2, 4},
+    };
+    for (const row &r : rows) {
+        revdict d = gendict(r.keys, r.g);
+        ASSERT_EQ(geomof(d.fwd).nlevels, r.nlevels) << r.name;
+        runresult res = d.run("");
+        EXPECT_EQ(res.out, fullrun(r.errs)) << r.name;
+        EXPECT_EQ(hexof(d.file("db110000.idx")), hexof(d.expected())) << r.name;
+    }
+}
+
+// The header's reserved words and the whole element-number table are
+// copied, whatever they hold.
+TEST(buildrevidx, copiesheaderandtable) {
+    revdict d = gendict(13, {20, 4});
+    for (size_t off : {4, 12, 16, 20})
+        put32le(d.fwd.data() + off, 0xA5A50000u + uint32_t(off));
+    d.fwd += "trailing bytes after the table";
+    ASSERT_EQ(savefile(d.fwdpath().c_str(), d.fwd), 0);
+    ASSERT_EQ(d.run("").status, 0);
+    const std::string built = d.file("db110000.idx");
+    EXPECT_EQ(hexof(built.substr(0, 72)), hexof(d.fwd.substr(0, 72)));
+    EXPECT_EQ(hexof(built), hexof(d.expected()));
+}
+
+// STEP3 alone from a work file shorter than the index: the slots and pages
+// past the last line are empty, and an inner page ends at the first child
+// whose last slot is empty.
+TEST(buildrevidx, fewerlinesthankeys) {
+    revdict d = gendict(40, {20, 4}); // leaf 10 pages, then 3, then 1
+    ASSERT_EQ(geomof(d.fwd).nlevels, 3u);
+    const std::vector<std::string> all = sorted(d.lines());
+    const std::vector<std::string> some(all.begin(), all.begin() + 17);
+    d.work.write("work2.tmp", joined(some));
+    runresult r = d.run("3");
+    EXPECT_EQ(r.out, banner + step3msg + mademsg + donemsg);
+    EXPECT_EQ(hexof(d.file("db110000.idx")), hexof(expectindex(d.fwd, some)));
+}
+
+TEST(buildrevidx, malformedlines) {
+    revdict d = gendict(5, {20, 4});
+    d.work.write("work2.tmp", "82a0 38000000x01000000\n"   // no blank before the count
+                              "82a2 3c0000000 4000000\n"   // a digit too many: both checks fail
+                              "82a4zz 40000000 01000000\n" // no hex: 0xFF per bad digit
+                              "82a6 44000000 01000000");   // no line end at the end
+    runresult r = d.run("3");
+    EXPECT_EQ(r.out, banner + step3msg + lineerr + lineerr + lineerr + lineerr + mademsg + donemsg);
+    const std::string built = d.file("db110000.idx");
+    const geom g = geomof(built);
+    const uint64_t leaf = levelpos(g, g.nlevels - 1);
+    auto item = [&](int i) { return hexof(built.substr(leaf + i * g.itemsize, g.itemsize)); };
+    auto want = [](const std::string &key, const std::string &rest) {
+        std::string k = h(key);
+        k.resize(20, '\0');
+        return hexof(k + h(rest));
+    };
+    EXPECT_EQ(item(0), want("82a0", "38000000 01000000"));
+    EXPECT_EQ(item(1), want("82a2", "3c000000 ff400000")) << "the stray blank is a bad pair";
+    EXPECT_EQ(item(2), want("82a4ffff", "40000000 01000000"));
+    EXPECT_EQ(item(3), want("82a6", "44000000 01000000"));
+}
+
+TEST(buildrevidx, nostep) {
+    revdict d = edgedict();
+    runresult r = d.run("4");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + donemsg);
+    for (const char *left : {"work1.tmp", "work2.tmp", "db110000.idx"})
+        EXPECT_FALSE(d.has(left)) << left;
+}
+
+// ---------------------------------------------------------------- the sort
+
+// A directory holding a stand-in for the sort command.
+struct fakesort {
+    tempdir dir;
+    explicit fakesort(const std::string &script) {
+        const std::string p = dir.write("sort", "#!/bin/sh\n" + script);
+        chmod(p.c_str(), 0755);
+    }
+};
+
+TEST(buildrevidx, sortfailures) {
+    fakesort silent("exit 0\n");
+    struct row {
+        const char *name;
+        std::string path;
+    } rows[] = {
+        {"a sort that writes nothing", silent.dir.path()},
+        {"no sort on the path", "/nonexistent"},
+        {"only relative directories on the path", "."},
+    };
+    for (const row &r : rows) {
+        revdict d = edgedict();
+        d.work.write("db110000.idx", "the index that was there");
+        // A copy of the same size in place of the sorted file must not pass.
+        d.work.write("sort", "#!/bin/sh\ncp work1.tmp /dev/stdout\n");
+        chmod(d.wpath("sort").c_str(), 0755);
+        runresult all = d.run("", {{"PATH", r.path}});
+        EXPECT_EQ(all.status, 0) << r.name;
+        EXPECT_EQ(all.out, banner + step1msg + step2msg + sortfail) << r.name;
+        EXPECT_FALSE(d.has("work1.tmp")) << r.name;
+        EXPECT_FALSE(d.has("work2.tmp")) << r.name;
+        EXPECT_EQ(d.file("db110000.idx"), "the index that was there") << r.name;
+
+        // STEP2 alone, with a stale sorted file of the same size about.
+        ASSERT_EQ(d.run("1").status, 0);
+        d.work.write("work2.tmp", d.file("work1.tmp"));
+        runresult two = d.run("2", {{"PATH", r.path}});
+        EXPECT_EQ(two.out, banner + step2msg + sortfail) << r.name;
+        EXPECT_FALSE(d.has("work1.tmp")) << r.name;
+        EXPECT_FALSE(d.has("work2.tmp")) << r.name;
+    }
+}
+
+// The sort runs in the C locale whatever the user's, without a shell, on
+// the work file named as its argument; a "sort" in the current directory
+// is never the one that runs, even with "." on the path.
+TEST(buildrevidx, sortcontract) {
+    fakesort spy("echo \"$LC_ALL\" > sortenv.txt\n"
+                 "for a in \"$@\"; do echo \"[$a]\"; done > sortargs.txt\n"
+                 "PATH=/usr/bin:/bin exec sort \"$@\"\n");
+    revdict d = edgedict();
+    d.work.write("sort", "#!/bin/sh\ntouch wrongsort\n");
+    chmod(d.wpath("sort").c_str(), 0755);
+    runresult r = d.run(
+        "", {{"PATH", ".::" + spy.dir.path()}, {"LC_ALL", "ja_JP.UTF-8"}, {"LANG", "ja_JP.UTF-8"}});
+    EXPECT_EQ(r.out, fullrun());
+    EXPECT_EQ(d.file("sortenv.txt"), "C\n");
+    EXPECT_EQ(d.file("sortargs.txt"), "[work1.tmp]\n");
+    EXPECT_FALSE(d.has("wrongsort"));
+    EXPECT_EQ(hexof(d.file("db110000.idx")), hexof(d.expected()));
+}
+
+// ---------------------------------------------------------------- failures
+
+TEST(buildrevidx, failures) {
+    {
+        SCOPED_TRACE("a key's first element has no record: STEP1 stops silently");
+        fixdict f;
+        f.geom = {20, 4};
+        f.pages = {{{"かな", {"かな"}, "かな\n"}}};
+        f.rawkeys["たちつてとなにぬねのは"] = {99};
+        revdict d(f, {});
+        runresult r = d.run("");
+        EXPECT_EQ(r.out, banner + step1msg);
+        EXPECT_FALSE(d.has("work1.tmp"));
+    }
+    {
+        SCOPED_TRACE("the entry text cannot be read");
+        fixdict f;
+        f.geom = {20, 4};
+        f.pages = {{{"見出し", {"たちつてとなにぬねのは"}, "タチ\n"}}};
+        f.rawpages[1] = "";
+        revdict d(f, {});
+        runresult r = d.run("1");
+        EXPECT_EQ(r.out, banner + step1msg);
+        EXPECT_FALSE(d.has("work1.tmp"));
+    }
+    {
+        SCOPED_TRACE("a header whose leaf level runs past the end of the file");
+        revdict d = gendict(5, {20, 4});
+        put32le(d.fwd.data() + 48 + 4 * 1, 70000); // levelpages[1], the leaf level
+        ASSERT_EQ(savefile(d.fwdpath().c_str(), d.fwd), 0);
+        d.work.write("work2.tmp", "82a0 00000000 01000000\n");
+        runresult r = d.run("3");
+        EXPECT_EQ(r.out,
+                  banner + step3msg + "kotomaru: インデックスファイルヘッダーが読めません\n");
+        EXPECT_FALSE(d.has("db110000.idx"));
+        EXPECT_FALSE(d.has("db110000.idx.tmp"));
+    }
+    revdict d = gendict(40, {20, 4}); // larger than the file size limit below
+    {
+        SCOPED_TRACE("work1.tmp cannot be created");
+        fs::create_directory(d.wpath("work1.tmp"));
+        runresult r = d.run("");
+        EXPECT_EQ(r.out,
+                  banner + step1msg + "kotomaru: 作業ファイル work1.tmp がオープンできません\n");
+        fs::remove(d.wpath("work1.tmp"));
+    }
+    {
+        SCOPED_TRACE("STEP3 alone without work2.tmp");
+        runresult r = d.run("3");
+        EXPECT_EQ(r.out,
+                  banner + step3msg + "kotomaru: 作業ファイル work2.tmp がオープンできません\n");
+        EXPECT_FALSE(d.has("db110000.idx"));
+    }
+    d.work.write("db110000.idx", "the index that was there");
+    d.work.write("work2.tmp", joined(sorted(d.lines())));
+    {
+        SCOPED_TRACE("the new file cannot be created");
+        fs::create_directory(d.wpath("db110000.idx.tmp"));
+        runresult r = d.run("3");
+        EXPECT_EQ(r.out, banner + step3msg + createfail);
+        fs::remove(d.wpath("db110000.idx.tmp"));
+    }
+    {
+        SCOPED_TRACE("writing stops part-way (file size limit)");
+        runresult r = runprogram(
+            "/bin/sh",
+            {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", KOTOMARU_BIN, d.opt(), "-f3"},
+            {}, d.work.path());
+        EXPECT_EQ(r.out, banner + step3msg + createfail);
+        EXPECT_GT(d.fwd.size(), 1100u) << "the limit must fall inside the new file";
+    }
+    // Nothing of the failed builds is lost or left over.
+    EXPECT_EQ(d.file("db110000.idx"), "the index that was there");
+    EXPECT_TRUE(d.has("work2.tmp"));
+    EXPECT_FALSE(d.has("db110000.idx.tmp"));
+}
+
+// Ctrl-C during a build ends the run with status 0 after undoing the step
+// it stopped: STEP1's partial list, STEP3's unfinished index (its work file
+// stays for another STEP3); the index that was there is untouched.
+TEST(buildrevidx, interrupt) {
+    revdict d = edgedict();
+    d.work.write("db110000.idx", "the index that was there");
+    // The build works in the current directory; back home however the test ends.
+    struct incwd {
+        fs::path home = fs::current_path();
+        explicit incwd(const std::string &dir) { fs::current_path(dir); }
+        ~incwd() { fs::current_path(home); }
+    } cwd(d.work.path());
+    struct row {
+        int step;
+        const char *kept;
+    } rows[] = {{0, nullptr}, {3, "work2.tmp"}};
+    for (const row &r : rows) {
+        if (r.step == 3) d.work.write("work2.tmp", joined(sorted(d.lines())));
+        ASSERT_EQ(idxopen(d.fwdpath().c_str()), 0);
+        ASSERT_EQ(lstopen((d.dict.path() + "/list/d100000.lst").c_str()), 0);
+        ASSERT_EQ(datopen((d.dict.path() + "/data/dh01.dat").c_str()), 0);
+        std::fflush(stdout);
+        EXPECT_EXIT(
+            {
+                std::freopen("/dev/null", "w", stdout);
+                intrpending = 1;
+                buildrevidx("db110000.idx", r.step);
+                std::exit(9);
+            },
+            testing::ExitedWithCode(0), "")
+            << "step " << r.step;
+        resetall();
+        EXPECT_FALSE(d.has("work1.tmp"));
+        EXPECT_FALSE(d.has("db110000.idx.tmp"));
+        EXPECT_EQ(d.has("work2.tmp"), r.kept != nullptr);
+        EXPECT_EQ(d.file("db110000.idx"), "the index that was there");
+    }
+}
+
+// ---------------------------------------------------------------- end to end
+
+// Once the built file is in an index directory of the dictionary path, a
+// term with a leading asterisk finds words by their endings, even endings
+// that lie beyond the cut forward key.
+TEST(buildrevidx, suffixsearch) {
+    revdict d = edgedict();
+    ASSERT_EQ(d.run("").status, 0);
+    fs::copy_file(d.wpath("db110000.idx"), d.dict.path() + "/index/db110000.idx");
+    auto shown = [&](int i) { return d.b.texts[size_t(i)] + "\n"; };
+    struct row {
+        const char *term;
+        std::string want;
+    } rows[] = {
+        {"*しす", shown(1)},
+        {"*ぬねの", shown(4) + shown(5)},
+        {"*な", shown(0) + shown(8)},
+        {"*だ", shown(9)},
+        {"*ぞ", ""},
+    };
+    for (const row &r : rows) {
+        runresult res = runkotomaru({d.opt(), r.term});
+        EXPECT_EQ(res.status, 0) << r.term;
+        EXPECT_EQ(res.out, r.want) << r.term;
+    }
+}
+
+} // namespace

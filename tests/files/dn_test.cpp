@@ -1,0 +1,142 @@
+// DN reader and writer: round trips, item bounds, the open messages, the
+// header report, and damaged files made by patching a valid one.
+#include <gtest/gtest.h>
+
+#include "base/byteorder.h"
+#include "files/dn.h"
+#include "files/dnwrite.h"
+#include "support/testutil.h"
+
+namespace {
+
+// Items 1..4: three numbers, none, two, one.
+const std::vector<numlist> sample = {{5, 6, 7}, {}, {0xFFFFFFFFu, 1}, {42}};
+
+} // namespace
+
+TEST(dn, roundtrip) {
+    for (uint32_t itemsize : {12u, 20u}) {
+        resetall();
+        tempdir t;
+        std::string p = t.write("index/dn310000.idx", dnbuild(sample, itemsize));
+        ASSERT_EQ(dnopen(p.c_str()), 0);
+        for (uint32_t n = 1; n <= sample.size(); n++) {
+            numlist l{99};
+            EXPECT_EQ(dnitem(n, l), 0) << n;
+            EXPECT_EQ(l, sample[n - 1]) << "item " << n << " size " << itemsize;
+        }
+        numlist l{99};
+        EXPECT_EQ(dnitem(0, l), -1);
+        EXPECT_TRUE(l.empty());
+        EXPECT_EQ(dnitem(5, l), -1);
+        EXPECT_EQ(dnitem(0xFFFFFFFFu, l), -1);
+        // A failed lookup leaves the reader usable.
+        EXPECT_EQ(dnitem(4, l), 0);
+        EXPECT_EQ(l, numlist{42});
+        EXPECT_EQ(dnclose(), 0);
+        EXPECT_EQ(dnclose(), -1);
+        EXPECT_EQ(dnitem(1, l), -1);
+    }
+}
+
+TEST(dn, emptyfile) {
+    tempdir t;
+    std::string p = t.write("dn.idx", dnbuild({}));
+    ASSERT_EQ(dnopen(p.c_str()), 0);
+    numlist l;
+    EXPECT_EQ(dnitem(1, l), -1);
+    EXPECT_EQ(dnclose(), 0);
+}
+
+TEST(dn, headerreport) {
+    tempdir t;
+    std::string p = t.write("index/dn310000.idx", dnbuild(sample));
+    EXPECT_EQ(capture([] { EXPECT_EQ(dnhead(), -1); }), "");
+    ASSERT_EQ(dnopen(p.c_str()), 0);
+    std::string out = capture([] { EXPECT_EQ(dnhead(), 0); });
+    EXPECT_EQ(out, "《漢字検索DNインデックスヘッダー情報》\n"
+                   "    DNファイル名: " +
+                       p +
+                       "\n"
+                       "  ヘッダーサイズ: 64\n"
+                       "   LST要素番号表: 0x70\n"
+                       "          項目数: 4\n"
+                       "      項目サイズ: 12\n"
+                       "\n");
+    dnclose();
+}
+
+TEST(dn, openfailures) {
+    tempdir t;
+    std::string good = t.write("good.idx", dnbuild(sample));
+    std::string shorthdr = t.write("short.idx", dnbuild(sample).substr(0, 63));
+    const struct {
+        const char *name;
+        const char *path;
+        std::string msg;
+    } rows[] = {
+        {"null path", nullptr, "kotomaru: DNインデックスファイルがありません\n"},
+        {"missing", "/nonexistent/dn.idx",
+         "kotomaru: DNインデックスファイル /nonexistent/dn.idx がオープンできません\n"},
+        {"short header", shorthdr.c_str(),
+         "kotomaru: DNインデックスファイルヘッダーが読めません\n"},
+    };
+    for (const auto &r : rows) {
+        std::string out = capture([&] { EXPECT_EQ(dnopen(r.path), -1) << r.name; });
+        EXPECT_EQ(out, r.msg) << r.name;
+        EXPECT_EQ(dnclose(), -1) << r.name; // left closed
+    }
+    // A second open fails silently and the first file stays open.
+    ASSERT_EQ(dnopen(good.c_str()), 0);
+    EXPECT_EQ(capture([&] { EXPECT_EQ(dnopen(shorthdr.c_str()), -1); }), "");
+    numlist l;
+    EXPECT_EQ(dnitem(1, l), 0);
+    EXPECT_EQ(l, sample[0]);
+    EXPECT_EQ(dnclose(), 0);
+}
+
+// Each row damages one field of a valid file; the lookup fails without a
+// message, allocates nothing unbounded and leaves the reader open.
+TEST(dn, damagedfields) {
+    const std::string valid = dnbuild(sample);
+    const size_t item1 = 64, item4 = 64 + 3 * 12;
+    const struct {
+        const char *field;
+        std::string bytes;
+        uint32_t n;
+    } rows[] = {
+        {"list length one number too many", patched32(valid, item4 + 4, 2), 4},
+        {"list length of a billion", patched32(valid, item1 + 4, 0x40000000u), 1},
+        {"list length at the maximum", patched32(valid, item1 + 4, 0xFFFFFFFFu), 1},
+        {"list offset outside the file", patched32(valid, item1, 0x10000u), 1},
+        {"list offset wrapping", patched32(valid, item1, 0xFFFFFFF0u), 1},
+        {"table offset outside the file", patched32(valid, 8, 0xFFFFFFF0u), 1},
+        {"item count of millions", patched32(valid, 40, 5000000u), 4000000u},
+        {"item size of 4G", patched32(valid, 44, 0xFFFFFFFFu), 2},
+        {"file cut inside the lists", valid.substr(0, valid.size() - 2), 4},
+        {"file cut inside the items", valid.substr(0, 64 + 12 + 6), 2},
+    };
+    for (const auto &r : rows) {
+        resetall();
+        tempdir t;
+        std::string p = t.write("dn.idx", r.bytes);
+        ASSERT_EQ(dnopen(p.c_str()), 0) << r.field;
+        numlist l{99};
+        std::string out = capture([&] { EXPECT_EQ(dnitem(r.n, l), -1) << r.field; });
+        EXPECT_EQ(out, "") << r.field;
+        EXPECT_TRUE(l.empty()) << r.field;
+        EXPECT_EQ(dnclose(), 0) << r.field;
+    }
+}
+
+TEST(dn, itemsizezeroreadsthefirstitem) {
+    // Every item then stands at the first one's place: odd, but bounded.
+    resetall();
+    tempdir t;
+    std::string p = t.write("dn.idx", patched32(dnbuild(sample), 44, 0));
+    ASSERT_EQ(dnopen(p.c_str()), 0);
+    numlist l;
+    EXPECT_EQ(dnitem(3, l), 0);
+    EXPECT_EQ(l, sample[0]);
+    dnclose();
+}
