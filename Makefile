@@ -41,3 +41,9 @@ REALDICT ?= $(BUILD)/realdict
 .PHONY: realdict
 realdict: all
 	@sh tools/realdict.sh $(BUILD) $(REALDICT)
+
+# The same dictionary four times over (every key new), for the benchmarks.
+REALDICT4 ?= $(BUILD)/realdict4x
+.PHONY: realdict4x
+realdict4x: all
+	@sh tools/realdict.sh $(BUILD) $(REALDICT4) 4
