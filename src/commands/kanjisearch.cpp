@@ -26,6 +26,7 @@
 #include "files/reader.h"
 #include "files/sls.h"
 #include "files/slsformat.h"
+#include "text/fail.h"
 #include "text/output.h"
 #include "text/searchkey.h"
 
@@ -152,7 +153,7 @@ void putclosing(uint64_t n) {
 }
 
 void lstmissing(const std::string &key) {
-    putmsgf("LST: \"%s\"が見つかりません\n", key.c_str());
+    putfailf("LST: \"%s\"が見つかりません\n", key.c_str());
 }
 
 // The element numbers that the file at path has room for. In a sound file
@@ -370,7 +371,7 @@ int stagestrokes(const query &q, hitset &t) {
             lstrec rec;
             for (uint32_t n : list) {
                 if (lstread(n, rec) != 0) {
-                    putmsgf("LST: 総画数%dの項目が見つかりません\n", q.strokes);
+                    putfailf("LST: 総画数%dの項目が見つかりません\n", q.strokes);
                     continue;
                 }
                 append(t, rec);
@@ -403,7 +404,7 @@ int stagebushustrokes(const query &q, hitset &b) {
             const uint64_t room = numroom(bushusls1path);
             for (uint32_t n : radicals) {
                 if (slsitem(n, list) != 0) {
-                    putmsgf("SLS: 部首画数%dの項目が見つかりません\n", q.bushustrokes);
+                    putfailf("SLS: 部首画数%dの項目が見つかりません\n", q.bushustrokes);
                     continue;
                 }
                 size += list.size();
@@ -437,7 +438,7 @@ int stagebushu(const query &q, hitset &b) {
         lstrec rec;
         for (uint32_t n : list) {
             if (lstread(n, rec) != 0) {
-                putmsgf("LST: 部首番号%dの項目が見つかりません\n", q.bushu);
+                putfailf("LST: 部首番号%dの項目が見つかりません\n", q.bushu);
                 continue;
             }
             append(b, rec);
@@ -474,7 +475,7 @@ int display(const hitset &r, const hitset &t, const hitset &b) {
             const auto page = static_cast<uint32_t>(p);
             if (dattext(page, 0, entrybuf) != 0) {
                 const std::string head(lstheadword(rec));
-                putmsgf("DAT: \"%s\"が見つかりません\n", head.c_str());
+                putfailf("DAT: \"%s\"が見つかりません\n", head.c_str());
                 continue;
             }
             puttext(entrybuf.c_str());

@@ -7,6 +7,7 @@
 #include "files/idx.h"
 #include "files/lst.h"
 #include "files/reader.h"
+#include "text/fail.h"
 #include "text/output.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 constexpr int headwidth = lstheadsize;
 
 void noindex() {
-    putmsg("検索インデックスはありません\n");
+    putfail("検索インデックスはありません\n");
 }
 
 } // namespace

@@ -45,6 +45,7 @@
 #include "files/idx.h"
 #include "files/idxformat.h"
 #include "files/lst.h"
+#include "text/fail.h"
 #include "text/gaiji.h"
 #include "text/intr.h"
 #include "text/output.h"
@@ -255,7 +256,7 @@ int step1(const idxlayout &l) {
     putmsg("STEP1: 前方一致インデックスから逆順キーリストを生成しています...\n");
     workout w(work1);
     if (!w.open()) {
-        putmsgf("%s: 作業ファイル %s がオープンできません\n", progname, work1);
+        putfailf("%s: 作業ファイル %s がオープンできません\n", progname, work1);
         return -1;
     }
     // A failure removes the work file (w's destructor): a partial list must
@@ -333,7 +334,7 @@ int step2() {
     intrpoint(dropwork);
     int64_t in = filesize(work1), out = filesize(work2);
     if (in < 0 || out < 0 || in != out) {
-        putmsgf("%s: ソートに失敗しました\n", progname);
+        putfailf("%s: ソートに失敗しました\n", progname);
         dropwork();
         return -1;
     }
@@ -364,11 +365,11 @@ void putline(const char *p, const idxlayout &l, unsigned char *slot) {
     if (*p == ' ') p++;
     for (unsigned char &b : off)
         b = hexat(p);
-    if (*p != ' ') putmsg("ERR: 作業ファイルの行形式が不正です\n");
+    if (*p != ' ') putfail("ERR: 作業ファイルの行形式が不正です\n");
     if (*p) p++;
     for (unsigned char &b : cnt)
         b = hexat(p);
-    if (*p != '\n') putmsg("ERR: 作業ファイルの行形式が不正です\n");
+    if (*p != '\n') putfail("ERR: 作業ファイルの行形式が不正です\n");
     idxputitem(slot, l, std::string_view(reinterpret_cast<const char *>(key), n), get32le(off),
                get32le(cnt));
 }
@@ -411,7 +412,7 @@ bool writeleaves(const idxlayout &l, workin &in, newindex &out, unsigned char *p
         // another length means the forward geometry is not the format's.
         uint64_t composed =
             uint64_t(used) * (l.keysize + 8) + uint64_t(l.pageitems - used) * l.itemsize;
-        if (composed != l.pagesize) putmsg("ERR: ページ構成処理に誤りがあります\n");
+        if (composed != l.pagesize) putfail("ERR: ページ構成処理に誤りがあります\n");
         if (!out.writeat(pos, page, l.pagesize)) return false;
         pos += l.pagesize;
     }
@@ -425,7 +426,7 @@ class newpages final : public idxpages {
     newpages(const idxlayout &l, newindex &out) : l_(l), out_(out) {}
     void readpage(uint64_t pos, unsigned char *buf) override {
         if (out_.readat(pos, buf, l_.pagesize) != l_.pagesize)
-            putmsg("ERR: 新規作成ファイルからのreadに失敗\n");
+            putfail("ERR: 新規作成ファイルからのreadに失敗\n");
     }
     bool writepage(uint64_t pos, const unsigned char *buf) override {
         return out_.writeat(pos, buf, l_.pagesize);
@@ -448,31 +449,31 @@ int step3(const idxlayout &l, const char *outname) {
         page.assign(l.pagesize, idxemptybyte);
         child.assign(l.pagesize, idxemptybyte);
     } catch (const std::bad_alloc &) {
-        putmsgf("%s: メモリーが足りません\n", progname);
+        putfailf("%s: メモリーが足りません\n", progname);
         return -1;
     }
     workin in;
     if (!in.open(work2)) {
-        putmsgf("%s: 作業ファイル %s がオープンできません\n", progname, work2);
+        putfailf("%s: 作業ファイル %s がオープンできません\n", progname, work2);
         return -1;
     }
     // The header and the table are copied from the forward file itself.
     const char *fwdpath = idxgetpath();
     rofile fwd;
     if (!fwd.open(fwdpath)) {
-        putmsgf("%s: インデックスファイル %s がオープンできません\n", progname, fwdpath);
+        putfailf("%s: インデックスファイル %s がオープンできません\n", progname, fwdpath);
         return -1;
     }
     // The pages to be written must be pages the forward file has: a header
     // whose levels run past its end does not describe it.
     int64_t fwdsize = fwd.size();
     if (fwdsize < 0 || idxlevelpos(l, static_cast<int>(l.nlevels)) > uint64_t(fwdsize)) {
-        putmsgf("%s: インデックスファイルヘッダーが読めません\n", progname);
+        putfailf("%s: インデックスファイルヘッダーが読めません\n", progname);
         return -1;
     }
     newindex out;
     if (!out.create(outname)) {
-        putmsgf("%s: インデックスファイル %s が新規作成できません\n", progname, outname);
+        putfailf("%s: インデックスファイル %s が新規作成できません\n", progname, outname);
         return -1;
     }
     bool ok = copyforward(l, fwd, out) && writeleaves(l, in, out, page.data());
@@ -481,7 +482,7 @@ int step3(const idxlayout &l, const char *outname) {
     ok = ok && idxinner(l, pages, page.data(), child.data()) && out.commit(outname);
     if (!ok) {
         // The temporary goes with out; work2.tmp stays for another STEP3.
-        putmsgf("%s: インデックスファイル %s が新規作成できません\n", progname, outname);
+        putfailf("%s: インデックスファイル %s が新規作成できません\n", progname, outname);
         return -1;
     }
     unlink(work2);
@@ -517,7 +518,7 @@ int buildrevidx(const char *outname, int step) {
     } catch (const std::bad_alloc &) {
         // A line or list buffer that could not grow; the work files and the
         // temporary went with their owners.
-        putmsgf("%s: メモリーが足りません\n", progname);
+        putfailf("%s: メモリーが足りません\n", progname);
         return -1;
     }
 }

@@ -9,6 +9,7 @@
 #include "commands/links.h"
 #include "files/dat.h"
 #include "files/reader.h"
+#include "text/fail.h"
 #include "text/output.h"
 #include "text/utf8.h"
 
@@ -32,7 +33,7 @@ int showpos(const char *term) {
     if (settings.idxonly || settings.listonly) return -1;
     long page = 0, offset = 0;
     if (!term || !readpos(term, page, offset)) {
-        putmsgf("%s: ページ.オフセット指定が正しくありません\n", progname);
+        putfailf("%s: ページ.オフセット指定が正しくありません\n", progname);
         return -1;
     }
     if (datopen(pathptr(datpath)) != 0) return -1;
@@ -45,7 +46,7 @@ int showpos(const char *term) {
     const auto p = static_cast<uint32_t>(page);
     const auto o = static_cast<uint32_t>(offset);
     if (dattext(p, o, entrybuf) != 0) {
-        putmsgf("DAT: \"%s\"が見つかりません\n", dispname(term).c_str());
+        putfailf("DAT: \"%s\"が見つかりません\n", dispname(term).c_str());
         return -1;
     }
     closeguard ci(infdone);
@@ -66,7 +67,7 @@ int showall() {
         if (datpage(page) != 0) {
             // Said rather than passed over, so a short print is not taken
             // for the whole text: the position names the page's start.
-            putmsgf("DAT: \"%lu.0\"が見つかりません\n", static_cast<unsigned long>(page));
+            putfailf("DAT: \"%lu.0\"が見つかりません\n", static_cast<unsigned long>(page));
             return -1;
         }
         const char *data = datpagetext();

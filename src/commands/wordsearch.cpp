@@ -11,6 +11,7 @@
 #include "files/idx.h"
 #include "files/lst.h"
 #include "files/reader.h"
+#include "text/fail.h"
 #include "text/output.h"
 #include "text/searchkey.h"
 
@@ -38,7 +39,7 @@ bool showone(uint32_t n) {
     }
     if (dattext(pos.page, pos.offset, entrybuf) != 0) {
         std::string head(lstheadword(rec));
-        putmsgf("DAT: \"%s\"が見つかりません\n", head.c_str());
+        putfailf("DAT: \"%s\"が見つかりません\n", head.c_str());
         return true;
     }
     puttext(entrybuf.c_str());
@@ -48,7 +49,7 @@ bool showone(uint32_t n) {
 }
 
 void lstmissing(const std::string &key) {
-    putmsgf("LST: \"%s\"が見つかりません\n", key.c_str());
+    putfailf("LST: \"%s\"が見つかりません\n", key.c_str());
 }
 
 void putkeyline(const char *key, size_t count) {
@@ -67,7 +68,7 @@ int wordsearch(const char *term) {
     const char *lpath = pathptr(lstpath);
     if (kind == matchsuffix) {
         if (!revidxpath || !revlstpath) {
-            putmsgf("%s: 後方一致検索インデックスがありません\n", progname);
+            putfailf("%s: 後方一致検索インデックスがありません\n", progname);
             return -1;
         }
         ipath = revidxpath->c_str();

@@ -5,6 +5,7 @@
 #include "base/byteorder.h"
 #include "base/catalogue.h"
 #include "base/settings.h"
+#include "base/status.h"
 #include "commands/bushulist.h"
 #include "commands/debuginfo.h"
 #include "commands/kanjisearch.h"
@@ -18,30 +19,34 @@
 #include "files/lst.h"
 #include "files/reader.h"
 #include "files/readers.h"
+#include "text/fail.h"
 #include "text/gaiji.h"
 #include "text/intr.h"
 #include "text/output.h"
 
 namespace {
 // -f: the suffix-match index of the whole dictionary, from its fixed files;
-// the exit status (1 when a file it reads cannot be opened).
+// the exit status (1 when a file it reads cannot be opened, 2 when the build
+// failed).
 int mkrev() {
     locatebuild();
     const int step = settings.mkrevstep;
     const bool useidx = step != 2, usetext = step == 0 || step == 1;
     closeguard ci, cl, cd;
     if (useidx) {
-        if (idxopen(pathptr(idxpath)) != 0) return 1;
+        if (idxopen(pathptr(idxpath)) != 0) return exitusage;
         ci.set(idxclose);
     }
     if (usetext) {
-        if (lstopen(pathptr(lstpath)) != 0) return 1;
+        if (lstopen(pathptr(lstpath)) != 0) return exitusage;
         cl.set(lstclose);
-        if (datopen(pathptr(datpath)) != 0) return 1;
+        if (datopen(pathptr(datpath)) != 0) return exitusage;
         cd.set(datclose);
     }
-    buildrevidx(revbuildname, step);
-    return 0;
+    // A build that fails says why, but one that failed without a word must
+    // not end as a success either.
+    if (buildrevidx(revbuildname, step) != 0) setfailed();
+    return endstatus();
 }
 
 bool isdigitc(char c) {
@@ -63,7 +68,7 @@ bool isdigitc(char c) {
 
     if (!settings.dicpath) {
         putmsgf("%s: 辞書検索パスが設定されていません\n", progname);
-        progexit(1);
+        progexit(exitusage);
     }
     loadgaiji();
     readgaiji();
@@ -96,7 +101,7 @@ bool isdigitc(char c) {
     } else {
         usage();
     }
-    progexit(0);
+    progexit(endstatus());
 }
 } // namespace
 
@@ -106,7 +111,7 @@ int main(int argc, char **argv) {
     try {
         run(argc, argv);
     } catch (const std::exception &) {
-        putmsgf("%s: メモリーが足りません\n", progname);
-        progexit(1);
+        putfailf("%s: メモリーが足りません\n", progname);
+        progexit(exitfailed);
     }
 }

@@ -5,16 +5,18 @@
 
 #include "base/byteorder.h"
 #include "base/settings.h"
+#include "text/fail.h"
 #include "text/output.h"
 #include "text/utf8.h"
 
 int readeropen(dictfile &f, const char *path, const char *kind, void *hdr, size_t hdrlen) {
     if (!path) {
-        putmsgf("%s: %sファイルがありません\n", progname, kind);
+        putfailf("%s: %sファイルがありません\n", progname, kind);
         return -1;
     }
     if (!f.file.open(path)) {
-        putmsgf("%s: %sファイル %s がオープンできません\n", progname, kind, dispname(path).c_str());
+        putfailf("%s: %sファイル %s がオープンできません\n", progname, kind,
+                 dispname(path).c_str());
         return -1;
     }
     const int64_t size = f.file.size();
@@ -35,11 +37,11 @@ int readeropen(dictfile &f, const char *path, const char *kind, void *hdr, size_
 }
 
 void readerbadheader(const char *kind) {
-    putmsgf("%s: %sファイルヘッダーが読めません\n", progname, kind);
+    putfailf("%s: %sファイルヘッダーが読めません\n", progname, kind);
 }
 
 void readernomemory() {
-    putmsgf("%s: メモリーが足りません\n", progname);
+    putfailf("%s: メモリーが足りません\n", progname);
 }
 
 bool pagealloc(pagecache &c, uint32_t maxlen) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "base/settings.h"
+#include "text/fail.h"
 #include "text/output.h"
 #include "text/utf8.h"
 
@@ -135,7 +136,7 @@ int readgaiji() {
         fc.f = nullptr;
     }
     if (!fc.f) {
-        putmsgf("%s: 外字ファイル %s がオープンできません\n", progname, dispname(name).c_str());
+        putfailf("%s: 外字ファイル %s がオープンできません\n", progname, dispname(name).c_str());
         return -1;
     }
     char line[piecesize];
@@ -154,8 +155,8 @@ int readgaiji() {
             if (end) *end = 0;
         }
         if (!sep || setgaiji(line) != 0) {
-            putmsgf("%s: 外字ファイル %s の%d行めにエラーがあります\n", progname,
-                    dispname(name).c_str(), lineno);
+            putfailf("%s: 外字ファイル %s の%d行めにエラーがあります\n", progname,
+                     dispname(name).c_str(), lineno);
             errors++;
         }
     }

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/console.h"
 #include "base/message.h"
 #include "base/settings.h"
+#include "base/status.h"
 #include "text/intr.h"
 #include "text/utf8.h"
 
@@ -24,6 +26,8 @@ struct writerstate {
 writerstate ws;
 // Installed by the driver for the run, not part of the writer's state.
 void (*usagetext)() = nullptr;
+// Installed by a harness that must regain control where the run would end.
+void (*exitfn)(int) = nullptr;
 
 inline void out(int c) {
     putc_unlocked(c, stdout);
@@ -298,10 +302,31 @@ char *tosjis(const char *s) {
     return q.data();
 }
 
+namespace {
+// Standard output could not be written: says so once, on standard error
+// and in the output code, and gives the failure status.
+int outfailed() {
+    if (stdouttoerr()) {
+        putmsgf("%s: 標準出力に書き込めません\n", progname);
+        std::fflush(stdout);
+    }
+    return exitfailed;
+}
+} // namespace
+
 void progexit(int status) {
     kflush();
-    std::fflush(stdout);
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    // A signal noted on the way (a reader that has gone away among them)
+    // ends the run as it does at every other point.
+    if (intrpending) intrcheck();
+    if (!written) status = outfailed();
+    if (exitfn) exitfn(status);
     std::exit(status);
+}
+
+void setexit(void (*fn)(int status)) {
+    exitfn = fn;
 }
 
 void setusage(void (*fn)()) {

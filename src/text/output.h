@@ -34,8 +34,14 @@ char *tosjis(const char *s);
 // the code escapes of typed terms.
 void jistosjis(std::string &out, int j1, int j2);
 
-// Ends any JIS shift, flushes standard output and exits with the status.
+// Ends any JIS shift, flushes standard output and exits with the status;
+// when standard output could not be written, says so on standard error and
+// exits with the failure status instead.
 [[noreturn]] void progexit(int status);
+// What progexit calls with the status in place of exiting (null: nothing),
+// for a harness that must regain control; should it return, the program
+// exits all the same.
+void setexit(void (*fn)(int status));
 // Prints the usage text (through the function the driver installs) and ends
 // the program with status 1.
 [[noreturn]] void usage();

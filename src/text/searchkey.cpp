@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/settings.h"
+#include "text/fail.h"
 #include "text/gaiji.h"
 #include "text/output.h"
 
@@ -306,7 +307,7 @@ const char *searchkey(const char *term, int &kind) {
     if (!term) return nullptr;
     char *s = tosjis(term);
     if (!s) { // typed text that is no valid character sequence
-        putmsgf("%s: 検索文字列に誤りがあります\n\n", progname);
+        putfailf("%s: 検索文字列に誤りがあります\n\n", progname);
         return nullptr;
     }
     size_t n = std::strlen(s);
@@ -317,7 +318,7 @@ const char *searchkey(const char *term, int &kind) {
     size_t lead = n >= 1 && s[0] == '*' ? 1 : n >= 2 && fullstar(0) ? 2 : 0;
     size_t trail = n >= 1 && s[n - 1] == '*' ? 1 : n >= 2 && fullstar(n - 2) ? 2 : 0;
     if (lead && trail) {
-        putmsgf("%s: 前方一致と後方一致を同時に指定することはできません\n\n", progname);
+        putfailf("%s: 前方一致と後方一致を同時に指定することはできません\n\n", progname);
         return nullptr;
     }
 
@@ -325,7 +326,7 @@ const char *searchkey(const char *term, int &kind) {
     if (trail) s[n - trail] = '\0';
     const char *r = tokana(s + lead);
     if (!r) {
-        putmsgf("%s: 検索文字列に誤りがあります\n\n", progname);
+        putfailf("%s: 検索文字列に誤りがあります\n\n", progname);
         return nullptr;
     }
     // A NUL typed as an escape ends the key, as it ends every string here.

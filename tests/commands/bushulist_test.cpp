@@ -16,7 +16,7 @@ struct radicals {
         std::vector<std::string> a{"-d" + t.path(), "-b"};
         a.insert(a.end(), args.begin(), args.end());
         runresult r = runkotomaru(a);
-        EXPECT_EQ(r.status, 0) << hexof(r.out);
+        EXPECT_EQ(r.status, wantstatus(r.out)) << hexof(r.out);
         return r.out;
     }
 };

@@ -173,7 +173,7 @@ TEST(debuginfo, headersmissingfiles) {
         dictionary d;
         d.remove("data/dh01.inf");
         runresult r = d.run({"-zh"});
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, d.mainblocks() + "《《データファイル関連》》\n\n" +
                              d.dat("data/dh01.dat", 6) + "kotomaru: INFファイルがありません\n");
     }
@@ -185,7 +185,7 @@ TEST(debuginfo, headersmissingfiles) {
         d.remove("index/db110000.idx");
         d.remove("list/d100000.lst");
         runresult r = d.run({"-zh"});
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, d.idx("index/db100000.idx") + "kotomaru: LSTファイルがありません\n" +
                              d.datablock());
     }
@@ -194,7 +194,7 @@ TEST(debuginfo, headersmissingfiles) {
         d.remove("index/dn320000.idx");
         d.t.write("list/dl320.sls", "short");
         runresult r = d.run({"-zh", "-m2"});
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 2);
         const std::string radicals = "《《部首インデックス関連》》\n\n"
                                      "kotomaru: DNインデックスファイルがありません\n"
                                      "kotomaru: SLSファイルヘッダーが読めません\n" +
@@ -225,7 +225,7 @@ TEST(debuginfo, datdump) {
     EXPECT_EQ(r.out.substr(0, d.dat("data/dh02.dat", 2).size()), d.dat("data/dh02.dat", 2));
     d.remove("data/dh01.dat");
     r = d.run({"-zd5"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "kotomaru: DATファイルがありません\n");
 }
 
@@ -247,7 +247,7 @@ TEST(debuginfo, infdump) {
     // Each file that does not open ends the dump with its message.
     d.remove("data/dh01.dat");
     r = d.run({"-zi5-6"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "kotomaru: DATファイルがありません\n");
     d.remove("data/dh01.inf");
     r = d.run({"-zi5"});

@@ -97,7 +97,7 @@ struct dict {
     }
     std::string run(const std::vector<std::string> &args) const {
         runresult r = runit(args);
-        EXPECT_EQ(r.status, 0) << hexof(r.out);
+        EXPECT_EQ(r.status, wantstatus(r.out)) << hexof(r.out);
         return r.out;
     }
 };

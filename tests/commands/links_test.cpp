@@ -60,7 +60,7 @@ struct linkfix {
     std::string run(std::vector<std::string> args) const {
         args.insert(args.begin(), "-d" + t.path());
         runresult r = runkotomaru(args);
-        EXPECT_EQ(r.status, 0) << hexof(r.out);
+        EXPECT_EQ(r.status, wantstatus(r.out)) << hexof(r.out);
         return r.out;
     }
 };

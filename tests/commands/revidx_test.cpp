@@ -543,7 +543,7 @@ TEST(buildrevidx, sortfailures) {
         d.work.write("sort", "#!/bin/sh\ncp work1.tmp /dev/stdout\n");
         chmod(d.wpath("sort").c_str(), 0755);
         runresult all = d.run("", {{"PATH", r.path}});
-        EXPECT_EQ(all.status, 0) << r.name;
+        EXPECT_EQ(all.status, 2) << r.name;
         EXPECT_EQ(all.out, banner + step1msg + step2msg + sortfail) << r.name;
         EXPECT_FALSE(d.has("work1.tmp")) << r.name;
         EXPECT_FALSE(d.has("work2.tmp")) << r.name;
@@ -569,8 +569,10 @@ TEST(buildrevidx, sortcontract) {
     revdict d = edgedict();
     d.work.write("sort", "#!/bin/sh\ntouch wrongsort\n");
     chmod(d.wpath("sort").c_str(), 0755);
+    // (A Shift-JIS locale, so that the messages, which follow it, read as
+    // they do in the C locale.)
     runresult r = d.run(
-        "", {{"PATH", ".::" + spy.dir.path()}, {"LC_ALL", "ja_JP.UTF-8"}, {"LANG", "ja_JP.UTF-8"}});
+        "", {{"PATH", ".::" + spy.dir.path()}, {"LC_ALL", "ja_JP.SJIS"}, {"LANG", "ja_JP.SJIS"}});
     EXPECT_EQ(r.out, fullrun());
     EXPECT_EQ(d.file("sortenv.txt"), "C\n");
     EXPECT_EQ(d.file("sortargs.txt"), "[work1.tmp]\n");
@@ -684,7 +686,7 @@ TEST(buildrevidx, interrupt) {
                 buildrevidx("db110000.idx", r.step);
                 std::exit(9);
             },
-            testing::ExitedWithCode(0), "")
+            testing::ExitedWithCode(130), "")
             << "step " << r.step;
         resetall();
         EXPECT_FALSE(d.has("work1.tmp"));

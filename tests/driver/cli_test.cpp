@@ -246,7 +246,7 @@ TEST(cli, statusesandmessages) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, usagefull);
     r = run({"-d/x", std::string(10000, 't')});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2); // no index file there
     std::string longname = "/nonexistent/" + std::string(10000, 'g');
     r = run({"-d/x", "-g" + longname, "-zp"});
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
@@ -307,8 +307,8 @@ TEST(cli, paramreport) {
         for (const auto &a : r.args)
             shown += " " + a;
         runresult res = run(r.args, r.env);
-        EXPECT_EQ(res.status, 0) << shown;
-        // A missing -g file is reported before the report.
+        // A missing -g file is reported before the report, and fails the run.
+        EXPECT_EQ(res.status, r.lines.count("gaijifile") ? 2 : 0) << shown;
         std::string pre = r.lines.count("gaijifile")
                               ? "kotomaru: 外字ファイル /nonexistent/g.txt がオープンできません\n"
                               : "";
@@ -354,7 +354,7 @@ TEST(cli, gaijidump) {
                                                "e0a1\tx\n"
                                                "f5f5 新しい\n");
     runresult r = run({"-d/x", "-zg", "-g" + file});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     std::string want = "kotomaru: 外字ファイル " + file + " の4行めにエラーがあります\n";
     want += table;
     auto put = [&](const std::string &from, const std::string &to) {
@@ -369,7 +369,7 @@ TEST(cli, gaijidump) {
     EXPECT_EQ(r.out, want);
 
     r = run({"-d/x", "-zg", "-g/nonexistent/none.txt"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "kotomaru: 外字ファイル /nonexistent/none.txt がオープンできません\n" + table);
 }
 
@@ -386,14 +386,14 @@ TEST(cli, termdispatch) {
     // first is a text position, anything else (a '-' included) a reading.
     tempdir t;
     runresult r = run({"-d" + t.path(), "123.456", "abc", "-abc", "\x82\xa0"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "kotomaru: DATファイルがありません\n"
                      "kotomaru: インデックスファイルがありません\n"
                      "kotomaru: インデックスファイルがありません\n"
                      "kotomaru: インデックスファイルがありません\n");
     // -d; searches no directory at all.
     r = run({"-d;", "abc"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "kotomaru: インデックスファイルがありません\n");
     // The kanji dictionary's own index is looked for, not the row's.
     r = run({"-d;", "-m2", "12.0"});

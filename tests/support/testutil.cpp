@@ -1,6 +1,8 @@
 // Test helpers: hex strings, stdout capture, running the program, temp dirs.
 #include "support/testutil.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "base/fileio.h"
 #include "base/message.h"
 #include "base/settings.h"
+#include "base/status.h"
 #include "files/readers.h"
 #include "text/intr.h"
 #include "text/output.h"
@@ -133,13 +136,17 @@ std::string capture(const std::function<void()> &fn) {
     return out;
 }
 
-runresult runprogram(const std::string &program, const std::vector<std::string> &args,
-                     const std::map<std::string, std::string> &env, const std::string &cwd) {
+namespace {
+// Runs program with args in a clean environment (LC_ALL=C, PATH and the
+// sanitizers' options, plus env), standard input from /dev/null. Standard
+// error goes to errfile when one is given, else it stays the test's.
+runresult spawn(const std::string &program, const std::vector<std::string> &args, const runhow &how,
+                const std::string &errfile) {
     std::map<std::string, std::string> e{{"LC_ALL", "C"}};
     if (const char *p = std::getenv("PATH")) e["PATH"] = p;
     for (const char *keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
         if (const char *v = std::getenv(keep)) e[keep] = v;
-    for (const auto &[k, v] : env)
+    for (const auto &[k, v] : how.env)
         e[k] = v;
     std::vector<std::string> envstr;
     for (const auto &[k, v] : e)
@@ -159,18 +166,37 @@ runresult runprogram(const std::string &program, const std::vector<std::string> 
     if (pipe(pipefd) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
+    if (how.outfile.empty())
+        posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&fa, 1, how.outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     posix_spawn_file_actions_addclose(&fa, pipefd[0]);
     posix_spawn_file_actions_addclose(&fa, pipefd[1]);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    if (!errfile.empty())
+        posix_spawn_file_actions_addopen(&fa, 2, errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     std::string oldcwd;
-    if (!cwd.empty()) {
+    if (!how.cwd.empty()) {
         oldcwd = std::filesystem::current_path().string();
-        std::filesystem::current_path(cwd);
+        std::filesystem::current_path(how.cwd);
     }
+    // The signals that end a run as the program is normally started with
+    // them, whatever the test was started with (a background job ignores
+    // the interrupt).
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t dfl;
+    sigemptyset(&dfl);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&dfl, sig);
+    posix_spawnattr_setsigdefault(&attr, &dfl);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
-    int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
-    if (!cwd.empty()) std::filesystem::current_path(oldcwd);
+    int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data());
+    if (!how.cwd.empty()) std::filesystem::current_path(oldcwd);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
     close(pipefd[1]);
     runresult r;
@@ -178,9 +204,19 @@ runresult runprogram(const std::string &program, const std::vector<std::string> 
         close(pipefd[0]);
         throw std::runtime_error("cannot run " + program);
     }
+    bool signalled = how.signal == 0;
     char buf[65536];
     for (;;) {
-        ssize_t n = read(pipefd[0], buf, sizeof buf);
+        if (!signalled && r.out.size() >= how.after) {
+            kill(pid, how.signal);
+            signalled = true;
+        }
+        if (how.readmax && r.out.size() >= how.readmax) break;
+        // Small reads until the signal is sent, so that it goes while the
+        // program still has much to write.
+        size_t want = signalled ? sizeof buf : 1;
+        if (how.readmax) want = std::min(want, how.readmax - r.out.size());
+        ssize_t n = read(pipefd[0], buf, want);
         if (n <= 0) break;
         r.out.append(buf, static_cast<size_t>(n));
     }
@@ -188,12 +224,45 @@ runresult runprogram(const std::string &program, const std::vector<std::string> 
     int st;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
     return r;
+}
+} // namespace
+
+runresult runprogram(const std::string &program, const std::vector<std::string> &args,
+                     const std::map<std::string, std::string> &env, const std::string &cwd) {
+    runhow how;
+    how.env = env;
+    how.cwd = cwd;
+    return spawn(program, args, how, "");
+}
+
+runresult runwith(const std::string &program, const std::vector<std::string> &args,
+                  const runhow &how) {
+    tempdir t;
+    const std::string errfile = t.path() + "/stderr";
+    runresult r = spawn(program, args, how, errfile);
+    loadfile(errfile.c_str(), r.err);
+    return r;
+}
+
+int wantstatus(const std::string &out) {
+    std::vector<std::string> starts = {"kotomaru: ", "LST: ", "DAT: ", "SLS: ", "ERR: "};
+    const std::string noindex = "検索インデックスはありません\n";
+    for (const std::string &s :
+         {noindex, sjisto(noindex, 'e'), sjisto(noindex, 'j'), cp932toutf8(noindex)})
+        starts.push_back(s);
+    for (size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
+        for (const std::string &s : starts)
+            if (out.compare(at, s.size(), s) == 0) return 2;
+        if (out.find('\n', at) == std::string::npos) break;
+    }
+    return 0;
 }
 
 std::string runok(const std::vector<std::string> &args) {
     runresult r = runkotomaru(args);
-    EXPECT_EQ(r.status, 0) << hexof(r.out);
+    EXPECT_EQ(r.status, wantstatus(r.out)) << hexof(r.out);
     return r.out;
 }
 
@@ -229,5 +298,7 @@ void resetall() {
     catalogreset();
     outputreset();
     msgbuf.clear();
+    statusreset();
     intrpending = 0;
+    intrsignal = 0;
 }

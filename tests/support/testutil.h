@@ -37,6 +37,8 @@ std::string capture(const std::function<void()> &fn);
 struct runresult {
     std::string out; // standard output, byte for byte
     int status = -1; // exit status, or -1 when the program did not exit normally
+    int signal = 0;  // the signal that ended it, when one did
+    std::string err; // standard error (runwith only; otherwise it is the test's)
 };
 
 // Runs the built kotomaru with args (argv[1..]) and a clean environment
@@ -45,12 +47,35 @@ struct runresult {
 runresult runkotomaru(const std::vector<std::string> &args,
                       const std::map<std::string, std::string> &env = {},
                       const std::string &cwd = "");
-// runkotomaru, expecting status 0 (a failure names the output); the output.
+// The status a run that reached its end must have, by what it printed: 2
+// when the output holds a failure message (a line that begins with the
+// program's name, a not-found line of LST, DAT or SLS, an ERR line of the
+// suffix build, or the listings' line that there is no search index, in any
+// output code), else 0 (a DN line says that nothing was found). The rule
+// stated apart from the program, so that every command test checks it.
+int wantstatus(const std::string &out);
+// runkotomaru, expecting the status its output calls for (wantstatus; a
+// failure names the output); the output.
 std::string runok(const std::vector<std::string> &args);
 // The same for any program path.
 runresult runprogram(const std::string &program, const std::vector<std::string> &args,
                      const std::map<std::string, std::string> &env = {},
                      const std::string &cwd = "");
+
+// How runwith runs a program, beyond runprogram's environment and directory.
+struct runhow {
+    std::map<std::string, std::string> env;
+    std::string cwd;
+    std::string outfile; // standard output to this file (/dev/full...) in place of the pipe
+    int signal = 0;      // sent to the program once `after` bytes of its output are read
+    // The test stops reading and closes the pipe once it has this much (a
+    // reader that goes away); 0: it reads to the end.
+    size_t readmax = 0;
+    size_t after = 1;
+};
+// runprogram as told by how, with standard error captured in err.
+runresult runwith(const std::string &program, const std::vector<std::string> &args,
+                  const runhow &how);
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
