@@ -276,6 +276,22 @@ TEST(mkdictoutput, FailedBuildLeavesNothingBehind) {
     EXPECT_EQ(names(t.path()), std::vector<std::string>{"src.txt"});
 }
 
+// Past a file-size limit the write fails, rather than the signal ending the
+// compiler with its temporary directory left behind.
+TEST(mkdictoutput, FileSizeLimitFailsTheWrite) {
+    REQUIRE_MKDICT();
+    tempdir t;
+    std::string body;
+    for (int i = 0; i < 10; i++)
+        body += u8s(u8"@entry ことまる\n") + std::string(900, 'x') + "\n\n";
+    std::string src = t.write("src.txt", body);
+    runresult r = runprogram("/bin/sh", {"-c", "ulimit -f 4 && exec \"$0\" \"$@\" 2>&1",
+                                         mkdictbin(), "-q", "-o", t.path() + "/dict", src});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("cannot write"), std::string::npos) << r.out;
+    EXPECT_EQ(names(t.path()), std::vector<std::string>{"src.txt"});
+}
+
 TEST(mkdictoutput, ExistingDirectoryIsKeptUnlessForced) {
     REQUIRE_MKDICT();
     tempdir t;

@@ -115,4 +115,8 @@ void catchsignals() {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+    // Past a file-size limit a write fails (and its error path removes the
+    // temporary directory) instead of the signal ending the compiler.
+    sa.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &sa, nullptr);
 }

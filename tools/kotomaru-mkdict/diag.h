@@ -33,8 +33,9 @@ void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void progress(const char *what, long done, long total);
 void progressdone(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Set by SIGINT / SIGTERM; the long loops look at it and give up, so that
-// the temporary directory is removed on the way out.
+// Set by SIGINT / SIGTERM / SIGHUP; the long loops look at it and give up,
+// so that the temporary directory is removed on the way out. SIGXFSZ is
+// ignored, so that a write past the file-size limit fails like any other.
 bool interrupted();
 void catchsignals();
 
