@@ -4,6 +4,7 @@
 
 #include "base/byteorder.h"
 #include "base/catalogue.h"
+#include "base/locale.h"
 #include "base/settings.h"
 #include "base/status.h"
 #include "commands/bushulist.h"
@@ -58,6 +59,8 @@ bool isdigitc(char c) {
     setcleanup(closeall);
     setusage(printusage);
     testbyteorder();
+    // The output code that no -c chooses: the locale's.
+    settings.kcode = localekcode();
     if (envopts() != 0) usage();
     if (argc < 2) usage();
     int i = 1;

@@ -435,3 +435,48 @@ TEST(cli, suffixbuildopens) {
         EXPECT_EQ(r.out, "kotomaru: LSTファイルがありません\n") << f;
     }
 }
+
+TEST(cli, codefromlocale) {
+    // With no -c anywhere the output and the typed terms are in the code of
+    // the locale; C, POSIX and other character sets keep Shift-JIS.
+    fixdict d;
+    d.pages = {{{"あい", {"あい"}, "あい【愛】\nいつくしむこと\n"}}};
+    tempdir t;
+    writedict(t, d);
+    const std::string entry = "あい【愛】\nいつくしむこと\n\n";
+    struct row {
+        std::map<std::string, std::string> env;
+        std::vector<std::string> args;
+        char code;
+    } rows[] = {
+        {{{"LC_ALL", "C.UTF-8"}}, {"ai"}, 'u'},
+        {{{"LC_ALL", ""}, {"LANG", "C.UTF-8"}}, {"ai"}, 'u'},
+        {{{"LC_ALL", "ja_JP.eucJP"}}, {"ai"}, 'e'},
+        {{{"LC_ALL", "ja_JP.SJIS"}}, {"ai"}, 's'},
+        {{{"LC_ALL", "POSIX"}}, {"ai"}, 's'},
+        {{{"LC_ALL", "en_US.ISO-8859-1"}}, {"ai"}, 's'},
+        // -c, on the command line or in KOTOMARU, wins.
+        {{{"LC_ALL", "C.UTF-8"}}, {"-cs", "ai"}, 's'},
+        {{{"LC_ALL", "C.UTF-8"}, {"KOTOMARU", "-ce"}}, {"ai"}, 'e'},
+        {{{"LC_ALL", "ja_JP.eucJP"}}, {"-cj", "ai"}, 'j'},
+    };
+    for (const row &r : rows) {
+        std::vector<std::string> args{"-d" + t.path()};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        runresult res = runkotomaru(args, r.env);
+        std::string shown = r.env.begin()->second + " " + r.args[0];
+        EXPECT_EQ(res.status, 0) << shown;
+        EXPECT_EQ(hexof(res.out), hexof(r.code == 'u' ? cp932toutf8(entry) : sjisto(entry, r.code)))
+            << shown;
+    }
+    // Typed terms are read in that code too, and -zp shows the code in use.
+    runresult res = runkotomaru({"-d" + t.path(), u8s(u8"あい")}, {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(res.out, cp932toutf8(entry));
+    res = runkotomaru({"-d/cdrom", "-zp"}, {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_NE(res.out.find("           kcode: UTF8\n"), std::string::npos) << res.out;
+    res = runkotomaru({"-d/cdrom", "-zp"}, {{"LC_ALL", "ja_JP.eucJP"}});
+    EXPECT_NE(res.out.find("           kcode: EUC\n"), std::string::npos) << res.out;
+    // The usage text of a bare run, too.
+    res = runkotomaru({}, {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(res.out, cp932toutf8(usageplain));
+}
