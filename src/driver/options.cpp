@@ -1,5 +1,5 @@
 // Options: the words of KOTOMARU and the command line applied to settings,
-// the -m and -i lists, and the usage text.
+// the long options, the -m and -i lists, the usage text and the version.
 #include "driver/options.h"
 
 #include <algorithm>
@@ -12,10 +12,14 @@
 
 #include "base/catalogue.h"
 #include "base/settings.h"
+#include "base/status.h"
 #include "text/output.h"
 #include "text/utf8.h"
 
 namespace {
+// The build's own version, as the driver has it from the build system.
+const char *buildversion = "unknown";
+
 bool isdigitc(char c) {
     return c >= '0' && c <= '9';
 }
@@ -38,21 +42,13 @@ int16_t to16(long v) {
 }
 
 [[noreturn]] void menulist() {
-    putmsg("《メニュー一覧》\n");
-    for (const menurow &r : menutab)
-        putmsgf("  -m%-6s%s\n", r.id, r.title);
-    putmsg("\n");
-    progexit(1);
+    printmenulist();
+    progexit(exitusage);
 }
 
-// The rows whose id begins with prefix, or all of them when none does.
-[[noreturn]] void idxlist(std::string_view prefix, int matches) {
-    putmsg("《検索インデックス一覧》\n");
-    for (const idxrow &r : idxtab)
-        if (matches == 0 || std::string_view(r.id).starts_with(prefix))
-            putmsgf("  -i%-6s%s\n", r.id, r.title);
-    putmsg("\n");
-    progexit(1);
+[[noreturn]] void idxlist(std::string_view prefix) {
+    printidxlist(prefix);
+    progexit(exitusage);
 }
 
 void selectmenu(std::string_view v) {
@@ -65,16 +61,12 @@ void selectmenu(std::string_view v) {
 }
 
 void selectidx(std::string_view v) {
-    int matches = 0;
-    for (int i = 0; i < idxcount; i++) {
-        std::string_view id = idxtab[i].id;
-        if (v == id) {
+    for (int i = 0; i < idxcount; i++)
+        if (v == idxtab[i].id) {
             settings.idxno = static_cast<int16_t>(i);
             return;
         }
-        if (id.starts_with(v)) matches++;
-    }
-    idxlist(v, matches);
+    idxlist(v);
 }
 
 // -d: items separated by ';' or ',', empty ones skipped, one trailing '/'
@@ -117,9 +109,62 @@ int setdebug(const char *v) {
     return 0;
 }
 
-int applyopt(const char *arg) {
+// Where an argument comes from: some long options are actions of the
+// command line only.
+enum argsource { fromcmdline, fromenv };
+
+// Long options: the home of whatever the single letters lack. Each is
+// "--name", or "--name=value" / "--name value" when it takes a value.
+struct longopt {
+    const char *name;
+    bool takesvalue;
+    bool cmdlineonly;
+    int (*apply)(const char *value); // value: null when it takes none
+};
+
+int longhelp(const char *) {
+    printusage();
+    progexit(exitok);
+}
+
+int longversion(const char *) {
+    printversion();
+    progexit(exitok);
+}
+
+constexpr longopt longopts[] = {
+    {"help", false, true, longhelp},
+    {"version", false, true, longversion},
+};
+
+int applylong(const char *arg, const char *next, int &used, argsource from) {
+    std::string_view body = arg + 2;
+    const size_t eq = body.find('=');
+    const std::string_view name = body.substr(0, eq);
+    for (const longopt &o : longopts) {
+        if (name != o.name) continue;
+        if (o.cmdlineonly && from != fromcmdline) return -1;
+        if (!o.takesvalue) return eq == std::string_view::npos ? o.apply(nullptr) : -1;
+        if (eq != std::string_view::npos) return o.apply(arg + 2 + eq + 1);
+        if (!next) return -1;
+        used = 2;
+        return o.apply(next);
+    }
+    usage(); // as an unknown letter does
+}
+
+int applyopt(const char *arg, const char *next, int &used, argsource from) {
+    used = 1;
     if (arg[0] != '-') return -1;
+    if (arg[1] == '-') return applylong(arg, next, used, from);
     const char *v = arg[1] ? arg + 2 : arg + 1;
+    // "-d DIR" and "-g FILE": with nothing behind the letter, the value is
+    // the next argument, when there is one.
+    auto valueornext = [&]() {
+        if (*v || !next) return v;
+        used = 2;
+        return next;
+    };
     switch (lower(arg[1])) {
     case 'b':
         settings.bushuonly = true;
@@ -146,12 +191,13 @@ int applyopt(const char *arg) {
             return -1;
         }
     case 'd':
-        return setdicpath(v);
+        return setdicpath(valueornext());
     case 'f':
         settings.mkrevidx = true;
         settings.mkrevstep = to16(readnum(v));
         return 0;
     case 'g':
+        v = valueornext();
         if (!*v) return -1;
         settings.gaijifile = std::string(v);
         return 0;
@@ -187,15 +233,25 @@ int applyopt(const char *arg) {
         usage();
     }
 }
-} // namespace
 
-int parseopt(const char *arg) {
+int parsefrom(const char *arg, const char *next, int &used, argsource from) {
+    used = 1;
     if (!arg) return -1;
     try {
-        return applyopt(arg);
+        return applyopt(arg, next, used, from);
     } catch (const std::bad_alloc &) {
         return -1; // no memory for the value: as good as malformed
     }
+}
+} // namespace
+
+int parseopt(const char *arg) {
+    int used = 1;
+    return parsefrom(arg, nullptr, used, fromcmdline);
+}
+
+int parseoptnext(const char *arg, const char *next, int &used) {
+    return parsefrom(arg, next, used, fromcmdline);
 }
 
 int envopts() {
@@ -212,16 +268,48 @@ int envopts() {
             words.emplace_back(rest.substr(0, e));
             rest = e == std::string_view::npos ? std::string_view() : rest.substr(e);
         }
-        for (const std::string &w : words)
-            if (parseopt(w.c_str()) != 0) {
+        for (size_t i = 0; i < words.size(); i++) {
+            const char *next = i + 1 < words.size() ? words[i + 1].c_str() : nullptr;
+            int used = 1;
+            if (parsefrom(words[i].c_str(), next, used, fromenv) != 0) {
                 putmsgf("%s: 環境変数 KOTOMARU にエラーがあります(%s)\n", progname,
-                        dispname(w.c_str()).c_str());
+                        dispname(words[i].c_str()).c_str());
                 return -1;
             }
+            i += static_cast<size_t>(used - 1);
+        }
     } catch (const std::bad_alloc &) {
         return -1;
     }
     return 0;
+}
+
+void printmenulist() {
+    putmsg("《メニュー一覧》\n");
+    for (const menurow &r : menutab)
+        putmsgf("  -m%-6s%s\n", r.id, r.title);
+    putmsg("\n");
+}
+
+// The rows whose id begins with prefix, or all of them when none does.
+void printidxlist(std::string_view prefix) {
+    int matches = 0;
+    for (const idxrow &r : idxtab)
+        if (std::string_view(r.id).starts_with(prefix)) matches++;
+    putmsg("《検索インデックス一覧》\n");
+    for (const idxrow &r : idxtab)
+        if (matches == 0 || std::string_view(r.id).starts_with(prefix))
+            putmsgf("  -i%-6s%s\n", r.id, r.title);
+    putmsg("\n");
+}
+
+void setbuildversion(const char *v) {
+    buildversion = v ? v : "";
+}
+
+void printversion() {
+    putmsgf("%s %s (%s)\n", progname, progversion, progdate);
+    putmsgf("build %s\n", buildversion);
 }
 
 void printusage() {

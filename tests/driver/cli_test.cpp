@@ -480,3 +480,71 @@ TEST(cli, codefromlocale) {
     res = runkotomaru({}, {{"LC_ALL", "C.UTF-8"}});
     EXPECT_EQ(res.out, cp932toutf8(usageplain));
 }
+
+TEST(cli, helpandversion) {
+    struct row {
+        std::vector<std::string> args;
+        std::string env;
+        std::string out;
+    } rows[] = {
+        {{"--help"}, "", usageplain},
+        {{"-v", "--help"}, "", usagefull},  // the options before it count
+        {{"--help", "-w"}, "", usageplain}, // and nothing after it is read
+        {{"--help", "-d/x", "term"}, "-ce", sjisto(usageplain, 'e')},
+    };
+    for (const auto &r : rows) {
+        runresult res = run(r.args, r.env);
+        EXPECT_EQ(res.status, 0) << r.args[0];
+        EXPECT_EQ(res.out, r.out) << r.args[0];
+    }
+    runresult res = run({"--version"});
+    EXPECT_EQ(res.status, 0);
+    const std::string first = "kotomaru 1.0 (1998/07/20)\nbuild ";
+    ASSERT_EQ(res.out.substr(0, first.size()), first) << res.out;
+    const std::string build = res.out.substr(first.size());
+    EXPECT_GT(build.size(), 1u);
+    EXPECT_EQ(build.find('\n'), build.size() - 1) << res.out;
+    // A value where there is none to take, an unknown name: the usage text.
+    for (const char *bad : {"--help=yes", "--version=2", "--nosuch", "--", "--HELP"}) {
+        res = run({"-d/x", bad, "term"});
+        EXPECT_EQ(res.status, 1) << bad;
+        EXPECT_EQ(res.out, usageplain) << bad;
+    }
+}
+
+TEST(cli, valuesgivenapart) {
+    // -d DIR and -g FILE with a space, on the command line and in KOTOMARU;
+    // a bare -d or -g at the very end is malformed.
+    fixdict d;
+    d.pages = {{{"あい", {"あい"}, "あい\n{=F0B8}\n"}}};
+    tempdir t;
+    writedict(t, d);
+    const std::string g = t.write("my gaiji.txt", "f0b8\tkilogram\n");
+    const std::string want = "あい\nkilogram\n\n";
+    struct row {
+        std::vector<std::string> args;
+        std::string env;
+        int status;
+        std::string out;
+    } rows[] = {
+        {{"-d", t.path(), "-g", g, "ai"}, "", 0, want},
+        {{"-D", t.path(), "-G", g, "ai"}, "", 0, want},
+        {{"ai"},
+         "-d " + t.path() + " -g",
+         1,
+         "kotomaru: 環境変数 KOTOMARU にエラーがあります(-g)\n" + usageplain},
+        {{"-g", g, "ai"}, "-d " + t.path(), 0, want},
+        {{"-d", t.path(), "-g"}, "", 1, usageplain},
+        {{"-v", "-d"}, "", 1, usagefull},
+        // The word after a bare -d is its value even when it looks like an option.
+        {{"-d", "-zp"}, "", 1, usageplain},
+    };
+    for (const auto &r : rows) {
+        std::string shown = "KOTOMARU=" + r.env;
+        for (const auto &a : r.args)
+            shown += " " + a;
+        runresult res = run(r.args, r.env);
+        EXPECT_EQ(res.status, r.status) << shown;
+        EXPECT_EQ(res.out, r.out) << shown;
+    }
+}

@@ -2,11 +2,13 @@
 // environment variable, and the letters and rows that end the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/settings.h"
 #include "driver/options.h"
 #include "support/testutil.h"
+#include "text/output.h"
 
 namespace {
 // The settings that differ from the defaults, as "name=value" words.
@@ -133,6 +135,41 @@ TEST(options, parseopt) {
     }
 }
 
+TEST(options, valuegivenapart) {
+    // A bare -d or -g takes the next argument as its value; nothing else
+    // does, and a value behind the letter leaves the next argument alone.
+    struct row {
+        const char *arg, *next; // next null: the argument is the last
+        int rc, used;
+        const char *want;
+    } rows[] = {
+        {"-d", "/cdrom", 0, 2, "dicpath={[/cdrom]}"},
+        {"-D", "/a,/b/", 0, 2, "dicpath={[/a][/b]}"},
+        {"-d", "-v", 0, 2, "dicpath={[-v]}"},
+        {"-d", ";", 0, 2, "dicpath={}"},
+        {"-d", "", -1, 2, ""},
+        {"-d", nullptr, -1, 1, ""},
+        {"-d/x", "/y", 0, 1, "dicpath={[/x]}"},
+        {"-g", "my gaiji.txt", 0, 2, "gaijifile=my gaiji.txt"},
+        {"-G", "g.txt", 0, 2, "gaijifile=g.txt"},
+        {"-g", nullptr, -1, 1, ""},
+        {"-gx", "y", 0, 1, "gaijifile=x"},
+        {"-w", "72", -1, 1, ""},
+        {"-c", "u", -1, 1, ""},
+        {"-v", "term", 0, 1, "verbose=1"},
+    };
+    for (const auto &r : rows) {
+        resetall();
+        int used = 0;
+        const std::string shown = std::string(r.arg) + " " + (r.next ? r.next : "(end)");
+        EXPECT_EQ(parseoptnext(r.arg, r.next, used), r.rc) << shown;
+        if (r.rc == 0) {
+            EXPECT_EQ(used, r.used) << shown;
+            EXPECT_EQ(changed(), r.want) << shown;
+        }
+    }
+}
+
 TEST(options, longvalues) {
     std::string dir = "-d" + std::string(10000, 'a') + "/," + std::string(10000, 'b');
     ASSERT_EQ(parseopt(dir.c_str()), 0);
@@ -143,9 +180,45 @@ TEST(options, longvalues) {
     EXPECT_EQ(settings.gaijifile->size(), 10000u);
 }
 
+TEST(options, listsprintwithoutending) {
+    // What a harness calls: the printing alone, the program going on.
+    std::string menu = capture([] { printmenulist(); });
+    EXPECT_EQ(menu.substr(0, menu.find('\n')), "《メニュー一覧》");
+    EXPECT_EQ(std::count(menu.begin(), menu.end(), '\n'), 8);
+    std::string nine = capture([] { printidxlist("9."); });
+    EXPECT_EQ(std::count(nine.begin(), nine.end(), '\n'), 8); // heading, 6 rows, empty line
+    std::string all = capture([] { printidxlist("x"); });
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 40);
+}
+
+// The end of the run can be taken over: a harness regains control there.
+TEST(options, exitcanbetakenover) {
+    struct ended {
+        int status;
+    };
+    setexit([](int status) { throw ended{status}; });
+    struct row {
+        const char *arg;
+        int status;
+    } rows[] = {{"-q", 1}, {"-m7", 1}, {"-i2.15", 1}, {"--nosuch", 1}, {"--help", 0}};
+    for (const row &r : rows) {
+        int got = -1;
+        capture([&] {
+            try {
+                parseopt(r.arg);
+            } catch (const ended &e) {
+                got = e.status;
+            }
+        });
+        EXPECT_EQ(got, r.status) << r.arg;
+    }
+    setexit(nullptr);
+}
+
 TEST(options, endtheprogram) {
     // An unknown letter (or none) prints the usage text; an unknown row its list.
-    for (const char *arg : {"-q", "-", "-1", "-m", "-m7", "-m1.0", "-i", "-i3", "-i2", "-i2.15"}) {
+    for (const char *arg : {"-q", "-", "-1", "-m", "-m7", "-m1.0", "-i", "-i3", "-i2", "-i2.15",
+                            "--", "--nosuch", "--helpx"}) {
         resetall();
         EXPECT_EXIT(
             {
@@ -172,6 +245,13 @@ TEST(options, envopts) {
         {"-v -w -x", -1, "verbose=1", "kotomaru: 環境変数 KOTOMARU にエラーがあります(-w)\n"},
         {"-v term -x", -1, "verbose=1", "kotomaru: 環境変数 KOTOMARU にエラーがあります(term)\n"},
         {"-cx", -1, "", "kotomaru: 環境変数 KOTOMARU にエラーがあります(-cx)\n"},
+        // A value given apart, as on the command line.
+        {"-d /cdrom -g my.txt -v", 0, "verbose=1 gaijifile=my.txt dicpath={[/cdrom]}", ""},
+        {"-v -d", -1, "verbose=1", "kotomaru: 環境変数 KOTOMARU にエラーがあります(-d)\n"},
+        // --help and --version are what a command line asks for, not defaults.
+        {"--help", -1, "", "kotomaru: 環境変数 KOTOMARU にエラーがあります(--help)\n"},
+        {"-v --version", -1, "verbose=1",
+         "kotomaru: 環境変数 KOTOMARU にエラーがあります(--version)\n"},
     };
     for (const auto &r : rows) {
         resetall();

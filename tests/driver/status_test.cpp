@@ -104,6 +104,8 @@ TEST(status, eachkindofrun) {
         {"a key listing", {o, "-x"}, 0},
         {"the parameter report", {o, "-zp"}, 0},
         {"an external-character file", {o, "-g" + good, "ai"}, 0},
+        {"--help", {"--help"}, 0},
+        {"--version", {"--version"}, 0},
 
         {"the usage text", {}, 1},
         {"no search term", {o}, 1},
