@@ -77,6 +77,69 @@ int hexdigit(unsigned char c) {
 // line is several pieces, and each counts as a line.
 constexpr int piecesize = 128;
 
+// Whether the bytes from the stream's position to its end are UTF-8 (each
+// character in its shortest form, no surrogates, nothing past U+10FFFF).
+bool isutf8(std::FILE *f) {
+    int need = 0;                  // continuation bytes still to come
+    unsigned lo = 0x80, hi = 0xBF; // the range of the next one
+    for (int c; (c = std::getc(f)) != EOF;) {
+        const auto b = static_cast<unsigned>(c);
+        if (need > 0) {
+            if (b < lo || b > hi) return false;
+            need--;
+            lo = 0x80, hi = 0xBF;
+            continue;
+        }
+        if (b < 0x80) continue;
+        if (b >= 0xC2 && b <= 0xDF)
+            need = 1;
+        else if (b >= 0xE0 && b <= 0xEF)
+            need = 2;
+        else if (b >= 0xF0 && b <= 0xF4)
+            need = 3;
+        else
+            return false;
+        if (b == 0xE0) lo = 0xA0; // shorter forms exist
+        if (b == 0xED) hi = 0x9F; // surrogates
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F; // beyond U+10FFFF
+    }
+    return need == 0 && !std::ferror(f);
+}
+
+// The length of s without a UTF-8 character cut at its end (a line read in
+// pieces may end inside one).
+size_t utf8whole(const char *s, size_t n) {
+    size_t start = n;
+    while (start > 0 && (static_cast<unsigned char>(s[start - 1]) & 0xC0) == 0x80)
+        start--;
+    if (start == 0 || static_cast<unsigned char>(s[start - 1]) < 0xC0) return n;
+    const unsigned lead = static_cast<unsigned char>(s[start - 1]);
+    const size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return n - (start - 1) >= len ? n : start - 1;
+}
+
+// One entry into gaijitab; its text is internal text, or UTF-8 to be
+// written as it stands.
+int setentry(const char *entry, bool utf8) {
+    if (!entry) return -1;
+    const char *p = entry;
+    int l = hexbyte(&p);
+    if (l < 0) return -1;
+    int t = hexbyte(&p);
+    if (t < 0) return -1;
+    if (l < 0xF0 || l > 0xF8 || t < 0x40) return -1;
+    if (*p != ' ' && *p != '\t') return -1;
+    const int i = (l - 0xF0) * gaijicols + (t - 0x40);
+    try {
+        gaijitab[i] = std::string(p + 1);
+    } catch (const std::bad_alloc &) {
+        return -1; // the entry keeps what it had
+    }
+    gaijiutf8[i] = utf8;
+    return 0;
+}
+
 // RAII for the stdio stream of the -g file.
 struct filecloser {
     std::FILE *f;
@@ -102,20 +165,7 @@ int hexbyte(const char **p) {
 }
 
 int setgaiji(const char *entry) {
-    if (!entry) return -1;
-    const char *p = entry;
-    int l = hexbyte(&p);
-    if (l < 0) return -1;
-    int t = hexbyte(&p);
-    if (t < 0) return -1;
-    if (l < 0xF0 || l > 0xF8 || t < 0x40) return -1;
-    if (*p != ' ' && *p != '\t') return -1;
-    try {
-        gaijitab[(l - 0xF0) * gaijicols + (t - 0x40)] = std::string(p + 1);
-    } catch (const std::bad_alloc &) {
-        return -1; // the entry keeps what it had
-    }
-    return 0;
+    return setentry(entry, false);
 }
 
 int loadgaiji() {
@@ -139,6 +189,20 @@ int readgaiji() {
         putfailf("%s: 外字ファイル %s がオープンできません\n", progname, dispname(name).c_str());
         return -1;
     }
+    // Under UTF-8 output a file that is UTF-8 throughout (a byte-order mark
+    // in front is passed over) holds UTF-8 texts, printed as they are
+    // written whatever characters they hold. Any other file is Shift-JIS,
+    // as it is under every other code, so that older files keep working.
+    bool utf8 = false;
+    if (settings.kcode == kcodeutf8) {
+        utf8 = isutf8(fc.f);
+        std::rewind(fc.f);
+        if (utf8) {
+            char bom[3];
+            if (std::fread(bom, 1, 3, fc.f) != 3 || std::memcmp(bom, "\xEF\xBB\xBF", 3) != 0)
+                std::rewind(fc.f);
+        }
+    }
     char line[piecesize];
     int lineno = 0, errors = 0;
     while (std::fgets(line, sizeof line, fc.f)) {
@@ -153,8 +217,9 @@ int readgaiji() {
         if (sep) {
             char *end = std::strpbrk(sep + 1, "\t\n");
             if (end) *end = 0;
+            if (utf8) line[utf8whole(line, std::strlen(line))] = 0;
         }
-        if (!sep || setgaiji(line) != 0) {
+        if (!sep || setentry(line, utf8) != 0) {
             putfailf("%s: 外字ファイル %s の%d行めにエラーがあります\n", progname,
                      dispname(name).c_str(), lineno);
             errors++;
@@ -166,9 +231,18 @@ int readgaiji() {
 int dumpgaiji() {
     putmsg("《外字表》\n");
     for (int l = 0xF0; l <= 0xF8; l++)
-        for (int t = 0x40; t <= 0xFF; t++)
-            if (const auto &e = gaijitab[(l - 0xF0) * gaijicols + (t - 0x40)])
-                putmsgf("%02x%02x\t%s\n", l, t, e->c_str());
+        for (int t = 0x40; t <= 0xFF; t++) {
+            const int i = (l - 0xF0) * gaijicols + (t - 0x40);
+            if (!gaijitab[i]) continue;
+            if (gaijiutf8[i]) {
+                // A text read as UTF-8, shown as it was written.
+                putmsgf("%02x%02x\t", l, t);
+                putasis(gaijitab[i]->c_str());
+                putmsg("\n");
+            } else {
+                putmsgf("%02x%02x\t%s\n", l, t, gaijitab[i]->c_str());
+            }
+        }
     putmsg("\n");
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "text/utf8.h"
 
 std::optional<std::string> gaijitab[gaijirows * gaijicols];
+bool gaijiutf8[gaijirows * gaijicols];
 
 namespace {
 struct writerstate {
@@ -173,6 +174,33 @@ const unsigned char *putrun(const unsigned char *p) {
 }
 } // namespace
 
+namespace {
+// Substitutes written in UTF-8 (those of a -g file read as UTF-8): under
+// UTF-8 output they are written as they stand, whatever characters they
+// hold. The substitute of (l, t) when it is one of them, else null.
+const char *utf8subst(int l, int t) {
+    if (settings.kcode != kcodeutf8 || l < 0xF0 || l > 0xF8 || t < 0x40) return nullptr;
+    const int i = (l - 0xF0) * gaijicols + (t - 0x40);
+    return gaijiutf8[i] && gaijitab[i] ? gaijitab[i]->c_str() : nullptr;
+}
+
+// The columns of a UTF-8 substitute as folding counts them: an ASCII
+// character takes one, any other two, as a two-byte character does.
+int utf8cols(const char *s) {
+    int n = 0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; p++)
+        n += *p < 0x80 ? 1 : *p >= 0xC0 ? 2 : 0;
+    return n;
+}
+} // namespace
+
+int putasis(const char *s) {
+    if (!s) return -1;
+    kputc(0);
+    std::fputs(s, stdout);
+    return 0;
+}
+
 int putmsg(const char *s) {
     if (!s) return -1;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
@@ -185,7 +213,10 @@ int putmsg(const char *s) {
         }
         if (*p >= 0xF0) {
             if (!p[1]) break;
-            putstr(gaijistr(p[0], p[1]));
+            if (const char *u = utf8subst(p[0], p[1]))
+                putasis(u);
+            else
+                putstr(gaijistr(p[0], p[1]));
             p += 2;
         } else if (*p >= 0x81) {
             if (!p[1]) break;
@@ -211,13 +242,17 @@ int puttext(const char *s) {
     while (*p) {
         if (*p >= 0xF0) {
             if (!p[1]) break;
-            const char *sub = gaijistr(p[0], p[1]);
-            int w = static_cast<int>(std::char_traits<char>::length(sub));
+            const char *u = utf8subst(p[0], p[1]);
+            const char *sub = u ? u : gaijistr(p[0], p[1]);
+            int w = u ? utf8cols(u) : static_cast<int>(std::char_traits<char>::length(sub));
             if (width > 0 && col + w > width) {
                 kputc('\n');
                 col = 0;
             }
-            putmsg(sub);
+            if (u)
+                putasis(u);
+            else
+                putmsg(sub);
             col += w;
             p += 2;
         } else if (*p >= 0x81) {
@@ -342,4 +377,6 @@ void outputreset() {
     ws = writerstate{};
     for (auto &e : gaijitab)
         e.reset();
+    for (bool &u : gaijiutf8)
+        u = false;
 }

@@ -11,6 +11,10 @@
 constexpr int gaijirows = 9;
 constexpr int gaijicols = 192;
 extern std::optional<std::string> gaijitab[gaijirows * gaijicols];
+// Entries whose text is UTF-8 (from a -g file read as UTF-8 under UTF-8
+// output): the writer writes them as they stand, never through the
+// Shift-JIS conversion.
+extern bool gaijiutf8[gaijirows * gaijicols];
 
 // One byte of internal text; 0 ends a string (and any JIS shift). Returns 0.
 int kputc(int c);
@@ -18,6 +22,9 @@ int kputc(int c);
 int kflush();
 // The substitute of code (l, t), or "[%02x%02x]" in a buffer the next call reuses.
 const char *gaijistr(int l, int t);
+// Bytes written as they stand, any JIS shift ended first (UTF-8
+// substitutes under UTF-8 output); -1 for a null string.
+int putasis(const char *s);
 // Message output with substitution; -1 for a null string.
 int putmsg(const char *s);
 // Text output with substitution and folding at settings.width; -1 for null.

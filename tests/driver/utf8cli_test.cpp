@@ -148,3 +148,26 @@ TEST(utf8cli, kanjisearchtermsinutf8) {
     runresult bad = runkotomaru({"-cu", "-m2", d, u8s(u8"/12/\u00e9")});
     EXPECT_EQ(bad.status, 1);
 }
+
+TEST(utf8cli, externalcharacterfileinutf8) {
+    // Under -cu a UTF-8 -g file's texts print as written, characters outside
+    // code page 932 included; folding and -zg show them the same way.
+    tempdir t;
+    writedict(t, utf8dict());
+    const std::string d = "-d" + t.path();
+    const std::string sub = u8s(u8"\u01D8\U0001F600");
+    const std::string g = t.write("gaiji.txt", u8s(u8"\uFEFF; mine\r\nf0b8\t") + sub + "\r\n");
+    runresult r = runkotomaru({"-cu", d, "-g", g, "ai"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, u8s(u8"あい【愛】\nいつくしむこと。") + sub + u8s(u8"と[a¨]\n\n"));
+    r = runkotomaru({"-cu", d, "-g", g, "-w4", "ai"});
+    EXPECT_NE(r.out.find(u8s(u8"と。\n") + sub + u8s(u8"\nと\n[a¨]\n")), std::string::npos)
+        << r.out;
+    r = runkotomaru({"-cu", d, "-g", g, "-zg"});
+    EXPECT_NE(r.out.find("\nf0b8\t" + sub + "\n"), std::string::npos) << r.out;
+    // The same file under Shift-JIS output: its old rule, line 1 is bad.
+    r = runkotomaru({"-cs", d, "-g", g, "ai"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+              "kotomaru: 外字ファイル " + g + " の1行めにエラーがあります\n");
+}

@@ -214,3 +214,66 @@ TEST(gaiji, dump) {
     setgaiji("f0b8\tkg");
     EXPECT_EQ(capture([] { dumpgaiji(); }), "《外字表》\nf040\t\nf0b8\tkg\nf8ff\tlast\n\n");
 }
+
+TEST(gaiji, utf8fileunderutf8output) {
+    // Under -cu a file that is UTF-8 throughout holds UTF-8 texts, kept as
+    // written (characters outside code page 932 included), a byte-order mark
+    // in front passed over; the line rules are those of every file.
+    settings.kcode = kcodeutf8;
+    loadgaiji();
+    int rc = 0;
+    std::string out = readfile(u8s(u8"\uFEFFf0b8\t\u01D8\U0001F600kg\n"
+                                   u8"; a comment\n"
+                                   u8"f0b9 ＣＣ\r\n"
+                                   u8"f8a9\t\u00F1\tcomment\n"
+                                   u8"e0a1\tx\n"),
+                               &rc);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(nameless(out), cp932toutf8(errline(5)));
+    EXPECT_EQ(*sub(0xF0, 0xB8), u8s(u8"\u01D8\U0001F600kg"));
+    EXPECT_EQ(*sub(0xF0, 0xB9), u8s(u8"ＣＣ"));
+    EXPECT_EQ(*sub(0xF8, 0xA9), u8s(u8"\u00F1"));
+    EXPECT_EQ(capture([] { putmsg("\xF0\xB8/\xF0\xCB/\xF8\xA9"); }),
+              u8s(u8"\u01D8\U0001F600kg/（公）/\u00F1")); // the built-in ones as before
+    const std::string dump =
+        cp932toutf8("《外字表》\n") + u8s(u8"f0b8\t\u01D8\U0001F600kg\nf0b9\tＣＣ\nf0cb\t（公）\n");
+    EXPECT_EQ(capture([] { dumpgaiji(); }).substr(0, dump.size()), dump);
+
+    // A file that is not UTF-8 is Shift-JIS, as under the other codes.
+    resetall();
+    settings.kcode = kcodeutf8;
+    EXPECT_EQ(readfile("f0b8\t新しい\n", &rc), "");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(*sub(0xF0, 0xB8), "新しい");
+    EXPECT_EQ(capture([] { putmsg("\xF0\xB8"); }), u8s(u8"新しい"));
+    // One malformed sequence anywhere makes the whole file Shift-JIS.
+    resetall();
+    settings.kcode = kcodeutf8;
+    readfile(u8s(u8"f0b8\t\u01D8\nf0b9\t") + "\xE3\x81" + "\n");
+    EXPECT_EQ(hexof(*sub(0xF0, 0xB8)), hexof(u8s(u8"\u01D8")));
+    EXPECT_EQ(capture([] { putmsg("\xF0\xB8"); }), "[c798]"); // that pair has no character
+
+    // A line read in pieces never keeps a character cut in two.
+    resetall();
+    settings.kcode = kcodeutf8;
+    out = readfile("f0b8\t" + std::string(121, 'k') + u8s(u8"\u3042") + "\n");
+    EXPECT_EQ(*sub(0xF0, 0xB8), std::string(121, 'k')); // 126 bytes and a lead byte
+    EXPECT_EQ(nameless(out), cp932toutf8(errline(2)));
+}
+
+TEST(gaiji, utf8fileunderothercodes) {
+    // The other codes keep the old rule: the file is Shift-JIS (a byte-order
+    // mark is part of its first line).
+    for (int16_t code : {kcodesjis, kcodeeuc, kcodejis}) {
+        resetall();
+        settings.kcode = code;
+        int rc = 0;
+        std::string out = readfile(u8s(u8"\uFEFFf0b8\tx\nf0b9\tcc\n"), &rc);
+        EXPECT_EQ(rc, -1) << code;
+        EXPECT_EQ(nameless(out), sjisto(errline(1), code == kcodeeuc   ? 'e'
+                                                    : code == kcodejis ? 'j'
+                                                                       : 's'))
+            << code;
+        EXPECT_EQ(*sub(0xF0, 0xB9), "cc") << code;
+    }
+}

@@ -257,3 +257,16 @@ TEST(output, sjisrunsandsubstitutes) {
         EXPECT_EQ(hexof(capture([&] { puttext(r.in.c_str()); })), hexof(r.want)) << hexof(r.in);
     }
 }
+
+TEST(output, utf8substitutes) {
+    // A substitute held in UTF-8 is written as it stands under UTF-8 output,
+    // and folding counts an ASCII character as one column, any other as two.
+    settings.kcode = kcodeutf8;
+    setsub(0xF0, 0xB8, u8s(u8"\u01D8\U0001F600kg"));
+    gaijiutf8[0xB8 - 0x40] = true;
+    EXPECT_EQ(msg("a" + h("F0B8") + "b"), u8s(u8"a\u01D8\U0001F600kgb"));
+    EXPECT_EQ(text("ab" + h("F0B8"), 6), u8s(u8"ab\n\u01D8\U0001F600kg"));
+    EXPECT_EQ(text("a" + h("F0B8") + "cd", 7), u8s(u8"a\u01D8\U0001F600kg\ncd"));
+    EXPECT_EQ(text(h("F0B8") + "あ", 0), u8s(u8"\u01D8\U0001F600kgあ"));
+    EXPECT_EQ(capture([] { EXPECT_EQ(putasis(nullptr), -1); }), "");
+}
