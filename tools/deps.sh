@@ -8,6 +8,8 @@ command -v g++ >/dev/null 2>&1 || need="$need g++"
 command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 command -v clang-format >/dev/null 2>&1 || need="$need clang-format"
+# The manual pages' check renders them.
+command -v man >/dev/null 2>&1 || need="$need man-db"
 for tool in "$@"; do
     command -v "$tool" >/dev/null 2>&1 || need="$need $tool"
 done

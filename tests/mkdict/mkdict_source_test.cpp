@@ -150,6 +150,19 @@ TEST(mkdictsource, UnreadableSourceAndBadUsage) {
     EXPECT_EQ(names(t.path()), std::vector<std::string>{});
 }
 
+TEST(mkdictsource, HelpAndVersion) {
+    REQUIRE_MKDICT();
+    runresult r = mkdict({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: kotomaru-mkdict -o DIR", 0), 0u) << r.out;
+    // The same build version as kotomaru's own.
+    r = mkdict({"--version"});
+    EXPECT_EQ(r.status, 0);
+    const std::string v = runkotomaru({"--version"}).out;
+    const std::string build = v.substr(v.find("\nbuild ") + 7);
+    EXPECT_EQ(r.out, "kotomaru-mkdict " + build);
+}
+
 TEST(mkdictsource, EntryLongerThanTheDisplayBufferIsAnError) {
     REQUIRE_MKDICT();
     tempdir t;
