@@ -1,10 +1,11 @@
 # Front door: `make` builds build/kotomaru, `make test` runs every test under
-# the sanitizers, `make demo` searches the bundled sample dictionary.
+# the sanitizers, `make demo` searches the bundled sample dictionary, `make
+# install` and `make package` install it or make a Debian package of it.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN ?= $(BUILD)/asan
 
-.PHONY: all test demo deps clean bench
+.PHONY: all test demo deps clean bench install package
 
 all: deps
 	cmake -S . -B $(BUILD) -DKOTOMARU_TESTS=OFF >/dev/null
@@ -14,13 +15,28 @@ all: deps
 deps:
 	@sh tools/deps.sh
 
+# The manual pages' check renders them with man.
 test: deps
+	@sh tools/deps.sh man:man-db
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKOTOMARU_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j$(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
 
 demo: all
 	@sh tools/demo.sh $(BUILD)
+
+# Both programs, their manual pages, the bash completion and the documents,
+# under $(DESTDIR)$(PREFIX).
+PREFIX ?= /usr/local
+DESTDIR ?=
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The Debian package $(BUILD)/kotomaru_VERSION_ARCH.deb (its dependencies
+# worked out by dpkg-shlibdeps, from dpkg-dev).
+package: all
+	@sh tools/deps.sh dpkg-shlibdeps:dpkg-dev
+	cd $(BUILD) && cpack -G DEB
 
 bench: all
 	@sh bench/run.sh $(BUILD)

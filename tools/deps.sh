@@ -1,17 +1,16 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when they are
-# missing; extra arguments name further tools (a command of the package's
-# name, such as hyperfine) to install the same way.
+# missing; extra arguments name further tools to install the same way: a
+# command of the package's name (hyperfine), or COMMAND:PACKAGE when they
+# differ (dpkg-shlibdeps:dpkg-dev).
 need=""
 command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v g++ >/dev/null 2>&1 || need="$need g++"
 command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 command -v clang-format >/dev/null 2>&1 || need="$need clang-format"
-# The manual pages' check renders them.
-command -v man >/dev/null 2>&1 || need="$need man-db"
 for tool in "$@"; do
-    command -v "$tool" >/dev/null 2>&1 || need="$need $tool"
+    command -v "${tool%%:*}" >/dev/null 2>&1 || need="$need ${tool#*:}"
 done
 [ -n "$need" ] || exit 0
 if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
