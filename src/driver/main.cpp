@@ -7,11 +7,10 @@
 #include "base/settings.h"
 #include "commands/bushulist.h"
 #include "commands/debuginfo.h"
-#include "commands/kanjisearch.h"
 #include "commands/listing.h"
 #include "commands/revidx.h"
 #include "commands/showpos.h"
-#include "commands/wordsearch.h"
+#include "commands/terms.h"
 #include "driver/options.h"
 #include "files/dat.h"
 #include "files/idx.h"
@@ -44,8 +43,11 @@ int mkrev() {
     return 0;
 }
 
-bool isdigitc(char c) {
-    return c >= '0' && c <= '9';
+// The terms one after the other; a refused term ends the run.
+void runterms(char **terms, int nterms, resultwriter &out) {
+    if (!termsetup()) usage();
+    for (int t = 0; t < nterms; t++)
+        if (searchterm(terms[t], out) == termrefused) progexit(1);
 }
 
 [[noreturn]] void run(int argc, char **argv) {
@@ -65,6 +67,7 @@ bool isdigitc(char c) {
         putmsgf("%s: 辞書検索パスが設定されていません\n", progname);
         progexit(1);
     }
+    resultwriter &out = printer();
     loadgaiji();
     readgaiji();
 
@@ -72,29 +75,21 @@ bool isdigitc(char c) {
         debuginfo(static_cast<unsigned char>(settings.debug));
     } else if (settings.printall) {
         if (nterms > 0) usage();
-        showall();
+        showall(out);
     } else if (settings.idxonly && nterms == 0) {
-        keylist();
+        keylist(out);
     } else if (settings.listonly && nterms == 0) {
-        headlist();
+        headlist(out);
     } else if (settings.bushuonly) {
         if (nterms > 0) usage();
-        bushulist();
+        bushulist(out);
     } else if (settings.mkrevidx) {
         if (nterms > 0) usage();
         progexit(mkrev());
     } else if (nterms == 0) {
         usage();
-    } else if (settings.datno == menumain) {
-        locatewords();
-        for (int t = 0; t < nterms; t++)
-            isdigitc(terms[t][0]) ? showpos(terms[t]) : wordsearch(terms[t]);
-    } else if (settings.datno == menukanji) {
-        locatekanji();
-        for (int t = 0; t < nterms; t++)
-            isdigitc(terms[t][0]) ? showpos(terms[t]) : kanjisearch(terms[t]);
     } else {
-        usage();
+        runterms(terms, nterms, out);
     }
     progexit(0);
 }

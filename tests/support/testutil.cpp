@@ -18,6 +18,7 @@
 #include "base/fileio.h"
 #include "base/message.h"
 #include "base/settings.h"
+#include "commands/termfiles.h"
 #include "files/readers.h"
 #include "text/intr.h"
 #include "text/output.h"
@@ -222,6 +223,7 @@ std::string tempdir::write(const std::string &rel, const std::string &bytes) con
 
 void resetall() {
     closeall();
+    keepfiles(false);
     std::fflush(stdout);
     settingsreset();
     // The host's byte order, as the program's start-up finds it.
