@@ -1,15 +1,19 @@
 // The program's entry: settings from KOTOMARU and the command line, then one
-// operation, or one per search term.
+// operation, or one per search term (those of the command line, or with the
+// term "-" those read from standard input).
 #include <exception>
+#include <string>
 
 #include "base/byteorder.h"
 #include "base/catalogue.h"
+#include "base/console.h"
 #include "base/settings.h"
 #include "commands/bushulist.h"
 #include "commands/debuginfo.h"
 #include "commands/listing.h"
 #include "commands/revidx.h"
 #include "commands/showpos.h"
+#include "commands/termfiles.h"
 #include "commands/terms.h"
 #include "driver/options.h"
 #include "files/dat.h"
@@ -43,9 +47,27 @@ int mkrev() {
     return 0;
 }
 
-// The terms one after the other; a refused term ends the run.
+// The terms one after the other; with the single term "-" they are the
+// lines of standard input (blank ones skipped), each answered and flushed
+// before the next is read, with the files kept open between them. A refused
+// term ends the run as on the command line.
 void runterms(char **terms, int nterms, resultwriter &out) {
     if (!termsetup()) usage();
+    if (nterms == 1 && terms[0][0] == '-' && !terms[0][1]) {
+        keepfiles(true);
+        std::string line;
+        for (int r; (r = readline(line)) != 0;) {
+            if (r < 0) {
+                intrcheck();
+                continue;
+            }
+            if (line.empty()) continue;
+            if (searchterm(line.c_str(), out) == termrefused) progexit(1);
+            putflush();
+        }
+        keepfiles(false);
+        return;
+    }
     for (int t = 0; t < nterms; t++)
         if (searchterm(terms[t], out) == termrefused) progexit(1);
 }
@@ -58,7 +80,8 @@ void runterms(char **terms, int nterms, resultwriter &out) {
     if (envopts() != 0) usage();
     if (argc < 2) usage();
     int i = 1;
-    for (; i < argc && argv[i][0] == '-'; i++)
+    // A lone "-" is the term that reads the terms from standard input.
+    for (; i < argc && argv[i][0] == '-' && argv[i][1]; i++)
         if (parseopt(argv[i]) != 0) usage();
     char **terms = argv + i;
     const int nterms = argc - i;

@@ -251,6 +251,11 @@ int putmsgf(const char *fmt, ...) {
     return putmsg(s);
 }
 
+void putflush() {
+    kflush();
+    std::fflush(stdout);
+}
+
 void jistosjis(std::string &out, int j1, int j2) {
     if (j1 & 1) {
         j2 += 0x1F;

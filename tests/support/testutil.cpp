@@ -15,6 +15,7 @@
 
 #include "base/byteorder.h"
 #include "base/catalogue.h"
+#include "base/console.h"
 #include "base/fileio.h"
 #include "base/message.h"
 #include "base/settings.h"
@@ -224,6 +225,7 @@ std::string tempdir::write(const std::string &rel, const std::string &bytes) con
 void resetall() {
     closeall();
     keepfiles(false);
+    consolereset();
     std::fflush(stdout);
     settingsreset();
     // The host's byte order, as the program's start-up finds it.

@@ -1,0 +1,19 @@
+// The standard streams beside standard output (which the output writer
+// owns): search terms read line by line from standard input, and progress
+// lines on standard error.
+#pragma once
+
+#include <string>
+
+// The next line of standard input without its line end (LF or CR LF): 1 and
+// the line; 0 at the end of input (a last line without a line end is still
+// a line); -1 when a signal interrupted the wait, so that the caller can
+// take its safe point and call again.
+int readline(std::string &line);
+// Whether standard error is a terminal (a progress line is shown only then).
+bool erristerm();
+// Writes s to standard error as it is, unbuffered.
+void puterr(const char *s);
+
+// Forgets what was read ahead of the lines returned so far (for tests).
+void consolereset();
