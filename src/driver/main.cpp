@@ -1,6 +1,7 @@
 // The program's entry: settings from KOTOMARU and the command line, then one
 // operation, or one per search term (those of the command line, or with the
-// term "-" those read from standard input).
+// term "-" those read from standard input), printed or as JSON Lines.
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "text/gaiji.h"
 #include "text/intr.h"
 #include "text/output.h"
+#include "json/jsonwriter.h"
 
 namespace {
 // -f: the suffix-match index of the whole dictionary, from its fixed files;
@@ -90,7 +92,16 @@ void runterms(char **terms, int nterms, resultwriter &out) {
         putmsgf("%s: 辞書検索パスが設定されていません\n", progname);
         progexit(1);
     }
-    resultwriter &out = printer();
+    // JSON is UTF-8 whatever -c says, terms and names included. The debug
+    // reports and the suffix build print as they always do.
+    const bool json = settings.json && !settings.debug && !settings.mkrevidx;
+    jsonwriter jw(jsonstdout, nullptr);
+    if (json) {
+        settings.kcode = kcodeutf8;
+        jw.setusage(printusage);
+        jw.attach();
+    }
+    resultwriter &out = json ? static_cast<resultwriter &>(jw) : printer();
     loadgaiji();
     readgaiji();
 
@@ -114,6 +125,7 @@ void runterms(char **terms, int nterms, resultwriter &out) {
     } else {
         runterms(terms, nterms, out);
     }
+    jw.finish();
     progexit(0);
 }
 } // namespace

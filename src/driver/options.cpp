@@ -183,6 +183,13 @@ int applyopt(const char *arg) {
         return 0;
     case 'z':
         return setdebug(v);
+    case '-':
+        // Long options, for what the single letters have no room for.
+        if (std::strcmp(v, "json") == 0) {
+            settings.json = true;
+            return 0;
+        }
+        usage();
     default:
         usage();
     }

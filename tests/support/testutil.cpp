@@ -135,8 +135,11 @@ std::string capture(const std::function<void()> &fn) {
     return out;
 }
 
-runresult runprogram(const std::string &program, const std::vector<std::string> &args,
-                     const std::map<std::string, std::string> &env, const std::string &cwd) {
+namespace {
+// The program run with standard input from the file stdinpath.
+runresult runfrom(const std::string &program, const std::vector<std::string> &args,
+                  const std::map<std::string, std::string> &env, const std::string &cwd,
+                  const char *stdinpath) {
     std::map<std::string, std::string> e{{"LC_ALL", "C"}};
     if (const char *p = std::getenv("PATH")) e["PATH"] = p;
     for (const char *keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
@@ -164,7 +167,7 @@ runresult runprogram(const std::string &program, const std::vector<std::string> 
     posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
     posix_spawn_file_actions_addclose(&fa, pipefd[0]);
     posix_spawn_file_actions_addclose(&fa, pipefd[1]);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 0, stdinpath, O_RDONLY, 0);
     std::string oldcwd;
     if (!cwd.empty()) {
         oldcwd = std::filesystem::current_path().string();
@@ -191,6 +194,20 @@ runresult runprogram(const std::string &program, const std::vector<std::string> 
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+} // namespace
+
+runresult runprogram(const std::string &program, const std::vector<std::string> &args,
+                     const std::map<std::string, std::string> &env, const std::string &cwd) {
+    return runfrom(program, args, env, cwd, "/dev/null");
+}
+
+runresult runkotomaruin(const std::vector<std::string> &args, const std::string &input,
+                        const std::map<std::string, std::string> &env) {
+    tempdir t;
+    const std::string in = t.write("stdin", input);
+    return runfrom(KOTOMARU_BIN, args, env, "", in.c_str());
 }
 
 std::string runok(const std::vector<std::string> &args) {

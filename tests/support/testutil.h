@@ -45,6 +45,9 @@ struct runresult {
 runresult runkotomaru(const std::vector<std::string> &args,
                       const std::map<std::string, std::string> &env = {},
                       const std::string &cwd = "");
+// runkotomaru with standard input read from the bytes of input.
+runresult runkotomaruin(const std::vector<std::string> &args, const std::string &input,
+                        const std::map<std::string, std::string> &env = {});
 // runkotomaru, expecting status 0 (a failure names the output); the output.
 std::string runok(const std::vector<std::string> &args);
 // The same for any program path.
