@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "commands/bushulist.h"
 #include "commands/debuginfo.h"
+#include "commands/export.h"
 #include "commands/listing.h"
 #include "commands/revidx.h"
 #include "commands/showpos.h"
@@ -74,6 +75,16 @@ void runterms(char **terms, int nterms, resultwriter &out) {
         if (searchterm(terms[t], out) == termrefused) progexit(1);
 }
 
+// The progress of an export, on one line of standard error that a
+// terminal shows rewritten in place.
+void exportprogress(const char *what, uint64_t done, uint64_t total) {
+    char line[128];
+    std::snprintf(line, sizeof line, "\r%s: %s %llu/%llu", progname, what,
+                  static_cast<unsigned long long>(done), static_cast<unsigned long long>(total));
+    puterr(line);
+    if (done >= total) puterr("\n");
+}
+
 [[noreturn]] void run(int argc, char **argv) {
     intrinstall();
     setcleanup(closeall);
@@ -107,6 +118,9 @@ void runterms(char **terms, int nterms, resultwriter &out) {
 
     if (settings.debug) {
         debuginfo(static_cast<unsigned char>(settings.debug));
+    } else if (settings.exportall) {
+        if (nterms > 0) usage();
+        exporttext(jw, erristerm() ? exportprogress : nullptr);
     } else if (settings.printall) {
         if (nterms > 0) usage();
         showall(out);

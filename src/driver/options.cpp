@@ -189,6 +189,10 @@ int applyopt(const char *arg) {
             settings.json = true;
             return 0;
         }
+        if (std::strcmp(v, "export") == 0) {
+            settings.json = settings.exportall = true;
+            return 0;
+        }
         usage();
     default:
         usage();
