@@ -51,9 +51,10 @@ int mkrev() {
 }
 
 // The terms one after the other; with the single term "-" they are the
-// lines of standard input (blank ones skipped), each answered and flushed
-// before the next is read, with the files kept open between them. A refused
-// term ends the run as on the command line.
+// lines of standard input (blank ones, empty or of blanks and tabs,
+// skipped), each answered and flushed before the next is read, with the
+// files kept open between them. A refused term ends the run as on the
+// command line.
 void runterms(char **terms, int nterms, resultwriter &out) {
     if (!termsetup()) usage();
     if (nterms == 1 && terms[0][0] == '-' && !terms[0][1]) {
@@ -64,7 +65,7 @@ void runterms(char **terms, int nterms, resultwriter &out) {
                 intrcheck();
                 continue;
             }
-            if (line.empty()) continue;
+            if (line.find_first_not_of(" \t") == std::string::npos) continue;
             if (searchterm(line.c_str(), out) == termrefused) progexit(1);
             putflush();
         }
