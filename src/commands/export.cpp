@@ -17,6 +17,7 @@
 #include "commands/links.h"
 #include "commands/termfiles.h"
 #include "files/dat.h"
+#include "files/dhlinkformat.h"
 #include "files/lst.h"
 
 namespace {
@@ -24,6 +25,7 @@ namespace {
 using progressfn = void (*)(const char *what, uint64_t done, uint64_t total);
 
 constexpr uint32_t progressstep = 4096;
+constexpr uint32_t recordblock = 1024; // list records read at once
 
 // Text positions already exported.
 class seenset {
@@ -49,25 +51,35 @@ class seenset {
 
 void show(resultwriter &out, std::optional<std::string_view> head, textpos pos) {
     out.entry({head, pos, entrybuf.c_str()});
-    showlinks(pos.page, pos.offset, entrybuf.c_str(), out);
+    // Only a text with the byte of the link marks can name a file: most
+    // entries need no scan.
+    if (!infpath || std::memchr(entrybuf.data(), linkmarklead, entrybuf.size()))
+        showlinks(pos.page, pos.offset, entrybuf.c_str(), out);
+    else
+        out.linksdone(0);
 }
 
-// The records of the open list in file order; a record that cannot be
-// read ends the list, as in the headword listing.
+// The records of the open list in file order, read a block at a time; a
+// record that cannot be read ends the list, as in the headword listing.
 void listpass(resultwriter &out, progressfn progress, uint64_t total, seenset &seen) {
-    lstrec rec;
+    std::vector<lstrec> block(recordblock);
     uint64_t n = 0;
-    for (int flag = 0; lstnext(flag, rec) == 0; flag = 1) {
-        if (progress && ++n % progressstep == 0) progress("entries", n, total);
-        const textpos pos = lstpos(rec);
-        if (seen.has(pos)) continue;
-        if (dattext(pos.page, pos.offset, entrybuf) != 0) {
-            const std::string head(lstheadword(rec));
-            out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
-            continue;
+    for (uint32_t first = 1;; first += recordblock) {
+        const long got = lstblock(first, recordblock, block.data());
+        for (long i = 0; i < got; i++) {
+            const lstrec &rec = block[static_cast<size_t>(i)];
+            if (progress && ++n % progressstep == 0) progress("entries", n, total);
+            const textpos pos = lstpos(rec);
+            if (seen.has(pos)) continue;
+            if (dattext(pos.page, pos.offset, entrybuf) != 0) {
+                const std::string head(lstheadword(rec));
+                out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
+                continue;
+            }
+            seen.add(pos);
+            show(out, lstheadword(rec), pos);
         }
-        seen.add(pos);
-        show(out, lstheadword(rec), pos);
+        if (got < recordblock || first > UINT32_MAX - recordblock) break;
     }
     if (progress) progress("entries", n, total);
 }

@@ -1,10 +1,12 @@
-// The JSON encoder: escaping, UTF-8 checking, and internal text through the
-// UTF-8 conversion of the text layer.
+// The JSON encoder: escaping, UTF-8 checking, and internal text converted
+// with the UTF-8 output's table, substitutes and fallbacks.
 #include "json/json.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
-#include "text/utf8text.h"
+#include "text/output.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -35,39 +37,131 @@ size_t utf8len(const unsigned char *p, const unsigned char *end) {
     return n;
 }
 
-void escape(std::string &out, unsigned char c) {
+bool plain(unsigned char c) {
+    return c >= 0x20 && c != '"' && c != '\\';
+}
+
+// Whether any of the eight bytes in v is not plain ASCII (below 0x20, from
+// 0x80, a quote or a backslash): the usual test for a byte below n, (v - n)
+// & ~v & 0x80.., which can only err where such a byte already is.
+constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+inline bool special8(uint64_t v) {
+    const uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\');
+    return (((v - ones * 0x20) & ~v) | v | ((quote - ones) & ~quote) |
+            ((backslash - ones) & ~backslash)) &
+           highs;
+}
+
+// The escape of an ASCII byte that cannot stand in a string as it is (at
+// most 6 bytes at to); its length.
+size_t escapeto(char *to, unsigned char c) {
+    static const char hex[] = "0123456789abcdef";
+    char e = 0;
     switch (c) {
     case '"':
-        out += "\\\"";
-        return;
     case '\\':
-        out += "\\\\";
-        return;
+        e = static_cast<char>(c);
+        break;
     case '\n':
-        out += "\\n";
-        return;
+        e = 'n';
+        break;
     case '\t':
-        out += "\\t";
-        return;
+        e = 't';
+        break;
     case '\r':
-        out += "\\r";
-        return;
+        e = 'r';
+        break;
     case '\b':
-        out += "\\b";
-        return;
+        e = 'b';
+        break;
     case '\f':
-        out += "\\f";
-        return;
-    default: {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", c);
-        out += buf;
+        e = 'f';
+        break;
+    default:
+        std::memcpy(to, "\\u00", 4);
+        to[4] = hex[c >> 4];
+        to[5] = hex[c & 15];
+        return 6;
     }
+    to[0] = '\\';
+    to[1] = e;
+    return 2;
+}
+
+// Writes through a small buffer: a text's conversion makes many short
+// pieces, cheaper stored than appended one by one.
+class piecebuf {
+  public:
+    explicit piecebuf(std::string &out) : out_(out) {}
+    ~piecebuf() { flush(); }
+    piecebuf(const piecebuf &) = delete;
+    piecebuf &operator=(const piecebuf &) = delete;
+    // Room for at least roomsize more bytes.
+    static constexpr size_t roomsize = 64;
+    char *room() {
+        if (n_ > sizeof buf_ - roomsize) flush();
+        return buf_ + n_;
+    }
+    void add(size_t k) { n_ += k; }
+
+  private:
+    void flush() {
+        out_.append(buf_, n_);
+        n_ = 0;
+    }
+    std::string &out_;
+    char buf_[4096];
+    size_t n_ = 0;
+};
+
+// A byte below 0x81: ASCII, escaped where it must be; 0x80 as "[80]".
+void byteto(piecebuf &b, unsigned char c) {
+    char *to = b.room();
+    if (c == 0x80) {
+        std::memcpy(to, "[80]", 4);
+        b.add(4);
+    } else if (plain(c)) {
+        *to = static_cast<char>(c);
+        b.add(1);
+    } else {
+        b.add(escapeto(to, c));
     }
 }
 
-bool plain(unsigned char c) {
-    return c >= 0x20 && c != '"' && c != '\\';
+// One Shift-JIS pair in its UTF-8 form: the table's entry stored whole
+// (there is room) and counted by its length, or its fallback.
+void pairto(piecebuf &b, const utf8entry *tab, unsigned l, unsigned t) {
+    char *to = b.room();
+    const utf8entry &e = tab[(l - utf8firstlead) * 256 + t];
+    if (e.len) {
+        std::memcpy(to, &e, sizeof e);
+        // A half-width katakana byte pairs with whatever follows it, ASCII
+        // too, which may need its escape.
+        const auto last = static_cast<unsigned char>(e.bytes[e.len - 1]);
+        if (last < 0x80) {
+            b.add(e.len - 1u);
+            byteto(b, last);
+            return;
+        }
+        b.add(e.len);
+    } else {
+        b.add(utf8pair(static_cast<int>(l), static_cast<int>(t), to));
+    }
+}
+
+// A substitute's bytes as the output writes them: pairs straight through
+// the table (a substitute is not substituted again), a lone lead byte at
+// its end left out.
+void substituteto(piecebuf &b, const utf8entry *tab, const char *sub) {
+    for (const auto *p = reinterpret_cast<const unsigned char *>(sub); *p; p++) {
+        if (*p >= 0x81) {
+            if (!p[1]) break;
+            pairto(b, tab, p[0], p[1]);
+            p++;
+        } else {
+            byteto(b, *p);
+        }
+    }
 }
 
 } // namespace
@@ -85,7 +179,8 @@ void jsonstr(std::string &out, std::string_view s) {
         p = q;
         if (p == end) break;
         if (*p < 0x80) {
-            escape(out, *p++);
+            char e[8];
+            out.append(e, escapeto(e, *p++));
             continue;
         }
         const size_t n = utf8len(p, end);
@@ -100,30 +195,68 @@ void jsonstr(std::string &out, std::string_view s) {
     out.push_back('"');
 }
 
+// The UTF-8 output's conversion and the escapes in one pass. The table's
+// forms are well-formed UTF-8 (the code page's characters) and every
+// fallback is ASCII, so the result needs no check afterwards.
 void jsonsjis(std::string &out, std::string_view s) {
-    // One scratch buffer for every conversion: a run converts millions of
-    // texts, each into the same room.
-    static std::string utf8;
-    utf8.clear();
-    utf8text(utf8, s);
-    jsonstr(out, utf8);
-}
-
-void jsonkey(std::string &out, const char *name, bool first) {
-    if (!first) out.push_back(',');
     out.push_back('"');
-    out += name;
-    out += "\":";
+    {
+        piecebuf b(out);
+        const utf8entry *tab = utf8table();
+        const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+        const auto *end = p + s.size();
+        while (p < end && *p) {
+            const unsigned c = *p;
+            if (c < 0x80) {
+                // Plain ASCII eight bytes at a time while there is, then
+                // byte by byte.
+                char *to = b.room();
+                size_t k = 0;
+                for (uint64_t v; k < piecebuf::roomsize && end - p >= 8 + ptrdiff_t(k); k += 8) {
+                    std::memcpy(&v, p + k, 8);
+                    if (special8(v)) break;
+                    std::memcpy(to + k, &v, 8);
+                }
+                while (k < piecebuf::roomsize && p + k < end && p[k] < 0x80 && plain(p[k])) {
+                    to[k] = static_cast<char>(p[k]);
+                    k++;
+                }
+                if (k == 0) {
+                    byteto(b, *p++);
+                } else {
+                    b.add(k);
+                    p += k;
+                }
+                continue;
+            }
+            if (c == 0x80) {
+                byteto(b, *p++);
+                continue;
+            }
+            if (p + 1 >= end || !p[1]) break; // a lead byte alone is dropped
+            if (c >= 0xF0)
+                substituteto(b, tab, gaijistr(static_cast<int>(c), p[1]));
+            else
+                pairto(b, tab, c, p[1]);
+            p += 2;
+        }
+    }
+    out.push_back('"');
 }
 
 void jsonnum(std::string &out, int64_t v) {
     char buf[24];
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-    out += buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
 }
 
 void jsonpos(std::string &out, long page, long offset) {
+    // 21 characters hold any long, sign included.
     char buf[48];
-    std::snprintf(buf, sizeof buf, "\"%ld.%ld\"", page, offset);
-    out += buf;
+    buf[0] = '"';
+    char *dot = std::to_chars(buf + 1, buf + 22, page).ptr;
+    *dot = '.';
+    char *end = std::to_chars(dot + 1, dot + 22, offset).ptr;
+    *end = '"';
+    out.append(buf, static_cast<size_t>(end + 1 - buf));
 }

@@ -87,13 +87,14 @@ TEST(json, internaltextasutf8output) {
 }
 
 TEST(json, everypairconverts) {
-    // Every two-byte code, each external character too, comes out as -cu
-    // prints it and as valid UTF-8.
+    // Every lead byte with every second byte, each external character too,
+    // comes out as -cu prints it and as valid JSON: a half-width katakana
+    // byte pairs with what follows, a quote or a line end too.
     ASSERT_EQ(loadgaiji(), 0);
     settings.kcode = kcodeutf8;
     std::string all;
-    for (int l = 0x81; l <= 0xFC; l++)
-        for (int t = 0x40; t <= 0xFC; t++) {
+    for (int l = 0x81; l <= 0xFF; l++)
+        for (int t = 0x01; t <= 0xFF; t++) {
             all += static_cast<char>(l);
             all += static_cast<char>(t);
         }
