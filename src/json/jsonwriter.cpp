@@ -15,6 +15,9 @@ namespace {
 
 jsonwriter *attached = nullptr;
 
+// A term's object is handed on in pieces of about this size.
+constexpr size_t emitsize = 65536;
+
 void sink(const char *msg) {
     if (attached) attached->message(msg);
 }
@@ -95,35 +98,31 @@ void jsonwriter::finish() {
 void jsonwriter::termbegin(const char *term, resultterm kind) {
     closeentry();
     interm_ = true;
-    fields_.clear();
-    results_.clear();
+    resultsopen_ = false;
+    term_.clear();
     errors_.clear();
     count_ = 0;
     set_ = nullptr;
-    jsonkey(fields_, "term", true);
-    jsonstr(fields_, term ? term : "");
-    jsonkey(fields_, "search");
-    jsonstr(fields_, termname(kind));
+    term_ += '{';
+    jsonkey(term_, "term", true);
+    jsonstr(term_, term ? term : "");
+    jsonkey(term_, "search");
+    jsonstr(term_, termname(kind));
 }
 
 void jsonwriter::termend() {
     if (!interm_) return;
     closeentry();
     interm_ = false;
-    line_.clear();
-    line_ += '{';
-    line_ += fields_;
-    jsonkey(line_, "results");
-    line_ += '[';
-    line_ += results_;
-    line_ += ']';
-    jsonkey(line_, "count");
-    jsonnum(line_, static_cast<int64_t>(count_));
-    jsonkey(line_, "errors");
-    line_ += '[';
-    line_ += errors_;
-    line_ += "]}";
-    emit_(line_, ctx_);
+    openresults();
+    term_ += ']';
+    jsonkey(term_, "count");
+    jsonnum(term_, static_cast<int64_t>(count_));
+    jsonkey(term_, "errors");
+    term_ += '[';
+    term_ += errors_;
+    term_ += "]}";
+    emit_(term_, true, ctx_);
 }
 
 void jsonwriter::refused() {
@@ -136,10 +135,10 @@ void jsonwriter::refused() {
 }
 
 void jsonwriter::heading(const resultheading &h) {
-    // The heading's facts are members of the term's object; a run without
-    // terms has nothing to add them to.
-    if (!interm_) return;
-    std::string &f = fields_;
+    // The heading's facts are members of the term's object, ahead of its
+    // results; a run without terms has nothing to add them to.
+    if (!interm_ || resultsopen_) return;
+    std::string &f = term_;
     if (h.op == resultop::position) return;
     jsonkey(f, "mode");
     jsonstr(f, modename(h.mode));
@@ -182,11 +181,27 @@ void jsonwriter::heading(const resultheading &h) {
 
 void jsonwriter::columns(resultcols, int) {}
 
+// The results follow the term's other members in its object as they come.
+void jsonwriter::openresults() {
+    if (resultsopen_) return;
+    resultsopen_ = true;
+    jsonkey(term_, "results");
+    term_ += '[';
+}
+
 void jsonwriter::beginresult() {
     closeentry();
     if (interm_) {
-        if (!results_.empty()) results_ += ',';
-        cur_ = &results_;
+        // What the term holds so far is complete: hand it on.
+        if (term_.size() >= emitsize) {
+            emit_(term_, false, ctx_);
+            term_.clear();
+        }
+        if (resultsopen_)
+            term_ += ',';
+        else
+            openresults();
+        cur_ = &term_;
     } else {
         line_.clear();
         cur_ = &line_;
@@ -194,7 +209,7 @@ void jsonwriter::beginresult() {
 }
 
 void jsonwriter::endresult() {
-    if (!interm_) emit_(line_, ctx_);
+    if (!interm_) emit_(line_, true, ctx_);
 }
 
 void jsonwriter::closeentry() {
@@ -327,10 +342,10 @@ void jsonwriter::adderror(std::string_view msg) {
     line_ += '[';
     jsonsjis(line_, msg);
     line_ += "]}";
-    emit_(line_, ctx_);
+    emit_(line_, true, ctx_);
 }
 
-void jsonstdout(std::string_view line, void *) {
-    putbytes(line.data(), line.size());
-    putbytes("\n", 1);
+void jsonstdout(std::string_view text, bool lineend, void *) {
+    putbytes(text.data(), text.size());
+    if (lineend) putbytes("\n", 1);
 }

@@ -12,8 +12,10 @@
 
 class jsonwriter final : public resultwriter {
   public:
-    // Each finished line (without its line end) goes to emit.
-    using emitfn = void (*)(std::string_view line, void *ctx);
+    // The text goes to emit in pieces, lineend set with the last piece of
+    // each line (which has no line end of its own): a term with many
+    // results is handed on while it grows, never held whole.
+    using emitfn = void (*)(std::string_view text, bool lineend, void *ctx);
     jsonwriter(emitfn emit, void *ctx);
     ~jsonwriter();
     jsonwriter(const jsonwriter &) = delete;
@@ -50,6 +52,7 @@ class jsonwriter final : public resultwriter {
     void message(const char *msg);
 
   private:
+    void openresults();
     void beginresult();
     void endresult();
     void closeentry();
@@ -59,9 +62,9 @@ class jsonwriter final : public resultwriter {
     void *ctx_;
     void (*usage_)() = nullptr;
     bool interm_ = false;
-    std::string fields_;  // the term's members after "term"
-    std::string results_; // its result objects, comma-separated
-    std::string errors_;  // its failure messages as JSON strings, comma-separated
+    std::string term_; // the term's object so far: its members, then its results
+    bool resultsopen_ = false;
+    std::string errors_; // its failure messages as JSON strings, comma-separated
     uint64_t count_ = 0;
     const char *set_ = nullptr; // the kanji search's current stage
     std::string line_;          // the object of a run without terms
@@ -71,6 +74,6 @@ class jsonwriter final : public resultwriter {
     std::string joined_;
 };
 
-// Writes a line and its line end to standard output (for the program's
-// own runs; ctx unused).
-void jsonstdout(std::string_view line, void *ctx);
+// Writes to standard output, a line end after the last piece of a line (for
+// the program's own runs; ctx unused).
+void jsonstdout(std::string_view text, bool lineend, void *ctx);
