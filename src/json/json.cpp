@@ -128,24 +128,29 @@ void byteto(piecebuf &b, unsigned char c) {
     }
 }
 
-// One Shift-JIS pair in its UTF-8 form: the table's entry stored whole
-// (there is room) and counted by its length, or its fallback.
-void pairto(piecebuf &b, const utf8entry *tab, unsigned l, unsigned t) {
+// A pair the table has no plain form for: the fallback "[xxxx]" (or the
+// first use of its lead byte, which fills the table's row), or a half-width
+// katakana byte paired with an ASCII byte, which may need its escape.
+void oddpairto(piecebuf &b, const utf8entry &e, unsigned l, unsigned t) {
     char *to = b.room();
+    if (!e.len) {
+        b.add(utf8pair(static_cast<int>(l), static_cast<int>(t), to));
+        return;
+    }
+    std::memcpy(to, e.bytes, e.len - 1u);
+    b.add(e.len - 1u);
+    byteto(b, static_cast<unsigned char>(e.bytes[e.len - 1]));
+}
+
+// One Shift-JIS pair in its UTF-8 form: the table's entry stored whole
+// (there is room) and counted by its length.
+inline void pairto(piecebuf &b, const utf8entry *tab, unsigned l, unsigned t) {
     const utf8entry &e = tab[(l - utf8firstlead) * 256 + t];
-    if (e.len) {
-        std::memcpy(to, &e, sizeof e);
-        // A half-width katakana byte pairs with whatever follows it, ASCII
-        // too, which may need its escape.
-        const auto last = static_cast<unsigned char>(e.bytes[e.len - 1]);
-        if (last < 0x80) {
-            b.add(e.len - 1u);
-            byteto(b, last);
-            return;
-        }
+    if (e.len && static_cast<unsigned char>(e.bytes[e.len - 1]) >= 0x80) {
+        std::memcpy(b.room(), &e, sizeof e);
         b.add(e.len);
     } else {
-        b.add(utf8pair(static_cast<int>(l), static_cast<int>(t), to));
+        oddpairto(b, e, l, t);
     }
 }
 
