@@ -86,6 +86,26 @@ TEST(stdinterms, sameascommandline) {
     }
 }
 
+TEST(stdinterms, missingfiles) {
+    // A file that cannot be opened is tried again for every term, and said
+    // again, as on the command line: only open files are kept.
+    tempdir t;
+    fixdict f = maindict();
+    f.writedat = false;
+    f.revidxname.clear();
+    writedict(t, f);
+    const std::string d = "-d" + t.path();
+    const std::vector<std::string> terms = {"ai", "*kagi", "kagi", "1.0", "-l", "kagi"};
+    std::string lines;
+    for (const std::string &term : terms)
+        lines += term + "\n";
+    std::vector<std::string> cl{d};
+    cl.insert(cl.end(), terms.begin(), terms.end());
+    EXPECT_EQ(runkotomaruin({d, "-"}, lines).out, runok(cl));
+    EXPECT_EQ(runkotomaruin({d, "--json", "-"}, lines).out,
+              runok({d, "--json", "ai", "*kagi", "kagi", "1.0", "-l", "kagi"}));
+}
+
 TEST(stdinterms, refusedterm) {
     tempdir t;
     writedict(t, maindict());
