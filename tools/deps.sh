@@ -8,6 +8,8 @@ command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v g++ >/dev/null 2>&1 || need="$need g++"
 command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
+# The tests read the program's JSON output with a real JSON parser.
+[ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"
 command -v clang-format >/dev/null 2>&1 || need="$need clang-format"
 for tool in "$@"; do
     command -v "${tool%%:*}" >/dev/null 2>&1 || need="$need ${tool#*:}"

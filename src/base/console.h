@@ -1,9 +1,26 @@
-// The process's standard streams, where more than the buffered stream is
-// needed.
+// The standard streams beside standard output (which the output writer
+// owns): search terms read line by line from standard input, progress lines
+// on standard error, and standard output turned to standard error once it
+// has failed.
 #pragma once
+
+#include <string>
+
+// The next line of standard input without its line end (LF or CR LF): 1 and
+// the line; 0 at the end of input (a last line without a line end is still
+// a line); -1 when a signal interrupted the wait, so that the caller can
+// take its safe point and call again.
+int readline(std::string &line);
+// Whether standard error is a terminal (a progress line is shown only then).
+bool erristerm();
+// Writes s to standard error as it is, unbuffered.
+void puterr(const char *s);
 
 // Drops whatever standard output still holds unwritten and sends it to
 // standard error from here on: once standard output has failed, the one
 // message that says so then goes through the ordinary writer. False when
 // that cannot be done.
 bool stdouttoerr();
+
+// Forgets what was read ahead of the lines returned so far (for tests).
+void consolereset();

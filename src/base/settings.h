@@ -29,6 +29,8 @@ struct settingsrec {
     bool listonly = false;
     bool bushuonly = false;
     bool printall = false;
+    bool json = false;      // --json: results as JSON Lines
+    bool exportall = false; // --export: the whole text as JSON Lines
     std::optional<std::string> gaijifile;
     std::optional<std::vector<std::string>> dicpath; // none: no -d given
 };

@@ -4,39 +4,40 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "files/reader.h"
 #include "files/sls.h"
-#include "text/output.h"
 
 namespace {
 // The widest label an item can hold: an item is at most this long.
 constexpr uint32_t labelmax = 65535;
 } // namespace
 
-int bushulist() {
+int bushulist(resultwriter &out) {
     locatebushulist();
     if (slsopen(pathptr(bushusls2path)) != 0) return -1;
     closeguard cs(slsclose);
     const uint32_t labelsize = slslabelsize();
-    if (settings.verbose) {
-        putmsgf("《データ=%s, インデックス=%s, 処理=部首一覧》\n\n", menutab[menukanji].title,
-                "部首リスト");
-        putmsgf("%-*s\t%s\n", static_cast<int>(std::min(labelsize, labelmax)), "見出し",
-                "部首番号");
-    }
+    resultheading h;
+    h.op = resultop::radicals;
+    h.data = menutab[menukanji].title;
+    h.index = "部首リスト";
+    out.heading(h);
+    if (settings.verbose)
+        out.columns(resultcols::radicals, static_cast<int>(std::min(labelsize, labelmax)));
     long k = 0;
     std::vector<unsigned char> item;
     for (int flag = 0; slsnext(flag, item) == 0; flag = 1) {
         k++;
         // The label ends at its NUL or after labelsize bytes, never beyond the item.
-        const auto len = static_cast<int>(std::min<size_t>(labelsize, item.size()));
-        putmsgf("%-.*s\t.%ld\n", len, reinterpret_cast<const char *>(item.data()), k);
+        const char *label = item.empty() ? "" : reinterpret_cast<const char *>(item.data());
+        const size_t len = strnlen(label, std::min<size_t>(labelsize, item.size()));
+        out.radicalline({label, len}, k);
     }
-    kputc('\n');
-    if (settings.verbose) putmsgf("%ld件の結果が表示されました\n\n", k);
+    out.closing(static_cast<uint64_t>(k), true);
     return 0;
 }

@@ -2,6 +2,8 @@
 // that the kanji search's third field accepts after a dot.
 #pragma once
 
-// Prints the list from list/dl330.sls; 0, or -1 when the file cannot be
-// opened (the SLS reader has said why).
-int bushulist();
+#include "commands/results.h"
+
+// The list from list/dl330.sls; 0, or -1 when the file cannot be opened (the
+// SLS reader has said why).
+int bushulist(resultwriter &out = printer());

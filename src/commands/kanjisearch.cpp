@@ -18,6 +18,7 @@
 #include "base/fileio.h"
 #include "base/settings.h"
 #include "commands/links.h"
+#include "commands/termfiles.h"
 #include "files/dat.h"
 #include "files/dn.h"
 #include "files/dnformat.h"
@@ -26,7 +27,6 @@
 #include "files/reader.h"
 #include "files/sls.h"
 #include "files/slsformat.h"
-#include "text/fail.h"
 #include "text/output.h"
 #include "text/searchkey.h"
 
@@ -130,30 +130,23 @@ void setname(const char *name, const char *&out) {
     out = bushuname;
 }
 
-void putlisthead() {
-    putmsgf("%-*s\t%s\n", headwidth, "見出し", "ページ位置");
+void putlisthead(resultwriter &out) {
+    out.columns(resultcols::heads);
 }
 
 // The headword and the arguments that display its entry; a headword field
 // without a NUL gives its 42 bytes and nothing beyond.
-void putline(const lstrec &rec) {
-    std::string_view head = lstheadword(rec);
-    putmsgf("%-*.*s\t-m2 %ld.0\n", headwidth, static_cast<int>(head.size()), head.data(),
-            static_cast<long>(lstkanjipage(rec)));
-}
-
-void putcount(uint64_t n) {
-    putmsgf("%ld件の結果が表示されました\n\n", static_cast<long>(n));
+void putline(const lstrec &rec, resultwriter &out) {
+    out.headline(lstheadword(rec), static_cast<long>(lstkanjipage(rec)), 0, true);
 }
 
 // A stage's closing lines.
-void putclosing(uint64_t n) {
-    if (n > 0) kputc('\n');
-    if (settings.verbose) putcount(n);
+void putclosing(uint64_t n, resultwriter &out) {
+    out.closing(n, n > 0);
 }
 
-void lstmissing(const std::string &key) {
-    putfailf("LST: \"%s\"が見つかりません\n", key.c_str());
+void lstmissing(const std::string &key, resultwriter &out) {
+    out.failf("LST: \"%s\"が見つかりません\n", key.c_str());
 }
 
 // The element numbers that the file at path has room for. In a sound file
@@ -166,9 +159,9 @@ uint64_t numroom(const path_t &path) {
     return size > 0 ? static_cast<uint64_t>(size) / 4 : 0;
 }
 
-void append(hitset &s, const lstrec &rec) {
+void append(hitset &s, const lstrec &rec, resultwriter &out) {
     s.push_back(rec);
-    if (settings.listonly) putline(rec);
+    if (settings.listonly) putline(rec, out);
 }
 
 // The first field separator at or after from. In a term typed in JIS a '/'
@@ -191,10 +184,9 @@ size_t findslash(const std::string &s, size_t from) {
     return std::string::npos;
 }
 
-// Fields 2 and 3 first, then the reading or kanji of field 1; whatever is
-// malformed ends the program with the usage text.
-query parseterm(const char *term) {
-    query q;
+// Fields 2 and 3 first, then the reading or kanji of field 1; false for a
+// term that is malformed or gives no criterion (the caller refuses it).
+bool parseterm(const char *term, query &q) {
     const std::string copy = term;
     const size_t s1 = findslash(copy, 0);
     const std::string f1 = copy.substr(0, s1);
@@ -210,22 +202,22 @@ query parseterm(const char *term) {
     }
 
     const long strokes = readnum(f2.c_str());
-    if (strokes < 0 || strokes > maxstrokes) usage();
+    if (strokes < 0 || strokes > maxstrokes) return false;
     q.strokes = static_cast<int>(strokes);
 
     if (has3) {
         if (isdigitc(f3[0])) {
             const long n = readnum(f3.c_str());
-            if (n > maxbushustr) usage();
+            if (n > maxbushustr) return false;
             q.bushustrokes = static_cast<int>(n);
         } else {
             // A name is taken as typed, except that UTF-8 input (which no
             // radical name could match as it stands) is converted first.
             const char *field = f3.c_str();
-            if (settings.kcode == kcodeutf8 && !(field = tosjis(field))) usage();
+            if (settings.kcode == kcodeutf8 && !(field = tosjis(field))) return false;
             const char *name = nullptr;
             const int n = bushufind(field, name);
-            if (n < 1 || n > maxbushu) usage();
+            if (n < 1 || n > maxbushu) return false;
             q.bushu = n;
         }
     }
@@ -238,32 +230,37 @@ query parseterm(const char *term) {
             q.kind = kind;
         }
     }
-    if (!q.haskey && q.strokes == 0 && q.bushustrokes == 0 && q.bushu == 0) usage();
-    if (q.haskey && q.kind == matchsuffix) usage();
+    if (!q.haskey && q.strokes == 0 && q.bushustrokes == 0 && q.bushu == 0) return false;
+    if (q.haskey && q.kind == matchsuffix) return false;
     q.iskanji = q.haskey && static_cast<unsigned char>(q.key[0]) >= 0x88;
-    return q;
+    return true;
 }
 
-void putheading(const query &q) {
-    putmsg("《データ=漢字「言丸」");
+void putheading(const query &q, resultwriter &out) {
+    resultheading h;
+    h.op = resultop::kanji;
+    h.mode = settings.idxonly    ? resultmode::keys
+             : settings.listonly ? resultmode::heads
+                                 : resultmode::entries;
+    h.data = menutab[menukanji].title;
     if (q.haskey) {
-        if (q.iskanji)
-            putmsgf(", 漢字=%s", q.key.c_str());
-        else
-            putmsgf(", 音訓=%s, 条件=%s", q.key.c_str(),
-                    q.kind == matchexact ? "完全一致" : "前方一致");
+        h.key = q.key.c_str();
+        h.match = q.kind;
+        h.iskanji = q.iskanji;
     }
-    if (q.strokes > 0) putmsgf(", 総画数=%d", q.strokes);
-    if (q.bushustrokes > 0) putmsgf(", 部首画数=%d", q.bushustrokes);
-    if (q.bushu > 0) putmsgf(", 部首名=%s", bushuname);
-    putmsg("》\n\n");
+    h.strokes = q.strokes;
+    h.bushustrokes = q.bushustrokes;
+    h.bushu = q.bushu;
+    if (q.bushu > 0) h.bushuname = bushuname;
+    out.heading(h);
 }
 
 // Stage R1: the first record of the radical list whose headword begins with
 // the key's first character.
-int stagekanji(const query &q, hitset &r) {
-    if (lstopen(pathptr(bushulstpath)) != 0) return -1;
-    closeguard cl(lstclose);
+int stagekanji(const query &q, hitset &r, resultwriter &out) {
+    termfiles files;
+    if (files.lst(pathptr(bushulstpath)) != 0) return -1;
+    out.kanjiset(resultset::kanji);
     const char *key = q.key.c_str(); // at least one byte and its NUL
     lstrec rec;
     for (int flag = 0; lstnext(flag, rec) == 0; flag = 1) {
@@ -272,9 +269,9 @@ int stagekanji(const query &q, hitset &r) {
             continue;
         r.push_back(rec);
         if (settings.listonly) {
-            putlisthead();
-            putline(rec);
-            putclosing(1);
+            putlisthead(out);
+            putline(rec, out);
+            putclosing(1, out);
         }
         break;
     }
@@ -282,19 +279,16 @@ int stagekanji(const query &q, hitset &r) {
 }
 
 // Stage R2: the reading index, by exact or prefix match.
-int stagereading(const query &q, hitset &r) {
+int stagereading(const query &q, hitset &r, resultwriter &out) {
     const bool keys = settings.idxonly;
-    if (idxopen(pathptr(idxpath)) != 0) return -1;
-    closeguard ci(idxclose);
-    closeguard cl;
-    if (!keys) {
-        if (lstopen(pathptr(lstpath)) != 0) return -1;
-        cl.set(lstclose);
-    }
+    termfiles files;
+    if (files.idx(pathptr(idxpath)) != 0) return -1;
+    if (!keys && files.lst(pathptr(lstpath)) != 0) return -1;
+    out.kanjiset(resultset::reading);
     if (keys)
-        putmsg("検索キー (候補数)\n");
+        out.columns(resultcols::keys);
     else if (settings.listonly)
-        putlisthead();
+        putlisthead(out);
 
     const char *key = q.key.c_str();
     uint64_t count = 0;
@@ -303,7 +297,7 @@ int stagereading(const query &q, hitset &r) {
     if (q.kind == matchexact) {
         if (idxfind(key, list) == 0) {
             if (keys) {
-                putmsgf("%s (%ld)\n", key, static_cast<long>(list.size()));
+                out.keyline(key, static_cast<long>(list.size()));
                 count = 1;
             } else {
                 bool room = true;
@@ -316,10 +310,10 @@ int stagereading(const query &q, hitset &r) {
                     // An unreadable record ends this list.
                     for (uint32_t n : list) {
                         if (lstread(n, rec) != 0) {
-                            lstmissing(q.key);
+                            lstmissing(q.key, out);
                             break;
                         }
-                        append(r, rec);
+                        append(r, rec, out);
                     }
                     count += list.size();
                 }
@@ -330,7 +324,7 @@ int stagereading(const query &q, hitset &r) {
         const uint64_t room = keys ? 0 : numroom(idxpath);
         for (int next = 0; idxprefix(key, next, found, list) == 0; next = 1) {
             if (keys) {
-                putmsgf("%s (%ld)\n", found, static_cast<long>(list.size()));
+                out.keyline(found, static_cast<long>(list.size()));
                 count += 1;
             } else {
                 count += list.size();
@@ -342,60 +336,62 @@ int stagereading(const query &q, hitset &r) {
             for (int next = 0; idxprefix(key, next, found, list) == 0; next = 1) {
                 for (uint32_t n : list) {
                     if (lstread(n, rec) != 0) {
-                        lstmissing(q.key);
+                        lstmissing(q.key, out);
                         continue;
                     }
-                    append(r, rec);
+                    append(r, rec, out);
                 }
             }
         }
     }
-    if (keys || settings.listonly) putclosing(count);
+    if (keys || settings.listonly) putclosing(count, out);
     return 0;
 }
 
 // Stage T: the stroke index's list for the total stroke count.
-int stagestrokes(const query &q, hitset &t) {
+int stagestrokes(const query &q, hitset &t, resultwriter &out) {
     if (dnopen(pathptr(strokeidxpath)) != 0) return -1;
     closeguard cd(dnclose);
-    if (lstopen(pathptr(strokelstpath)) != 0) return -1;
-    closeguard cl(lstclose);
-    if (settings.listonly) putlisthead();
+    termfiles files;
+    if (files.lst(pathptr(strokelstpath)) != 0) return -1;
+    out.kanjiset(resultset::strokes);
+    if (settings.listonly) putlisthead(out);
 
     numlist list;
     if (dnitem(static_cast<uint32_t>(q.strokes), list) == 0) {
         if (list.empty()) {
-            putmsgf("DN: 総画数%dの項目はありません\n", q.strokes);
+            out.notef("DN: 総画数%dの項目はありません\n", q.strokes);
         } else {
             t.reserve(list.size());
             lstrec rec;
             for (uint32_t n : list) {
                 if (lstread(n, rec) != 0) {
-                    putfailf("LST: 総画数%dの項目が見つかりません\n", q.strokes);
+                    out.failf("LST: 総画数%dの項目が見つかりません\n", q.strokes);
                     continue;
                 }
-                append(t, rec);
+                append(t, rec, out);
             }
         }
     }
-    if (settings.listonly) putclosing(t.size());
+    if (settings.listonly) putclosing(t.size(), out);
     return 0;
 }
 
 // Stage B1: every radical with the radical stroke count, and the kanji of each.
-int stagebushustrokes(const query &q, hitset &b) {
+int stagebushustrokes(const query &q, hitset &b, resultwriter &out) {
     if (dnopen(pathptr(bushuidxpath)) != 0) return -1;
     closeguard cd(dnclose);
     if (slsopen(pathptr(bushusls1path)) != 0) return -1;
     closeguard cs(slsclose);
-    if (lstopen(pathptr(bushulstpath)) != 0) return -1;
-    closeguard cl(lstclose);
-    if (settings.listonly) putlisthead();
+    termfiles files;
+    if (files.lst(pathptr(bushulstpath)) != 0) return -1;
+    out.kanjiset(resultset::radicalstrokes);
+    if (settings.listonly) putlisthead(out);
 
     numlist radicals;
     if (dnitem(static_cast<uint32_t>(q.bushustrokes), radicals) == 0) {
         if (radicals.empty()) {
-            putmsgf("DN: 部首画数%dの項目はありません\n", q.bushustrokes);
+            out.notef("DN: 部首画数%dの項目はありません\n", q.bushustrokes);
         } else {
             // The size of B from the lists as read (the reader has checked
             // each against the file), summed wide and held to the file's room.
@@ -404,7 +400,7 @@ int stagebushustrokes(const query &q, hitset &b) {
             const uint64_t room = numroom(bushusls1path);
             for (uint32_t n : radicals) {
                 if (slsitem(n, list) != 0) {
-                    putfailf("SLS: 部首画数%dの項目が見つかりません\n", q.bushustrokes);
+                    out.failf("SLS: 部首画数%dの項目が見つかりません\n", q.bushustrokes);
                     continue;
                 }
                 size += list.size();
@@ -416,21 +412,22 @@ int stagebushustrokes(const query &q, hitset &b) {
             for (uint32_t n : radicals) {
                 if (slsitem(n, list) != 0) continue;
                 for (uint32_t e : list)
-                    if (lstread(e, rec) == 0) append(b, rec);
+                    if (lstread(e, rec) == 0) append(b, rec, out);
             }
         }
     }
-    if (settings.listonly) putclosing(b.size());
+    if (settings.listonly) putclosing(b.size(), out);
     return 0;
 }
 
 // Stage B2: the kanji of one radical.
-int stagebushu(const query &q, hitset &b) {
+int stagebushu(const query &q, hitset &b, resultwriter &out) {
     if (slsopen(pathptr(bushusls1path)) != 0) return -1;
     closeguard cs(slsclose);
-    if (lstopen(pathptr(bushulstpath)) != 0) return -1;
-    closeguard cl(lstclose);
-    if (settings.listonly) putlisthead();
+    termfiles files;
+    if (files.lst(pathptr(bushulstpath)) != 0) return -1;
+    out.kanjiset(resultset::radical);
+    if (settings.listonly) putlisthead(out);
 
     numlist list;
     if (slsitem(static_cast<uint32_t>(q.bushu), list) == 0) {
@@ -438,13 +435,13 @@ int stagebushu(const query &q, hitset &b) {
         lstrec rec;
         for (uint32_t n : list) {
             if (lstread(n, rec) != 0) {
-                putfailf("LST: 部首番号%dの項目が見つかりません\n", q.bushu);
+                out.failf("LST: 部首番号%dの項目が見つかりません\n", q.bushu);
                 continue;
             }
-            append(b, rec);
+            append(b, rec, out);
         }
     }
-    if (settings.listonly) putclosing(b.size());
+    if (settings.listonly) putclosing(b.size(), out);
     return 0;
 }
 
@@ -456,12 +453,11 @@ bool haspage(const hitset &s, int32_t page) {
 
 // The entries of the primary set that the other non-empty sets also hold,
 // in the primary set's order; a page found twice there is shown twice.
-int display(const hitset &r, const hitset &t, const hitset &b) {
+int display(const hitset &r, const hitset &t, const hitset &b, resultwriter &out) {
     long shown = 0;
     if (!r.empty() || !t.empty() || !b.empty()) {
-        if (datopen(pathptr(datpath)) != 0) return -1;
-        closeguard cd(datclose);
-        closeguard ci(infdone);
+        termfiles files;
+        if (files.dat(pathptr(datpath)) != 0) return -1;
         const hitset &primary = !r.empty() ? r : !t.empty() ? t : b;
         for (const lstrec &rec : primary) {
             const int32_t p = lstkanjipage(rec);
@@ -475,41 +471,41 @@ int display(const hitset &r, const hitset &t, const hitset &b) {
             const auto page = static_cast<uint32_t>(p);
             if (dattext(page, 0, entrybuf) != 0) {
                 const std::string head(lstheadword(rec));
-                putfailf("DAT: \"%s\"が見つかりません\n", head.c_str());
+                out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
                 continue;
             }
-            puttext(entrybuf.c_str());
-            kputc('\n');
-            showlinks(page, 0, entrybuf.c_str());
+            out.entry({lstheadword(rec), {page, 0}, entrybuf.c_str()});
+            showlinks(page, 0, entrybuf.c_str(), out);
             shown++;
         }
     }
-    if (settings.verbose) putcount(static_cast<uint64_t>(shown));
+    out.closing(static_cast<uint64_t>(shown), false);
     return 0;
 }
 
-int search(const query &q) {
+int search(const query &q, resultwriter &out) {
     hitset r, t, b;
     if (q.haskey) {
-        if ((q.iskanji ? stagekanji(q, r) : stagereading(q, r)) != 0) return -1;
+        if ((q.iskanji ? stagekanji(q, r, out) : stagereading(q, r, out)) != 0) return -1;
     }
     if (!settings.idxonly) {
-        if (q.strokes > 0 && stagestrokes(q, t) != 0) return -1;
-        if (q.bushustrokes > 0 && stagebushustrokes(q, b) != 0) return -1;
-        if (q.bushu > 0 && stagebushu(q, b) != 0) return -1;
+        if (q.strokes > 0 && stagestrokes(q, t, out) != 0) return -1;
+        if (q.bushustrokes > 0 && stagebushustrokes(q, b, out) != 0) return -1;
+        if (q.bushu > 0 && stagebushu(q, b, out) != 0) return -1;
     }
     if (settings.idxonly || settings.listonly) return 0;
-    return display(r, t, b);
+    return display(r, t, b, out);
 }
 
 } // namespace
 
-int kanjisearch(const char *term) {
+int kanjisearch(const char *term, resultwriter &out) {
     if (!term) return -1;
-    const query q = parseterm(term);
-    if (settings.verbose) putheading(q);
+    query q;
+    if (!parseterm(term, q)) return termrefused;
+    putheading(q, out);
     try {
-        return search(q);
+        return search(q, out);
     } catch (const std::exception &) { // no memory for a set
         return -1;
     }

@@ -1,7 +1,7 @@
-// Multimedia links: after an entry is printed, each link mark in its text
+// Multimedia links: after an entry is shown, each link mark in its text
 // (0xF7 0xDA..0xDF) is resolved through the INF link table of its page and a
-// DHLINK table to a file below multim/, and one reference line is printed
-// per file found.
+// DHLINK table to a file below multim/, and each file found is handed to the
+// result writer (the printed form: one reference line per file).
 #include "commands/links.h"
 
 #include <cstring>
@@ -11,8 +11,6 @@
 #include "files/dhlink.h"
 #include "files/inf.h"
 #include "files/reader.h"
-#include "text/output.h"
-#include "text/utf8.h"
 
 namespace {
 
@@ -20,7 +18,7 @@ enum class markresult { shown, skipped, stop };
 
 // Resolves the mark 0xF7 t at pos of the DAT page; stop means the scan ends
 // (the INF file has been closed where that is due).
-markresult showmark(uint32_t page, uint32_t pos, unsigned t) {
+markresult showmark(uint32_t page, uint32_t pos, unsigned t, resultwriter &out) {
     if (!linkkindof(t, 0)) return markresult::skipped;
     if (!infisopen() && infopen(pathptr(infpath)) != 0) return markresult::stop;
     if (infpage(page) != 0) {
@@ -46,8 +44,7 @@ markresult showmark(uint32_t page, uint32_t pos, unsigned t) {
         file += '.';
         file += kind->ext;
         if (path_t media = findfile(kind->dir, file.c_str())) {
-            putmsgf("%c%c: %s\n", linkmarklead, static_cast<int>(t),
-                    dispname(media->c_str()).c_str());
+            out.link(static_cast<int>(t), *media);
             r = markresult::shown;
         }
     }
@@ -56,7 +53,7 @@ markresult showmark(uint32_t page, uint32_t pos, unsigned t) {
 
 } // namespace
 
-int showlinks(uint32_t page, uint32_t offset, const char *text) {
+int showlinks(uint32_t page, uint32_t offset, const char *text, resultwriter &out) {
     if (!infpath || !text) return -1;
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     int lines = 0;
@@ -68,13 +65,13 @@ int showlinks(uint32_t page, uint32_t offset, const char *text) {
         if (!p[i + 1]) break;
         if (p[i] == linkmarklead && p[i + 1] >= linkmarkfirst && p[i + 1] <= linkmarklast) {
             const uint32_t pos = offset + static_cast<uint32_t>(i);
-            markresult r = showmark(page, pos, p[i + 1]);
+            markresult r = showmark(page, pos, p[i + 1], out);
             if (r == markresult::stop) return -1;
             if (r == markresult::shown) lines++;
         }
         i += 2;
     }
-    if (lines > 0) kputc('\n');
+    out.linksdone(lines);
     return 0;
 }
 

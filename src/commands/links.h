@@ -1,7 +1,11 @@
-// Multimedia links: reference lines for the link marks of an entry.
+// Multimedia links: the files that the link marks of an entry name.
 #pragma once
 
 #include <cstdint>
 
-int showlinks(uint32_t page, uint32_t offset, const char *text);
+#include "commands/results.h"
+
+// Hands each file that a link mark of text names to out (link), and
+// linksdone when the text was scanned to its end; -1 when it stopped early.
+int showlinks(uint32_t page, uint32_t offset, const char *text, resultwriter &out = printer());
 int infdone();

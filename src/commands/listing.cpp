@@ -2,74 +2,97 @@
 // or every record of a list with its text position (-l), when no term is given.
 #include "commands/listing.h"
 
+#include <climits>
+#include <cstring>
+
 #include "base/catalogue.h"
 #include "base/settings.h"
+#include "commands/termfiles.h"
 #include "files/idx.h"
 #include "files/lst.h"
-#include "files/reader.h"
-#include "text/fail.h"
-#include "text/output.h"
 
 namespace {
 
-constexpr int headwidth = lstheadsize;
+void noindex(resultwriter &out) {
+    out.failf("検索インデックスはありません\n");
+}
 
-void noindex() {
-    putfail("検索インデックスはありません\n");
+// Every key of the open index's leaf level in key order, page after page; a
+// page that cannot be read ends the walk (false).
+bool leafkeys(resultwriter &out, long &n) {
+    const idxlayout lay = idxlayoutof(*idxgethdr());
+    const int leaf = static_cast<int>(lay.nlevels) - 1;
+    char key[idxmaxkey + 1];
+    for (uint32_t p = 0; p < lay.levelpages[leaf]; p++) {
+        if (p > uint32_t(INT_MAX) || idxpage(leaf, static_cast<int>(p)) != 0) return false;
+        const unsigned char *page = idxgetpage();
+        for (uint32_t i = 0; i < lay.pageitems; i++) {
+            const unsigned char *s = idxslot(page, lay, i);
+            if (idxisempty(s)) break;
+            std::memcpy(key, s, lay.keysize);
+            key[lay.keysize] = '\0';
+            out.keyline(key, static_cast<long>(idxitemcount(s, lay)));
+            n++;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-int keylist() {
+int keylist(resultwriter &out) {
     const char *title = nullptr;
     const path_t *path = locatekeys(title);
     if (!path) {
-        noindex();
+        noindex(out);
         return -1;
     }
-    if (idxopen(pathptr(*path)) != 0) return -1;
-    closeguard ci(idxclose);
-    if (settings.verbose) {
-        putmsgf("《データ=%s, インデックス=%s, 処理=検索キー一覧》\n\n",
-                menutab[settings.datno].title, title);
-        putmsg("検索キー (候補数)\n");
-    }
-    // A leaf page that cannot be read ends the listing; it still counts as run.
-    idxkeys(settings.verbose);
+    termfiles files;
+    if (files.idx(pathptr(*path)) != 0) return -1;
+    resultheading h;
+    h.op = resultop::keylist;
+    h.mode = resultmode::keys;
+    h.data = menutab[settings.datno].title;
+    h.index = title;
+    out.heading(h);
+    if (settings.verbose) out.columns(resultcols::keys);
+    // A leaf page that cannot be read ends the listing, without its closing
+    // lines; it still counts as run.
+    long n = 0;
+    if (leafkeys(out, n)) out.closing(static_cast<uint64_t>(n), true);
     return 0;
 }
 
-int headlist() {
+int headlist(resultwriter &out) {
     const char *title = nullptr;
     const path_t *path = locateheads(title);
     if (!path) {
-        noindex();
+        noindex(out);
         return -1;
     }
-    if (lstopen(pathptr(*path)) != 0) return -1;
-    closeguard cl(lstclose);
-    if (settings.verbose) {
-        putmsgf("《データ=%s, インデックス=%s, 処理=見出し一覧》\n\n",
-                menutab[settings.datno].title, title);
-        putmsgf("%-*s\t%s\n", headwidth, "見出し", "ページ位置");
-    }
+    termfiles files;
+    if (files.lst(pathptr(*path)) != 0) return -1;
+    resultheading h;
+    h.op = resultop::headlist;
+    h.mode = resultmode::heads;
+    h.data = menutab[settings.datno].title;
+    h.index = title;
+    out.heading(h);
+    if (settings.verbose) out.columns(resultcols::heads);
     uint32_t count = 0;
     lstrec rec;
     // A record that cannot be read is taken as the end of the list.
     for (int flag = 0; lstnext(flag, rec) == 0; flag = 1) {
-        std::string_view head = lstheadword(rec);
-        const int len = static_cast<int>(head.size());
         const int32_t kanji = lstkanjipage(rec);
         if (kanji == -1) {
             textpos pos = lstrawpos(rec);
-            putmsgf("%-*.*s\t%ld.%ld\n", headwidth, len, head.data(), static_cast<long>(pos.page),
-                    static_cast<long>(pos.offset));
+            out.headline(lstheadword(rec), static_cast<long>(pos.page),
+                         static_cast<long>(pos.offset), false);
         } else {
-            putmsgf("%-*.*s\t-m2 %ld.0\n", headwidth, len, head.data(), static_cast<long>(kanji));
+            out.headline(lstheadword(rec), static_cast<long>(kanji), 0, true);
         }
         count++;
     }
-    kputc('\n');
-    if (settings.verbose) putmsgf("%ld件の結果が表示されました\n\n", static_cast<long>(count));
+    out.closing(count, true);
     return 0;
 }

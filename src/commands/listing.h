@@ -1,5 +1,7 @@
 // Key and headword listings of a whole index (-x, -r, -l without terms).
 #pragma once
 
-int keylist();
-int headlist();
+#include "commands/results.h"
+
+int keylist(resultwriter &out = printer());
+int headlist(resultwriter &out = printer());

@@ -7,10 +7,8 @@
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "commands/links.h"
+#include "commands/termfiles.h"
 #include "files/dat.h"
-#include "files/reader.h"
-#include "text/fail.h"
-#include "text/output.h"
 #include "text/utf8.h"
 
 namespace {
@@ -29,51 +27,54 @@ bool readpos(const char *term, long &page, long &offset) {
 
 } // namespace
 
-int showpos(const char *term) {
+int showpos(const char *term, resultwriter &out) {
     if (settings.idxonly || settings.listonly) return -1;
     long page = 0, offset = 0;
     if (!term || !readpos(term, page, offset)) {
-        putfailf("%s: ページ.オフセット指定が正しくありません\n", progname);
+        out.failf("%s: ページ.オフセット指定が正しくありません\n", progname);
         return -1;
     }
-    if (datopen(pathptr(datpath)) != 0) return -1;
-    closeguard cd(datclose);
-    if (settings.verbose)
-        putmsgf("《データ=%s, 処理=ページ表示, 位置=%s》\n\n", menutab[settings.datno].title,
-                dispname(term).c_str());
+    termfiles files;
+    if (files.dat(pathptr(datpath)) != 0) return -1;
+    const std::string shown = dispname(term);
+    resultheading h;
+    h.op = resultop::position;
+    h.data = menutab[settings.datno].title;
+    h.key = shown.c_str();
+    out.heading(h);
     // The numbers are taken as 32-bit unsigned, so a negative offset never
     // lies inside a page.
     const auto p = static_cast<uint32_t>(page);
     const auto o = static_cast<uint32_t>(offset);
     if (dattext(p, o, entrybuf) != 0) {
-        putfailf("DAT: \"%s\"が見つかりません\n", dispname(term).c_str());
+        out.failf("DAT: \"%s\"が見つかりません\n", shown.c_str());
         return -1;
     }
-    closeguard ci(infdone);
-    puttext(entrybuf.c_str());
-    kputc('\n');
-    showlinks(p, o, entrybuf.c_str());
+    out.entry({std::nullopt, {p, o}, entrybuf.c_str()});
+    showlinks(p, o, entrybuf.c_str(), out);
     return 0;
 }
 
-int showall() {
+int showall(resultwriter &out) {
     const menurow &row = menutab[settings.datno];
     locatetext();
-    if (datopen(pathptr(datpath)) != 0) return -1;
-    closeguard cd(datclose), ci(infdone);
-    if (settings.verbose) putmsgf("《データ=%s, 処理=本文データ表示》\n\n", row.title);
+    termfiles files;
+    if (files.dat(pathptr(datpath)) != 0) return -1;
+    resultheading h;
+    h.op = resultop::fulltext;
+    h.data = row.title;
+    out.heading(h);
     const uint32_t count = datgetcount();
     for (uint32_t page = 1; page - 1 < count; page++) {
         if (datpage(page) != 0) {
             // Said rather than passed over, so a short print is not taken
             // for the whole text: the position names the page's start.
-            putfailf("DAT: \"%lu.0\"が見つかりません\n", static_cast<unsigned long>(page));
+            out.failf("DAT: \"%lu.0\"が見つかりません\n", static_cast<unsigned long>(page));
             return -1;
         }
         const char *data = datpagetext();
-        puttext(data);
-        kputc('\n');
-        showlinks(page, 0, data);
+        out.entry({std::nullopt, {page, 0}, data});
+        showlinks(page, 0, data, out);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 // Position display (page.offset terms) and the full-text print (-p).
 #pragma once
 
-int showpos(const char *term);
-int showall();
+#include "commands/results.h"
+
+int showpos(const char *term, resultwriter &out = printer());
+int showall(resultwriter &out = printer());

@@ -1,5 +1,5 @@
 // Word search: one command-line term looked up by exact, prefix or suffix
-// match, its entries printed in full, or only its keys (-x) or headwords (-l).
+// match, its entries shown in full, or only its keys (-x) or headwords (-l).
 #include "commands/wordsearch.h"
 
 #include <string>
@@ -7,68 +7,52 @@
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "commands/links.h"
+#include "commands/termfiles.h"
 #include "files/dat.h"
 #include "files/idx.h"
 #include "files/lst.h"
-#include "files/reader.h"
-#include "text/fail.h"
-#include "text/output.h"
 #include "text/searchkey.h"
 
 namespace {
 
-constexpr int headwidth = lstheadsize; // headword column of the headword list
-
-// The headword padded to the column; a field without a NUL gives its 42
-// bytes and nothing beyond.
-void putheadline(const lstrec &rec, textpos pos) {
-    std::string_view head = lstheadword(rec);
-    putmsgf("%-*.*s\t%ld.%ld\n", headwidth, static_cast<int>(head.size()), head.data(),
-            static_cast<long>(pos.page), static_cast<long>(pos.offset));
-}
-
 // Shows element n of a list; false when its LST record cannot be read (the
 // caller reports that, since what follows differs by match kind).
-bool showone(uint32_t n) {
+bool showone(uint32_t n, resultwriter &out) {
     lstrec rec;
     if (lstread(n, rec) != 0) return false;
     textpos pos = lstpos(rec);
     if (settings.listonly) {
-        putheadline(rec, pos);
+        out.headline(lstheadword(rec), static_cast<long>(pos.page), static_cast<long>(pos.offset),
+                     false);
         return true;
     }
     if (dattext(pos.page, pos.offset, entrybuf) != 0) {
         std::string head(lstheadword(rec));
-        putfailf("DAT: \"%s\"が見つかりません\n", head.c_str());
+        out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
         return true;
     }
-    puttext(entrybuf.c_str());
-    kputc('\n');
-    showlinks(pos.page, pos.offset, entrybuf.c_str());
+    out.entry({lstheadword(rec), pos, entrybuf.c_str()});
+    showlinks(pos.page, pos.offset, entrybuf.c_str(), out);
     return true;
 }
 
-void lstmissing(const std::string &key) {
-    putfailf("LST: \"%s\"が見つかりません\n", key.c_str());
-}
-
-void putkeyline(const char *key, size_t count) {
-    putmsgf("%s (%ld)\n", key, static_cast<long>(count));
+void lstmissing(const std::string &key, resultwriter &out) {
+    out.failf("LST: \"%s\"が見つかりません\n", key.c_str());
 }
 
 } // namespace
 
-int wordsearch(const char *term) {
+int wordsearch(const char *term, resultwriter &out) {
     int kind = matchexact;
     const char *k = searchkey(term, kind);
-    if (!k) usage();
+    if (!k) return termrefused;
     const std::string key = k;
 
     const char *ipath = pathptr(idxpath);
     const char *lpath = pathptr(lstpath);
     if (kind == matchsuffix) {
         if (!revidxpath || !revlstpath) {
-            putfailf("%s: 後方一致検索インデックスがありません\n", progname);
+            out.failf("%s: 後方一致検索インデックスがありません\n", progname);
             return -1;
         }
         ipath = revidxpath->c_str();
@@ -77,32 +61,28 @@ int wordsearch(const char *term) {
 
     const bool wantlst = !settings.idxonly;
     const bool wantdat = !settings.idxonly && !settings.listonly;
-    // Whatever was opened is closed when the search ends, however it ends.
-    if (idxopen(ipath) != 0) return -1;
-    closeguard ci(idxclose);
-    closeguard cl, cd, cinf;
-    if (wantlst) {
-        if (lstopen(lpath) != 0) return -1;
-        cl.set(lstclose);
-    }
-    if (wantdat) {
-        if (datopen(pathptr(datpath)) != 0) return -1;
-        cd.set(datclose);
-        cinf.set(infdone);
-    }
+    // Whatever was opened is closed when the search ends, however it ends
+    // (or kept open for the next term).
+    termfiles files;
+    if (files.idx(ipath) != 0) return -1;
+    if (wantlst && files.lst(lpath) != 0) return -1;
+    if (wantdat && files.dat(pathptr(datpath)) != 0) return -1;
 
+    const resultmode mode = settings.idxonly    ? resultmode::keys
+                            : settings.listonly ? resultmode::heads
+                                                : resultmode::entries;
+    resultheading h;
+    h.mode = mode;
+    h.data = menutab[settings.datno].title;
+    h.index = idxtab[settings.idxno].title;
+    h.match = kind;
+    h.key = key.c_str();
+    out.heading(h);
     if (settings.verbose) {
-        static const char *const kindname[] = {"完全一致", "前方一致", "後方一致"};
-        const char *tail = settings.idxonly    ? ", 処理=検索キー一覧"
-                           : settings.listonly ? ", 処理=見出し一覧"
-                                               : "";
-        putmsgf("《データ=%s, インデックス=%s, 条件=%s, 検索語=%s%s》\n\n",
-                menutab[settings.datno].title, idxtab[settings.idxno].title, kindname[kind],
-                key.c_str(), tail);
-        if (settings.idxonly)
-            putmsg("検索キー (候補数)\n");
-        else if (settings.listonly)
-            putmsgf("%-*s\t%s\n", headwidth, "見出し", "ページ位置");
+        if (mode == resultmode::keys)
+            out.columns(resultcols::keys);
+        else if (mode == resultmode::heads)
+            out.columns(resultcols::heads);
     }
 
     uint32_t total = 0;
@@ -110,13 +90,13 @@ int wordsearch(const char *term) {
     if (kind == matchexact) {
         if (idxfind(key.c_str(), list) == 0) {
             if (settings.idxonly) {
-                putkeyline(key.c_str(), list.size());
+                out.keyline(key.c_str(), static_cast<long>(list.size()));
                 total += 1;
             } else {
                 // An unreadable record ends this list: the rest of it is skipped.
                 for (uint32_t n : list) {
-                    if (!showone(n)) {
-                        lstmissing(key);
+                    if (!showone(n, out)) {
+                        lstmissing(key, out);
                         break;
                     }
                 }
@@ -127,17 +107,16 @@ int wordsearch(const char *term) {
         const char *found = nullptr;
         for (int next = 0; idxprefix(key.c_str(), next, found, list) == 0; next = 1) {
             if (settings.idxonly) {
-                putkeyline(found, list.size());
+                out.keyline(found, static_cast<long>(list.size()));
                 total += 1;
                 continue;
             }
             for (uint32_t n : list)
-                if (!showone(n)) lstmissing(key);
+                if (!showone(n, out)) lstmissing(key, out);
             total += static_cast<uint32_t>(list.size());
         }
     }
 
-    if ((settings.idxonly || settings.listonly) && total > 0) kputc('\n');
-    if (settings.verbose) putmsgf("%ld件の結果が表示されました\n\n", static_cast<long>(total));
+    out.closing(total, (settings.idxonly || settings.listonly) && total > 0);
     return 0;
 }

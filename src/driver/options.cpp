@@ -132,9 +132,21 @@ int longversion(const char *) {
     progexit(exitok);
 }
 
+int longjson(const char *) {
+    settings.json = true;
+    return 0;
+}
+
+int longexport(const char *) {
+    settings.json = settings.exportall = true;
+    return 0;
+}
+
 constexpr longopt longopts[] = {
     {"help", false, true, longhelp},
     {"version", false, true, longversion},
+    {"json", false, false, longjson},
+    {"export", false, false, longexport},
 };
 
 int applylong(const char *arg, const char *next, int &used, argsource from) {

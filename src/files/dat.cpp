@@ -12,6 +12,7 @@
 // buffer, and a page that runs past the end of the file fails as a short read.
 #include "files/dat.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/byteorder.h"
@@ -68,16 +69,22 @@ int dattext(uint32_t page, uint32_t offset, std::string &out) {
     if (!st.f.isopen() || datpage(page) != 0) return -1;
     const uint32_t len = st.cache.len;
     if (offset >= len) return -1;
-    // The whole entry is copied, however long: a page holds at most 32000 bytes.
+    // The whole entry is copied, however long: a page holds at most 32000
+    // bytes. Line by line, each CR as LF, up to the first CR that another
+    // CR follows, or to the end of the page.
     const char *data = st.cache.data.data();
+    const char *p = data + offset, *end = data + len;
     out.clear();
-    for (uint32_t i = offset; i < len; i++) {
-        if (data[i] != '\r') {
-            out.push_back(data[i]);
-            continue;
+    while (p < end) {
+        const auto *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+        if (!cr) {
+            out.append(p, end);
+            break;
         }
+        out.append(p, cr);
         out.push_back('\n');
-        if (i + 1 < len && data[i + 1] == '\r') break;
+        if (cr + 1 < end && cr[1] == '\r') break;
+        p = cr + 1;
     }
     return 0;
 }

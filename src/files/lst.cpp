@@ -87,3 +87,11 @@ int lstnext(int flag, lstrec &out) {
     if (flag == 0 && !st.f.file.seek(lstrecpos(1))) return -1;
     return readrec(out);
 }
+
+long lstblock(uint32_t first, uint32_t n, lstrec *out) {
+    static_assert(sizeof(lstrec) == lstrecsize);
+    if (!st.f.isopen() || first == 0) return -1;
+    if (!st.f.file.seek(lstrecpos(first))) return -1;
+    const long got = st.f.file.read(out, size_t(n) * lstrecsize);
+    return got < 0 ? -1 : got / lstrecsize;
+}

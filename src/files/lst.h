@@ -27,3 +27,8 @@ int lstclose();
 int lsthead();
 int lstread(uint32_t n, lstrec &out);
 int lstnext(int flag, lstrec &out);
+// Up to n records in file order from record first (from 1) into out, in
+// one read, for passes over a whole list: the number of whole records
+// read, fewer at the end of the file, or -1 (none open, first 0, a failed
+// read). Like lstnext it reads on to the end of the file.
+long lstblock(uint32_t first, uint32_t n, lstrec *out);

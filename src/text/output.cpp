@@ -23,6 +23,7 @@ struct writerstate {
     int pending = 0;      // lead byte waiting for its second byte
     char fallback[16] = {};
     std::string query;
+    void (*msgsink)(const char *) = nullptr;
 };
 writerstate ws;
 // Installed by the driver for the run, not part of the writer's state.
@@ -205,6 +206,10 @@ int putmsg(const char *s) {
     if (!s) return -1;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
     if (intrpending) intrcheck();
+    if (ws.msgsink) {
+        ws.msgsink(s);
+        return 0;
+    }
     while (*p) {
         if ((settings.kcode == kcodesjis || settings.kcode == kcodeutf8) && !ws.pending &&
             *p < 0xF0) {
@@ -288,6 +293,20 @@ int putmsgf(const char *fmt, ...) {
     const char *s = vmsgfmt(fmt, ap);
     va_end(ap);
     return putmsg(s);
+}
+
+void setmsgsink(void (*fn)(const char *msg)) {
+    ws.msgsink = fn;
+}
+
+void putbytes(const char *s, size_t n) {
+    if (intrpending) intrcheck();
+    fwrite_unlocked(s, 1, n, stdout);
+}
+
+void putflush() {
+    kflush();
+    std::fflush(stdout);
 }
 
 void jistosjis(std::string &out, int j1, int j2) {

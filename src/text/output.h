@@ -31,6 +31,17 @@ int putmsg(const char *s);
 int puttext(const char *s);
 // Formats into msgbuf and writes it with putmsg; returns putmsg's result.
 int putmsgf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// While set, putmsg hands every message (internal text) to fn instead of
+// writing it: a front end that reports messages in its own form (JSON)
+// collects them. Null: messages are written again.
+void setmsgsink(void (*fn)(const char *msg));
+// Bytes written to standard output as they are, for a front end that does
+// its own encoding (JSON); a safe point like kputc.
+void putbytes(const char *s, size_t n);
+// Ends any JIS shift and flushes standard output, so that a program reading
+// the output sees everything written so far (after each term of a run fed
+// from standard input).
+void putflush();
 // A search term as typed (in the output code) converted to Shift-JIS, in a
 // buffer the next call reuses; the caller may write into it. Null only for
 // UTF-8 input that is malformed or has a character without a Shift-JIS form.

@@ -17,10 +17,12 @@
 
 #include "base/byteorder.h"
 #include "base/catalogue.h"
+#include "base/console.h"
 #include "base/fileio.h"
 #include "base/message.h"
 #include "base/settings.h"
 #include "base/status.h"
+#include "commands/termfiles.h"
 #include "files/readers.h"
 #include "text/intr.h"
 #include "text/output.h"
@@ -173,7 +175,7 @@ runresult spawn(const std::string &program, const std::vector<std::string> &args
                                          0644);
     posix_spawn_file_actions_addclose(&fa, pipefd[0]);
     posix_spawn_file_actions_addclose(&fa, pipefd[1]);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 0, how.infile.c_str(), O_RDONLY, 0);
     if (!errfile.empty())
         posix_spawn_file_actions_addopen(&fa, 2, errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
@@ -255,9 +257,32 @@ int wantstatus(const std::string &out) {
     for (size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
         for (const std::string &s : starts)
             if (out.compare(at, s.size(), s) == 0) return 2;
+        // A JSON line holds its messages in "errors": each is a failure but
+        // a DN line, which says that nothing was found.
+        if (out[at] == '{') {
+            const std::string line = out.substr(at, out.find('\n', at) - at);
+            const size_t e = line.find("\"errors\":[");
+            for (size_t m = e == std::string::npos ? e : e + 10;
+                 m != std::string::npos && m < line.size() && line[m] == '"';) {
+                if (line.compare(m + 1, 4, "DN: ") != 0) return 2;
+                size_t q = m + 1;
+                while (q < line.size() && line[q] != '"')
+                    q += line[q] == '\\' ? 2 : 1;
+                m = q + 1 < line.size() && line[q + 1] == ',' ? q + 2 : std::string::npos;
+            }
+        }
         if (out.find('\n', at) == std::string::npos) break;
     }
     return 0;
+}
+
+runresult runkotomaruin(const std::vector<std::string> &args, const std::string &input,
+                        const std::map<std::string, std::string> &env) {
+    tempdir t;
+    runhow how;
+    how.env = env;
+    how.infile = t.write("stdin", input);
+    return spawn(KOTOMARU_BIN, args, how, "");
 }
 
 std::string runok(const std::vector<std::string> &args) {
@@ -291,6 +316,8 @@ std::string tempdir::write(const std::string &rel, const std::string &bytes) con
 
 void resetall() {
     closeall();
+    keepfiles(false);
+    consolereset();
     std::fflush(stdout);
     settingsreset();
     // The host's byte order, as the program's start-up finds it.

@@ -57,6 +57,9 @@ int wantstatus(const std::string &out);
 // runkotomaru, expecting the status its output calls for (wantstatus; a
 // failure names the output); the output.
 std::string runok(const std::vector<std::string> &args);
+// runkotomaru with standard input read from the bytes of input.
+runresult runkotomaruin(const std::vector<std::string> &args, const std::string &input,
+                        const std::map<std::string, std::string> &env = {});
 // The same for any program path.
 runresult runprogram(const std::string &program, const std::vector<std::string> &args,
                      const std::map<std::string, std::string> &env = {},
@@ -67,7 +70,8 @@ struct runhow {
     std::map<std::string, std::string> env;
     std::string cwd;
     std::string outfile; // standard output to this file (/dev/full...) in place of the pipe
-    int signal = 0;      // sent to the program once `after` bytes of its output are read
+    std::string infile = "/dev/null"; // standard input from this file
+    int signal = 0; // sent to the program once `after` bytes of its output are read
     // The test stops reading and closes the pipe once it has this much (a
     // reader that goes away); 0: it reads to the end.
     size_t readmax = 0;

@@ -1,0 +1,170 @@
+// The export of a whole text as entries. The list is read in file order
+// and each record's entry shown unless its text position came before; the
+// positions seen are one bit per byte of each page that has one (a page is
+// at most 32000 bytes), so the memory grows with the text, an eighth of its
+// size at most, never with the number of records. The pass over the text
+// finds the entries no record names: an entry begins a page or follows an
+// empty line (CR CR).
+#include "commands/export.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/catalogue.h"
+#include "base/fileio.h"
+#include "base/settings.h"
+#include "commands/links.h"
+#include "commands/termfiles.h"
+#include "files/dat.h"
+#include "files/dhlinkformat.h"
+#include "files/lst.h"
+
+namespace {
+
+using progressfn = void (*)(const char *what, uint64_t done, uint64_t total);
+
+constexpr uint32_t progressstep = 4096;
+constexpr uint32_t recordblock = 1024; // list records read at once
+
+// Text positions already exported.
+class seenset {
+  public:
+    bool has(textpos p) const {
+        if (p.page >= pages_.size() || p.offset > datmaxpage) return false;
+        const std::vector<uint64_t> &bits = pages_[p.page];
+        return !bits.empty() && ((bits[p.offset / 64] >> (p.offset % 64)) & 1);
+    }
+    // Only positions whose text was read come here: the page exists, the
+    // offset lies inside it.
+    void add(textpos p) {
+        if (p.offset > datmaxpage) return;
+        if (p.page >= pages_.size()) pages_.resize(size_t(p.page) + 1);
+        std::vector<uint64_t> &bits = pages_[p.page];
+        if (bits.empty()) bits.assign(datmaxpage / 64 + 1, 0);
+        bits[p.offset / 64] |= uint64_t(1) << (p.offset % 64);
+    }
+
+  private:
+    std::vector<std::vector<uint64_t>> pages_; // by page number
+};
+
+void show(resultwriter &out, std::optional<std::string_view> head, textpos pos) {
+    out.entry({head, pos, entrybuf.c_str()});
+    // Only a text with the byte of the link marks can name a file: most
+    // entries need no scan.
+    if (!infpath || std::memchr(entrybuf.data(), linkmarklead, entrybuf.size()))
+        showlinks(pos.page, pos.offset, entrybuf.c_str(), out);
+    else
+        out.linksdone(0);
+}
+
+// The records of the open list in file order, read a block at a time; a
+// record that cannot be read ends the list, as in the headword listing.
+void listpass(resultwriter &out, progressfn progress, uint64_t total, seenset &seen) {
+    std::vector<lstrec> block(recordblock);
+    uint64_t n = 0;
+    for (uint32_t first = 1;; first += recordblock) {
+        const long got = lstblock(first, recordblock, block.data());
+        for (long i = 0; i < got; i++) {
+            const lstrec &rec = block[static_cast<size_t>(i)];
+            if (progress && ++n % progressstep == 0) progress("entries", n, total);
+            const textpos pos = lstpos(rec);
+            if (seen.has(pos)) continue;
+            if (dattext(pos.page, pos.offset, entrybuf) != 0) {
+                const std::string head(lstheadword(rec));
+                out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
+                continue;
+            }
+            seen.add(pos);
+            show(out, lstheadword(rec), pos);
+        }
+        if (got < recordblock || first > UINT32_MAX - recordblock) break;
+    }
+    if (progress) progress("entries", n, total);
+}
+
+// Every entry of the text that the list did not name, page by page.
+int textpass(resultwriter &out, progressfn progress, const seenset &seen) {
+    const uint32_t count = datgetcount();
+    for (uint32_t page = 1; page - 1 < count; page++) {
+        if (progress && page % 64 == 0) progress("pages", page, count);
+        if (datpage(page) != 0) {
+            out.failf("DAT: \"%lu.0\"が見つかりません\n", static_cast<unsigned long>(page));
+            return -1;
+        }
+        const char *data = datgetpage();
+        const uint32_t len = datgetlen();
+        uint32_t at = 0;
+        while (at < len) {
+            while (at < len && data[at] == '\r')
+                at++;
+            if (at >= len) break;
+            const textpos pos{page, at};
+            if (!seen.has(pos) && dattext(page, at, entrybuf) == 0) show(out, std::nullopt, pos);
+            // The next entry begins after the empty line that ends this one.
+            uint32_t next = len;
+            for (const char *p = data + at; p < data + len;) {
+                const void *cr = std::memchr(p, '\r', static_cast<size_t>(data + len - p));
+                if (!cr) break;
+                const char *c = static_cast<const char *>(cr);
+                if (c + 1 < data + len && c[1] == '\r') {
+                    next = static_cast<uint32_t>(c - data) + 2;
+                    break;
+                }
+                p = c + 1;
+            }
+            at = next;
+        }
+    }
+    if (progress) progress("pages", count, count);
+    return 0;
+}
+
+// A text without a search index: its pages as -p prints them, one after
+// the other with the empty line between them, as one entry under the
+// text's title; the links of every page follow it.
+int wholetext(resultwriter &out) {
+    const uint32_t count = datgetcount();
+    std::string all;
+    for (uint32_t page = 1; page - 1 < count; page++) {
+        if (datpage(page) != 0) {
+            out.failf("DAT: \"%lu.0\"が見つかりません\n", static_cast<unsigned long>(page));
+            return -1;
+        }
+        if (page > 1) all += '\n';
+        all += datpagetext();
+    }
+    out.entry({menutab[settings.datno].title, {1, 0}, all.c_str()});
+    for (uint32_t page = 1; page - 1 < count; page++) {
+        if (datpage(page) != 0) break;
+        showlinks(page, 0, datpagetext(), out);
+    }
+    return 0;
+}
+
+// The records a list file holds, from its size (for the progress line).
+uint64_t records(const path_t &path) {
+    rofile f;
+    const int64_t size = f.open(pathptr(path)) ? f.size() : -1;
+    return size > lstrecsize ? static_cast<uint64_t>(size) / lstrecsize - 1 : 0;
+}
+
+} // namespace
+
+int exporttext(resultwriter &out, progressfn progress) {
+    const char *title = nullptr;
+    const path_t *list = locateheads(title);
+    locatetext();
+    termfiles files;
+    if (files.dat(pathptr(datpath)) != 0) return -1;
+    if (!list) return wholetext(out);
+
+    if (files.lst(pathptr(*list)) != 0) return -1;
+    seenset seen;
+    listpass(out, progress, records(*list), seen);
+    // A list of part of the dictionary stands for itself; the whole
+    // dictionary's list and the kanji dictionary's are completed by the text.
+    if (settings.datno == menumain && settings.idxno != idxwhole) return 0;
+    return textpass(out, progress, seen);
+}

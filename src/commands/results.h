@@ -1,0 +1,102 @@
+// Results as the commands produce them: the searches, listings and displays
+// hand each thing they find to a result writer, one call per thing, in the
+// order they find it. The writer decides the form: printer() writes the
+// program's printed text, a front end's writer makes data of it (JSON).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/dat.h"
+#include "files/lstformat.h"
+
+// A term the command refuses (malformed, no criterion): the caller ends the
+// run with the usage text, as for a bad command line.
+constexpr int termrefused = -2;
+
+// What kind of term the driver handed over.
+enum class resultterm { word, position, kanji };
+// The command a heading names.
+enum class resultop { search, keylist, headlist, position, fulltext, radicals, kanji };
+// What a search shows of each thing it finds: entries in full, only the
+// keys (-x, -r) or only the headwords and positions (-l).
+enum class resultmode { entries, keys, heads };
+// The column headings of the reduced lists.
+enum class resultcols { keys, heads, radicals };
+// The result sets of the kanji search, in the order its stages run.
+enum class resultset { kanji, reading, strokes, radicalstrokes, radical };
+
+// What the verbose heading of a command names. Texts are internal text.
+struct resultheading {
+    resultop op = resultop::search;
+    resultmode mode = resultmode::entries;
+    const char *data = nullptr;  // title of the menu row
+    const char *index = nullptr; // title of the index (search, listings, radical list)
+    int match = -1;              // match kind of the key (matchexact ...); -1: none
+    // The key as looked up (a suffix key reversed), or for the position
+    // display the position as typed.
+    const char *key = nullptr;
+    // Kanji search: the key is a kanji rather than a reading, and the other
+    // criteria (0 or null: not given).
+    bool iskanji = false;
+    int strokes = 0, bushustrokes = 0, bushu = 0;
+    const char *bushuname = nullptr;
+};
+
+// One entry shown in full.
+struct resultentry {
+    std::optional<std::string_view> head; // the list record's headword; none without a record
+    textpos pos;                          // where its text begins
+    const char *text;                     // internal text, LF line ends, NUL-terminated
+};
+
+class resultwriter {
+  public:
+    // Around each term of a run; the printed form marks neither.
+    virtual void termbegin(const char *term, resultterm kind) {
+        (void)term;
+        (void)kind;
+    }
+    virtual void termend() {}
+    // The term was refused (termrefused): the printed form ends the run
+    // with the usage text.
+    virtual void refused() = 0;
+    // What the command does (printed only with -v).
+    virtual void heading(const resultheading &h) = 0;
+    // The column headings of a reduced list; width is that of the headword
+    // column (the radical list's label size).
+    virtual void columns(resultcols c, int width = lstheadsize) = 0;
+    // An entry, then each multimedia file its link marks name (mark: the
+    // mark's second byte; path: the file as located), then linksdone when
+    // its text was scanned to the end.
+    virtual void entry(const resultentry &e) = 0;
+    virtual void link(int mark, const std::string &path) = 0;
+    virtual void linksdone(int count) = 0;
+    // A key of an index with the number of entries under it.
+    virtual void keyline(const char *key, long count) = 0;
+    // A headword with its text position; kanjiform: the position of a kanji
+    // dictionary entry, page.0 of menu 2 (offset is then 0).
+    virtual void headline(std::string_view head, long page, long offset, bool kanjiform) = 0;
+    // A radical's label and its number.
+    virtual void radicalline(std::string_view label, long number) = 0;
+    // The kanji search: the stage whose lines follow.
+    virtual void kanjiset(resultset s) { (void)s; }
+    // The end of a list or search: an empty line when blank, then (with -v)
+    // the count of what was shown.
+    virtual void closing(uint64_t count, bool blank) = 0;
+    // A failure message of a command, formatted (internal text, with its
+    // line end). Every one passes through failf, which notes the failure for
+    // the run's status; notef hands over a message that reports no failure
+    // (nothing of that kind exists), shown the same way.
+    virtual void failure(const char *msg) = 0;
+    void failf(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+    void notef(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+  protected:
+    ~resultwriter() = default;
+};
+
+// The printed form: exactly what the program prints, through the output writer.
+resultwriter &printer();

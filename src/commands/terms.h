@@ -1,0 +1,14 @@
+// Search terms to their commands: in the main text a term that begins with
+// a digit is a text position for the position display and any other a word
+// for the word search; in the kanji dictionary the others go to the kanji
+// search. The program's terms and those of a server pass through here.
+#pragma once
+
+#include "commands/results.h"
+
+// Locates the files the selected menu's terms read; false for a menu whose
+// terms no command takes.
+bool termsetup();
+// One term, between out.termbegin and out.termend: the command's result
+// (termrefused after out.refused() for a malformed term).
+int searchterm(const char *term, resultwriter &out);

@@ -1,0 +1,351 @@
+// The JSON Lines writer. Inside a term the results are gathered and the
+// term's object is written when it ends; outside one each thing is a line of
+// its own. An entry stays open after it is handed over, since its links
+// follow it one by one; whatever comes next closes it.
+#include "json/jsonwriter.h"
+
+#include "base/catalogue.h"
+#include "base/settings.h"
+#include "files/dhlinkformat.h"
+#include "text/output.h"
+#include "text/searchkey.h"
+#include "json/json.h"
+
+namespace {
+
+jsonwriter *attached = nullptr;
+
+// A term's object is handed on in pieces of about this size.
+constexpr size_t emitsize = 65536;
+
+void sink(const char *msg) {
+    if (attached) attached->message(msg);
+}
+
+const char *matchname(int kind) {
+    switch (kind) {
+    case matchexact:
+        return "exact";
+    case matchprefix:
+        return "prefix";
+    case matchsuffix:
+        return "suffix";
+    default:
+        return nullptr;
+    }
+}
+
+const char *modename(resultmode m) {
+    switch (m) {
+    case resultmode::keys:
+        return "keys";
+    case resultmode::heads:
+        return "headwords";
+    default:
+        return "entries";
+    }
+}
+
+const char *setname(resultset s) {
+    switch (s) {
+    case resultset::kanji:
+        return "kanji";
+    case resultset::reading:
+        return "reading";
+    case resultset::strokes:
+        return "strokes";
+    case resultset::radicalstrokes:
+        return "radicalstrokes";
+    default:
+        return "radical";
+    }
+}
+
+const char *termname(resultterm k) {
+    switch (k) {
+    case resultterm::word:
+        return "word";
+    case resultterm::position:
+        return "position";
+    default:
+        return "kanji";
+    }
+}
+
+} // namespace
+
+jsonwriter::jsonwriter(emitfn emit, void *ctx) : emit_(emit), ctx_(ctx) {}
+
+jsonwriter::~jsonwriter() {
+    detach();
+}
+
+void jsonwriter::attach() {
+    attached = this;
+    setmsgsink(sink);
+}
+
+void jsonwriter::detach() {
+    if (attached != this) return;
+    attached = nullptr;
+    setmsgsink(nullptr);
+}
+
+void jsonwriter::finish() {
+    closeentry();
+}
+
+void jsonwriter::termbegin(const char *term, resultterm kind) {
+    closeentry();
+    interm_ = true;
+    resultsopen_ = false;
+    term_.clear();
+    errors_.clear();
+    count_ = 0;
+    set_ = nullptr;
+    term_ += '{';
+    jsonkey(term_, "term", true);
+    jsonstr(term_, term ? term : "");
+    jsonkey(term_, "search");
+    jsonstr(term_, termname(kind));
+}
+
+void jsonwriter::termend() {
+    if (!interm_) return;
+    closeentry();
+    interm_ = false;
+    openresults();
+    term_ += ']';
+    jsonkey(term_, "count");
+    jsonnum(term_, static_cast<int64_t>(count_));
+    jsonkey(term_, "errors");
+    term_ += '[';
+    term_ += errors_;
+    term_ += "]}";
+    emit_(term_, true, ctx_);
+}
+
+void jsonwriter::refused() {
+    if (!usage_) return;
+    joining_ = true;
+    joined_.clear();
+    usage_();
+    joining_ = false;
+    adderror(joined_);
+}
+
+void jsonwriter::heading(const resultheading &h) {
+    // The heading's facts are members of the term's object, ahead of its
+    // results; a run without terms has nothing to add them to.
+    if (!interm_ || resultsopen_) return;
+    std::string &f = term_;
+    if (h.op == resultop::position) return;
+    jsonkey(f, "mode");
+    jsonstr(f, modename(h.mode));
+    if (h.op == resultop::search) {
+        jsonkey(f, "index");
+        jsonstr(f, idxtab[settings.idxno].id);
+        jsonkey(f, "match");
+        jsonstr(f, matchname(h.match));
+        jsonkey(f, "key");
+        jsonsjis(f, h.key);
+        return;
+    }
+    if (h.op != resultop::kanji) return;
+    if (h.key) {
+        if (h.iskanji) {
+            jsonkey(f, "kanji");
+            jsonsjis(f, h.key);
+        } else {
+            jsonkey(f, "reading");
+            jsonsjis(f, h.key);
+            jsonkey(f, "match");
+            jsonstr(f, matchname(h.match));
+        }
+    }
+    if (h.strokes > 0) {
+        jsonkey(f, "strokes");
+        jsonnum(f, h.strokes);
+    }
+    if (h.bushustrokes > 0) {
+        jsonkey(f, "radicalstrokes");
+        jsonnum(f, h.bushustrokes);
+    }
+    if (h.bushu > 0) {
+        jsonkey(f, "radical");
+        jsonnum(f, h.bushu);
+        jsonkey(f, "radicalname");
+        jsonsjis(f, h.bushuname ? h.bushuname : "");
+    }
+}
+
+void jsonwriter::columns(resultcols, int) {}
+
+// The results follow the term's other members in its object as they come.
+void jsonwriter::openresults() {
+    if (resultsopen_) return;
+    resultsopen_ = true;
+    jsonkey(term_, "results");
+    term_ += '[';
+}
+
+void jsonwriter::beginresult() {
+    closeentry();
+    if (interm_) {
+        // What the term holds so far is complete: hand it on.
+        if (term_.size() >= emitsize) {
+            emit_(term_, false, ctx_);
+            term_.clear();
+        }
+        if (resultsopen_)
+            term_ += ',';
+        else
+            openresults();
+        cur_ = &term_;
+    } else {
+        line_.clear();
+        cur_ = &line_;
+    }
+}
+
+void jsonwriter::endresult() {
+    if (!interm_) emit_(line_, true, ctx_);
+}
+
+void jsonwriter::closeentry() {
+    if (!entryopen_) return;
+    entryopen_ = false;
+    *cur_ += "]}";
+    endresult();
+}
+
+void jsonwriter::entry(const resultentry &e) {
+    beginresult();
+    std::string &o = *cur_;
+    o += '{';
+    bool first = true;
+    if (e.head) {
+        jsonkey(o, "headword", true);
+        jsonsjis(o, *e.head);
+        first = false;
+    }
+    jsonkey(o, "position", first);
+    jsonpos(o, static_cast<long>(e.pos.page), static_cast<long>(e.pos.offset));
+    jsonkey(o, "text");
+    jsonsjis(o, e.text ? e.text : "");
+    jsonkey(o, "links");
+    o += '[';
+    entryopen_ = true;
+    firstlink_ = true;
+}
+
+void jsonwriter::link(int mark, const std::string &path) {
+    if (!entryopen_) return;
+    std::string &o = *cur_;
+    if (!firstlink_) o += ',';
+    firstlink_ = false;
+    char code[8];
+    static const char hex[] = "0123456789abcdef";
+    code[0] = hex[linkmarklead >> 4];
+    code[1] = hex[linkmarklead & 15];
+    code[2] = hex[(mark >> 4) & 15];
+    code[3] = hex[mark & 15];
+    o += '{';
+    jsonkey(o, "mark", true);
+    jsonstr(o, std::string_view(code, 4));
+    jsonkey(o, "label");
+    jsonsjis(o, gaijistr(linkmarklead, mark));
+    jsonkey(o, "file");
+    jsonstr(o, path);
+    o += '}';
+}
+
+void jsonwriter::linksdone(int) {}
+
+void jsonwriter::keyline(const char *key, long count) {
+    beginresult();
+    std::string &o = *cur_;
+    o += '{';
+    jsonkey(o, "key", true);
+    jsonsjis(o, key);
+    jsonkey(o, "count");
+    jsonnum(o, count);
+    o += '}';
+    endresult();
+}
+
+void jsonwriter::headline(std::string_view head, long page, long offset, bool kanjiform) {
+    beginresult();
+    std::string &o = *cur_;
+    o += '{';
+    jsonkey(o, "headword", true);
+    jsonsjis(o, head);
+    jsonkey(o, "position");
+    jsonpos(o, page, kanjiform ? 0 : offset);
+    if (kanjiform) {
+        jsonkey(o, "menu");
+        jsonstr(o, menutab[menukanji].id);
+    }
+    if (interm_ && set_) {
+        jsonkey(o, "set");
+        jsonstr(o, set_);
+    }
+    o += '}';
+    endresult();
+}
+
+void jsonwriter::radicalline(std::string_view label, long number) {
+    beginresult();
+    std::string &o = *cur_;
+    o += '{';
+    jsonkey(o, "label", true);
+    jsonsjis(o, label);
+    jsonkey(o, "number");
+    jsonnum(o, number);
+    o += '}';
+    endresult();
+}
+
+void jsonwriter::kanjiset(resultset s) {
+    set_ = setname(s);
+}
+
+void jsonwriter::closing(uint64_t count, bool) {
+    count_ += count;
+}
+
+void jsonwriter::failure(const char *msg) {
+    adderror(msg ? msg : "");
+}
+
+void jsonwriter::message(const char *msg) {
+    if (joining_)
+        joined_ += msg;
+    else
+        adderror(msg);
+}
+
+// A message without its line ends: a term's member, or outside a term a
+// line {"errors": [...]} of its own.
+void jsonwriter::adderror(std::string_view msg) {
+    while (!msg.empty() && msg.back() == '\n')
+        msg.remove_suffix(1);
+    if (interm_) {
+        if (!errors_.empty()) errors_ += ',';
+        jsonsjis(errors_, msg);
+        return;
+    }
+    closeentry();
+    line_.clear();
+    line_ += '{';
+    jsonkey(line_, "errors", true);
+    line_ += '[';
+    jsonsjis(line_, msg);
+    line_ += "]}";
+    emit_(line_, true, ctx_);
+}
+
+void jsonstdout(std::string_view text, bool lineend, void *) {
+    putbytes(text.data(), text.size());
+    if (lineend) putbytes("\n", 1);
+}

@@ -1,0 +1,79 @@
+// Results as JSON Lines: one object per term (what it asked, its results,
+// the count the printed form shows with -v, and its failure messages), or,
+// where a command runs without terms (the listings, the radical list, the
+// full print, the export), one object per thing it produces. Every text is
+// UTF-8, whatever output code is chosen. The schema is in docs/json.md.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "commands/results.h"
+
+class jsonwriter final : public resultwriter {
+  public:
+    // The text goes to emit in pieces, lineend set with the last piece of
+    // each line (which has no line end of its own): a term with many
+    // results is handed on while it grows, never held whole.
+    using emitfn = void (*)(std::string_view text, bool lineend, void *ctx);
+    jsonwriter(emitfn emit, void *ctx);
+    ~jsonwriter();
+    jsonwriter(const jsonwriter &) = delete;
+    jsonwriter &operator=(const jsonwriter &) = delete;
+
+    // While attached, the messages that the readers and the search-term
+    // conversion print go into this writer's objects as failure messages,
+    // not to standard output. One writer is attached at a time.
+    void attach();
+    void detach();
+    // What a refused term adds to its failure messages: the text that fn
+    // prints (the usage text); none: nothing beyond the term's own message.
+    void setusage(void (*fn)()) { usage_ = fn; }
+    // The last object of a run without terms out (an entry waits for its
+    // links until the next thing comes).
+    void finish();
+
+    void termbegin(const char *term, resultterm kind) override;
+    void termend() override;
+    void refused() override;
+    void heading(const resultheading &h) override;
+    void columns(resultcols c, int width) override;
+    void entry(const resultentry &e) override;
+    void link(int mark, const std::string &path) override;
+    void linksdone(int count) override;
+    void keyline(const char *key, long count) override;
+    void headline(std::string_view head, long page, long offset, bool kanjiform) override;
+    void radicalline(std::string_view label, long number) override;
+    void kanjiset(resultset s) override;
+    void closing(uint64_t count, bool blank) override;
+    void failure(const char *msg) override;
+
+    // A message (internal text) printed through the output writer.
+    void message(const char *msg);
+
+  private:
+    void openresults();
+    void beginresult();
+    void endresult();
+    void closeentry();
+    void adderror(std::string_view msg);
+
+    emitfn emit_;
+    void *ctx_;
+    void (*usage_)() = nullptr;
+    bool interm_ = false;
+    std::string term_; // the term's object so far: its members, then its results
+    bool resultsopen_ = false;
+    std::string errors_; // its failure messages as JSON strings, comma-separated
+    uint64_t count_ = 0;
+    const char *set_ = nullptr; // the kanji search's current stage
+    std::string line_;          // the object of a run without terms
+    std::string *cur_ = nullptr;
+    bool entryopen_ = false, firstlink_ = true;
+    bool joining_ = false; // collecting the usage text into one message
+    std::string joined_;
+};
+
+// Writes to standard output, a line end after the last piece of a line (for
+// the program's own runs; ctx unused).
+void jsonstdout(std::string_view text, bool lineend, void *ctx);

@@ -1,0 +1,218 @@
+// Terms from standard input (the term "-"): each line answered exactly as
+// the same term on the command line, LF and CR LF, blank lines skipped, a
+// refused term ending the run; and one process driven through a pipe, term
+// by term, printed and as JSON.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/dictfixture.h"
+#include "support/jsonutil.h"
+#include "support/kanjifixture.h"
+#include "support/testutil.h"
+
+extern char **environ;
+
+namespace {
+
+fixdict maindict() {
+    fixdict d;
+    d.pages = {
+        {
+            {"あ", {"あ"}, "あ\n五十音の第一\n"},
+            {"あい", {"あい"}, "あい【愛】\n{DA:1}\n"},
+            {"あいかぎ", {"あいかぎ"}, "あいかぎ【合鍵】\n"},
+        },
+        {
+            {"かぎ", {"かぎ"}, "かぎ【鍵】\n"},
+            {"あい", {"あい"}, "あい【藍】\n"},
+        },
+    };
+    d.tables = {{1, {"FIG1"}}};
+    d.media = {"multim/fractal/FIG1.fif"};
+    return d;
+}
+
+TEST(stdinterms, sameascommandline) {
+    tempdir t;
+    writedict(t, maindict());
+    writekanji(t, [] {
+        fixkanjidict k;
+        k.kanji = {{"哀", {"あい"}, 9, 31}, {"愛", {"あい"}, 13, 76}, {"一", {"いち"}, 1, 1}};
+        k.radstrokes = {{1, 1}, {31, 3}, {76, 4}};
+        return k;
+    }());
+    const std::string d = "-d" + t.path();
+    // Exact, suffix (another index and list), position, prefix and exact
+    // again: the files kept open are switched and found again.
+    const std::vector<std::string> terms = {"ai", "*kagi", "1.0", "nai", "a*", "ai", "2.0"};
+    std::string lines;
+    for (const std::string &term : terms)
+        lines += term + (lines.size() % 2 ? "\r\n" : "\n") + (term == "1.0" ? "\n \t\n" : "");
+    struct row {
+        const char *name;
+        std::vector<std::string> opts;
+        std::vector<std::string> terms;
+        std::string input;
+    } rows[] = {
+        {"entries", {}, terms, lines},
+        {"key lists", {"-x"}, terms, lines},
+        {"headword lists", {"-l"}, terms, lines},
+        {"JSON", {"--json"}, terms, lines},
+        {"-v", {"-v"}, terms, lines},
+        {"the kanji dictionary", {"-m2"}, {"ai", "2.0", "/1", "ai"}, "ai\n2.0\n/1\nai"},
+        {"no line end at the end", {}, {"ai"}, "ai"},
+        {"nothing", {}, {}, ""},
+    };
+    for (const auto &r : rows) {
+        std::vector<std::string> cmd{d};
+        cmd.insert(cmd.end(), r.opts.begin(), r.opts.end());
+        std::vector<std::string> args = cmd;
+        args.push_back("-");
+        runresult in = runkotomaruin(args, r.input);
+        EXPECT_EQ(in.status, 0) << r.name;
+        std::string want;
+        if (!r.terms.empty()) {
+            cmd.insert(cmd.end(), r.terms.begin(), r.terms.end());
+            want = runok(cmd);
+        }
+        EXPECT_EQ(in.out, want) << r.name;
+    }
+}
+
+TEST(stdinterms, missingfiles) {
+    // A file that cannot be opened is tried again for every term, and said
+    // again, as on the command line: only open files are kept.
+    tempdir t;
+    fixdict f = maindict();
+    f.writedat = false;
+    f.revidxname.clear();
+    writedict(t, f);
+    const std::string d = "-d" + t.path();
+    const std::vector<std::string> terms = {"ai", "*kagi", "kagi", "1.0", "-l", "kagi"};
+    std::string lines;
+    for (const std::string &term : terms)
+        lines += term + "\n";
+    std::vector<std::string> cl{d};
+    cl.insert(cl.end(), terms.begin(), terms.end());
+    EXPECT_EQ(runkotomaruin({d, "-"}, lines).out, runok(cl));
+    EXPECT_EQ(runkotomaruin({d, "--json", "-"}, lines).out,
+              runok({d, "--json", "ai", "*kagi", "kagi", "1.0", "-l", "kagi"}));
+}
+
+TEST(stdinterms, refusedterm) {
+    tempdir t;
+    writedict(t, maindict());
+    const std::string d = "-d" + t.path();
+    // The run ends where the command line's would, with status 1.
+    runresult in = runkotomaruin({d, "-"}, "ai\n*\nkagi\n");
+    runresult cl = runkotomaru({d, "ai", "*", "kagi"});
+    EXPECT_EQ(in.status, 1);
+    EXPECT_EQ(in.out, cl.out);
+    // "-" among other terms is a term of its own, as it always was.
+    EXPECT_EQ(runkotomaruin({d, "ai", "-"}, "kagi\n").out, runok({d, "ai", "-"}));
+}
+
+// The program with a pipe to its standard input and one from its standard
+// output, for a conversation: write a term, read its answer, and so on.
+class conversation {
+  public:
+    explicit conversation(const std::vector<std::string> &args) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        for (int fd : {in[0], in[1], out[0], out[1]})
+            posix_spawn_file_actions_addclose(&fa, fd);
+        std::vector<std::string> a{KOTOMARU_BIN};
+        a.insert(a.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (auto &s : a)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&pid_, KOTOMARU_BIN, &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+        if (rc != 0) throw std::runtime_error("cannot run the program");
+    }
+    ~conversation() {
+        if (to_ >= 0) close(to_);
+        close(from_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    conversation(const conversation &) = delete;
+    conversation &operator=(const conversation &) = delete;
+
+    void say(const std::string &s) {
+        ASSERT_EQ(write(to_, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    }
+    // Reads until n bytes have come, or a line when n is 0; what came
+    // before the program fell silent for 30 seconds.
+    std::string hear(size_t n) {
+        std::string got;
+        while (n ? got.size() < n : got.find('\n') == std::string::npos) {
+            pollfd p{from_, POLLIN, 0};
+            if (poll(&p, 1, 30000) <= 0) break;
+            char c;
+            if (read(from_, &c, 1) != 1) break;
+            got.push_back(c);
+        }
+        return got;
+    }
+    // Ends the input; the exit status.
+    int end() {
+        close(to_);
+        to_ = -1;
+        int st = 0;
+        waitpid(pid_, &st, 0);
+        pid_ = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+};
+
+TEST(stdinterms, termbyterm) {
+    tempdir t;
+    writedict(t, maindict());
+    const std::string d = "-d" + t.path();
+    {
+        // Each answer arrives before the next term is written.
+        conversation c({d, "-cu", "-"});
+        for (const char *term : {"ai", "kagi", "1.0", "umi", "a*"}) {
+            const std::string want = runok({d, "-cu", term});
+            if (want.empty()) continue; // nothing to wait for
+            c.say(std::string(term) + "\n");
+            EXPECT_EQ(c.hear(want.size()), want) << term;
+        }
+        EXPECT_EQ(c.end(), 0);
+    }
+    {
+        // With --json every term is answered by one line, found or not.
+        conversation c({d, "--json", "-"});
+        for (const char *term : {"ai", "umi", "1.0", "*kagi", "9.9"}) {
+            c.say(std::string(term) + "\r\n");
+            const std::string line = c.hear(0);
+            std::vector<json> o = jsonlines(line);
+            ASSERT_EQ(o.size(), 1u) << term;
+            EXPECT_EQ(o[0].at("term"), term);
+            EXPECT_EQ(line, runok({d, "--json", term})) << term;
+        }
+        EXPECT_EQ(c.end(), 2); // 9.9 was not found
+    }
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// The JSON encoder: escapes, malformed UTF-8, and internal text converted
+// exactly as the UTF-8 output prints it (the output writer is the oracle).
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "base/settings.h"
+#include "support/testutil.h"
+#include "text/gaiji.h"
+#include "text/output.h"
+#include "json/json.h"
+
+namespace {
+
+// The string that a JSON text holds, as a real parser reads it; the parser
+// refuses malformed UTF-8.
+std::string parsed(const std::string &json) {
+    return nlohmann::json::parse(json).get<std::string>();
+}
+
+std::string str(const std::string &s) {
+    std::string out;
+    jsonstr(out, s);
+    return out;
+}
+
+std::string sjis(const std::string &s) {
+    std::string out;
+    jsonsjis(out, s);
+    return out;
+}
+
+TEST(json, strings) {
+    const std::string fffd = h("EF BF BD");
+    struct row {
+        const char *name;
+        std::string in, json;
+    } rows[] = {
+        {"plain", "abc def", "\"abc def\""},
+        {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"line ends and tab", "a\nb\r\tc", "\"a\\nb\\r\\tc\""},
+        {"other controls", h("01 08 0C 1F 7F"), "\"\\u0001\\b\\f\\u001f\x7f\""},
+        {"UTF-8 kept", u8s(u8"たべる€"), "\"" + u8s(u8"たべる€") + "\""},
+        {"four-byte character", h("F0 9F 98 80"), "\"" + h("F0 9F 98 80") + "\""},
+        {"lone continuation byte", h("61 80 62"), "\"a" + fffd + "b\""},
+        {"overlong form", h("C0 AF"), "\"" + fffd + fffd + "\""},
+        {"surrogate", h("ED A0 80"), "\"" + fffd + fffd + fffd + "\""},
+        {"above U+10FFFF", h("F4 90 80 80"), "\"" + fffd + fffd + fffd + fffd + "\""},
+        {"cut at the end", h("E3 81"), "\"" + fffd + fffd + "\""},
+        {"Shift-JIS is no UTF-8", h("82A0"), "\"" + fffd + fffd + "\""},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(hexof(str(r.in)), hexof(r.json)) << r.name;
+        EXPECT_NO_THROW(parsed(str(r.in))) << r.name;
+    }
+    EXPECT_EQ(parsed(str("a\"\\\n\x01")), "a\"\\\n\x01");
+}
+
+TEST(json, internaltextasutf8output) {
+    ASSERT_EQ(loadgaiji(), 0);
+    ASSERT_EQ(setgaiji("f0b9 \"q\"\t\\"), 0); // a substitute that needs escapes
+    settings.kcode = kcodeutf8;
+    struct row {
+        const char *name;
+        std::string in;
+    } rows[] = {
+        {"kana and kanji", "たべる【食べる】"},
+        {"built-in substitute", h("F0B8") + "x"},
+        {"link mark", h("F7DA")},
+        {"substitute with quotes and a tab", h("F0B9")},
+        {"external character without substitute", h("F0 40")},
+        {"lead byte F9 and up", h("F9 40 FC FC")},
+        {"pair without a UTF-8 form", h("85 40")},
+        {"byte 80", h("61 80 62")},
+        {"half-width katakana pair", h("B1 B2")},
+        {"lone lead byte at the end", "あ" + h("82")},
+        {"control characters", "a\tb\nc" + h("01")},
+    };
+    for (const auto &r : rows) {
+        const std::string json = sjis(r.in);
+        std::string want = capture([&] { putmsg(r.in.c_str()); });
+        std::string got;
+        ASSERT_NO_THROW(got = parsed(json)) << r.name << ": " << hexof(json);
+        EXPECT_EQ(hexof(got), hexof(want)) << r.name;
+    }
+    EXPECT_EQ(parsed(sjis(h("85 40"))), "[8540]");
+    EXPECT_EQ(parsed(sjis(h("F0B9"))), "\"q\"\t\\");
+}
+
+TEST(json, everypairconverts) {
+    // Every lead byte with every second byte, each external character too,
+    // comes out as -cu prints it and as valid JSON: a half-width katakana
+    // byte pairs with what follows, a quote or a line end too.
+    ASSERT_EQ(loadgaiji(), 0);
+    settings.kcode = kcodeutf8;
+    std::string all;
+    for (int l = 0x81; l <= 0xFF; l++)
+        for (int t = 0x01; t <= 0xFF; t++) {
+            all += static_cast<char>(l);
+            all += static_cast<char>(t);
+        }
+    const std::string want = capture([&] { putmsg(all.c_str()); });
+    EXPECT_EQ(parsed(sjis(all)), want);
+}
+
+} // namespace
