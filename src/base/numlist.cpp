@@ -15,7 +15,8 @@ int readnumlist(rofile &f, uint64_t filesize, uint64_t start, uint32_t count, nu
     } catch (const std::bad_alloc &) {
         return -1;
     }
-    if (!f.readat(start, out.data(), bytes)) {
+    // Short lists come from the window; a long one is read straight in.
+    if (!f.readrec(start, out.data(), bytes)) {
         numlist().swap(out);
         return -1;
     }

@@ -7,9 +7,12 @@
 // 4 + 8 * (p - 1)       8    page p: file offset and length (at most 32000)
 // anywhere         length    page p's data, Shift-JIS with CR line ends
 //
-// The directory is not kept: every load of another page reads its entry
-// again. A length above 32000 is refused before anything lands in the page
-// buffer, and a page that runs past the end of the file fails as a short read.
+// The directory entry of another page comes from the file's window, which
+// holds the entries of its neighbours too, so a run over many pages does not
+// read the directory for each; the page itself is read straight into the
+// page buffer. A length above 32000 is refused before anything lands in the
+// page buffer, and a page that runs past the end of the file fails as a
+// short read.
 #include "files/dat.h"
 
 #include <string>

@@ -10,6 +10,7 @@
 //
 // The file may be damaged: item positions are computed wide, and a list that
 // would run past the end of the file is refused before anything is allocated.
+// Items and short lists come from the file's window.
 #include "files/dn.h"
 
 #include "base/byteorder.h"
@@ -58,7 +59,7 @@ int dnitem(uint32_t n, numlist &list) {
     if (!st.f.isopen()) return -1;
     if (n - 1 >= st.dnhdr[dnwcount]) return -1;
     unsigned char item[dnitemlen];
-    if (!st.f.file.readat(dnitempos(st.dnhdr[dnwitemsize], n), item, sizeof item)) return -1;
+    if (!st.f.file.readrec(dnitempos(st.dnhdr[dnwitemsize], n), item, sizeof item)) return -1;
     uint32_t off = get32le(item + dnolistoff);
     uint32_t len = get32le(item + dnolistlen);
     if (len == 0) return 0;

@@ -16,6 +16,9 @@
 // refused at open, every page and list read is bounded by the level's page
 // count and the file's size, and anything that does not fit fails as a
 // short read would.
+//
+// Pages are read straight into the page buffer; element lists, which the
+// items of neighbouring keys place side by side, come from the file's window.
 #include "files/idx.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 // LST reader: the list of headwords behind an index, read record by record
-// from the file (nothing cached), and the header lines of the -zh report.
+// (neighbouring records come from the file's window), and the header lines
+// of the -zh report.
 //
 // File layout (32-bit little-endian fields; details in lstformat.h):
 // OFFSET   SIZE  DESCRIPTION

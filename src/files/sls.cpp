@@ -14,7 +14,8 @@
 // The file may be damaged: an item size of 0, above 65535 or too small for
 // the fields the header places in it is refused at open (so the walk always
 // advances), and a list that would run past the end of the file is refused
-// before anything is allocated.
+// before anything is allocated. Items and short lists come from the file's
+// window.
 #include "files/sls.h"
 
 #include <new>
@@ -92,7 +93,7 @@ int slsitem(uint32_t n, numlist &list) {
     list.clear();
     if (!st.f.isopen()) return -1;
     if (n - 1 >= st.slshdr[slswcount]) return -1;
-    if (!st.f.file.readat(slsitempos(itemsize(), n), st.item.data(), itemsize())) return -1;
+    if (!st.f.file.readrec(slsitempos(itemsize(), n), st.item.data(), itemsize())) return -1;
     const uint32_t l = st.slshdr[slswlabelsize], a = st.slshdr[slswauxsize];
     uint32_t off = get32le(st.item.data() + slslistoff(l, a));
     uint32_t len = get32le(st.item.data() + slslistlen(l, a));
@@ -113,7 +114,7 @@ int slsnext(int flag, std::vector<unsigned char> &out) {
     }
     uint64_t at = st.nextpos;
     st.nextpos += itemsize(); // a short read leaves the walk at its end
-    if (!st.f.file.readat(at, out.data(), out.size())) {
+    if (!st.f.file.readrec(at, out.data(), out.size())) {
         std::vector<unsigned char>().swap(out);
         return -1;
     }
