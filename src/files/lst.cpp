@@ -9,10 +9,13 @@
 //                page (4), offset (4)
 #include "files/lst.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "base/byteorder.h"
+#include "base/fileio.h"
+#include "base/numlist.h"
 #include "files/lstformat.h"
 #include "files/reader.h"
 #include "text/output.h"
@@ -87,4 +90,18 @@ int lstnext(int flag, lstrec &out) {
     if (!st.f.isopen()) return -1;
     if (flag == 0 && !st.f.file.seek(lstrecpos(1))) return -1;
     return readrec(out);
+}
+
+uint64_t lstroom() {
+    if (!st.f.isopen()) return anylength;
+    return std::min<uint64_t>(st.count, lstrecords(st.f.size));
+}
+
+uint64_t lstroomof(const char *path) {
+    rofile f;
+    unsigned char hdr[lsthdrlen];
+    if (!f.open(path) || f.size() < 0) return anylength;
+    // A file too short for its header holds no record.
+    if (!f.readat(0, hdr, sizeof hdr)) return 0;
+    return std::min<uint64_t>(get32le(hdr + lstocount), lstrecords(uint64_t(f.size())));
 }

@@ -27,3 +27,10 @@ int lstclose();
 int lsthead();
 int lstread(uint32_t n, lstrec &out);
 int lstnext(int flag, lstrec &out);
+// The records the open list has: those its count declares and its file
+// holds. The element numbers of an index name them, so no sound list of
+// numbers is longer; anylength when no list file is open.
+uint64_t lstroom();
+// The same for the list file at path, read without opening the reader;
+// anylength when it cannot be read.
+uint64_t lstroomof(const char *path);

@@ -13,14 +13,16 @@
 //
 // The file may be damaged: an item size of 0, above 65535 or too small for
 // the fields the header places in it is refused at open (so the walk always
-// advances), and a list that would run past the end of the file is refused
-// before anything is allocated. Items and short lists come from the file's
-// window.
+// advances), and a list longer than the open list file has records, or one
+// that would run past the end of the file, is refused before anything is
+// allocated. Items and short lists come from the file's window.
 #include "files/sls.h"
 
+#include <algorithm>
 #include <new>
 
 #include "base/byteorder.h"
+#include "files/lst.h"
 #include "files/reader.h"
 #include "files/slsformat.h"
 #include "text/output.h"
@@ -98,7 +100,9 @@ int slsitem(uint32_t n, numlist &list) {
     uint32_t off = get32le(st.item.data() + slslistoff(l, a));
     uint32_t len = get32le(st.item.data() + slslistlen(l, a));
     if (len == 0) return -1; // an empty list is no list
-    return readnumlist(st.f.file, st.f.size, uint64_t(st.slshdr[slswtable]) + off, len, list);
+    // The numbers name records of the kanji list opened with this file.
+    return readnumlist(st.f.file, st.f.size, uint64_t(st.slshdr[slswtable]) + off, len, lstroom(),
+                       list);
 }
 
 int slsnext(int flag, std::vector<unsigned char> &out) {
@@ -119,6 +123,12 @@ int slsnext(int flag, std::vector<unsigned char> &out) {
         return -1;
     }
     return 0;
+}
+
+uint64_t slsroom() {
+    if (!st.f.isopen()) return anylength;
+    const uint64_t held = st.f.size < slshdrlen ? 0 : (st.f.size - slshdrlen) / itemsize();
+    return std::min<uint64_t>(st.slshdr[slswcount], held);
 }
 
 uint32_t slslabelsize() {
