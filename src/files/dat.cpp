@@ -15,6 +15,7 @@
 // short read.
 #include "files/dat.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/byteorder.h"
@@ -71,18 +72,23 @@ int dattext(uint32_t page, uint32_t offset, std::string &out) {
     if (!st.f.isopen() || datpage(page) != 0) return -1;
     const uint32_t len = st.cache.len;
     if (offset >= len) return -1;
-    // The whole entry is copied, however long: a page holds at most 32000 bytes.
+    // The whole entry is copied, however long: a page holds at most 32000
+    // bytes. Line by line, each CR becoming LF; the copy ends at the empty
+    // line (a CR that another CR follows) or with the page.
     const char *data = st.cache.data.data();
+    const char *from = data + offset, *end = data + len;
     out.clear();
-    for (uint32_t i = offset; i < len; i++) {
-        if (data[i] != '\r') {
-            out.push_back(data[i]);
-            continue;
+    for (;;) {
+        const auto *cr = static_cast<const char *>(std::memchr(from, '\r', size_t(end - from)));
+        if (!cr) {
+            out.append(from, end);
+            return 0;
         }
+        out.append(from, cr);
         out.push_back('\n');
-        if (i + 1 < len && data[i + 1] == '\r') break;
+        from = cr + 1;
+        if (from == end || *from == '\r') return 0;
     }
-    return 0;
 }
 
 int datdump(uint32_t first, uint32_t last) {
