@@ -70,8 +70,7 @@ struct fdguard {
 } // namespace
 
 rofile::rofile(rofile &&o) noexcept
-    : fd_(o.fd_), size_(o.size_), pos_(o.pos_), win_(std::move(o.win_)), winpos_(o.winpos_),
-      winlen_(o.winlen_), fill_(o.fill_) {
+    : fd_(o.fd_), size_(o.size_), pos_(o.pos_), win_{std::move(o.win_[0]), std::move(o.win_[1])} {
     o.fd_ = -1;
     o.reset();
 }
@@ -82,10 +81,8 @@ rofile &rofile::operator=(rofile &&o) noexcept {
         fd_ = o.fd_;
         size_ = o.size_;
         pos_ = o.pos_;
-        win_ = std::move(o.win_);
-        winpos_ = o.winpos_;
-        winlen_ = o.winlen_;
-        fill_ = o.fill_;
+        for (int i = 0; i < 2; i++)
+            win_[i] = std::move(o.win_[i]);
         o.fd_ = -1;
         o.reset();
     }
@@ -99,10 +96,8 @@ rofile::~rofile() {
 void rofile::reset() {
     size_ = -1;
     pos_ = 0;
-    std::vector<char>().swap(win_);
-    winpos_ = 0;
-    winlen_ = 0;
-    fill_ = 0;
+    for (windowbuf &w : win_)
+        w = windowbuf{};
 }
 
 bool rofile::open(const char *path) {
@@ -129,16 +124,16 @@ bool rofile::seek(uint64_t offset) {
     return true;
 }
 
-long rofile::fetch(uint64_t offset, void *buf, size_t n) {
+long rofile::fetch(uint64_t offset, void *buf, size_t n, windowbuf &w) {
     if (fd_ < 0) return -1;
     if (n == 0) return 0; // an empty list has no storage to copy to
     if (n > window) return preadall(fd_, offset, buf, n);
-    if (offset < winpos_ || offset - winpos_ + n > winlen_) {
+    if (offset < w.pos || offset - w.pos + n > w.len) {
         // A miss that runs over the window's end, or lies just after it,
         // goes on a run: the window doubles. Any other starts again small.
         const bool onward =
-            winlen_ > 0 && offset >= winpos_ && offset - winpos_ < uint64_t(winlen_) + fill_;
-        size_t fill = onward ? std::min(fill_ * 2, window) : minwindow;
+            w.len > 0 && offset >= w.pos && offset - w.pos < uint64_t(w.len) + w.fill;
+        size_t fill = onward ? std::min(w.fill * 2, window) : minwindow;
         // From the block boundary at or before offset, so that a step back
         // stays inside, unless the record would not fit then.
         uint64_t start = offset - offset % minwindow;
@@ -146,27 +141,27 @@ long rofile::fetch(uint64_t offset, void *buf, size_t n) {
         const size_t need = static_cast<size_t>(offset - start) + n;
         fill = std::max(fill, std::min(window, (need + minwindow - 1) / minwindow * minwindow));
         try {
-            if (win_.size() < fill) win_.resize(fill);
+            if (w.bytes.size() < fill) w.bytes.resize(fill);
         } catch (const std::bad_alloc &) {
             return preadall(fd_, offset, buf, n); // no window, then
         }
-        winlen_ = 0;
-        const long got = preadall(fd_, start, win_.data(), fill);
+        w.len = 0;
+        const long got = preadall(fd_, start, w.bytes.data(), fill);
         if (got < 0) return -1;
-        winpos_ = start;
-        winlen_ = static_cast<size_t>(got);
-        fill_ = fill;
+        w.pos = start;
+        w.len = static_cast<size_t>(got);
+        w.fill = fill;
         // Offset may lie beyond the end of the file, and so beyond the window.
-        if (offset - start >= winlen_) return 0;
+        if (offset - start >= w.len) return 0;
     }
-    const size_t at = static_cast<size_t>(offset - winpos_);
-    const size_t have = std::min(n, winlen_ - at);
-    std::memcpy(buf, win_.data() + at, have);
+    const size_t at = static_cast<size_t>(offset - w.pos);
+    const size_t have = std::min(n, w.len - at);
+    std::memcpy(buf, w.bytes.data() + at, have);
     return static_cast<long>(have);
 }
 
 long rofile::read(void *buf, size_t n) {
-    long got = fetch(pos_, buf, n);
+    long got = fetch(pos_, buf, n, win_[0]);
     if (got > 0) pos_ += uint64_t(got);
     return got;
 }
@@ -175,8 +170,8 @@ bool rofile::readat(uint64_t offset, void *buf, size_t n) {
     return fd_ >= 0 && preadall(fd_, offset, buf, n) == static_cast<long>(n);
 }
 
-bool rofile::readrec(uint64_t offset, void *buf, size_t n) {
-    return fetch(offset, buf, n) == static_cast<long>(n);
+bool rofile::readrec(uint64_t offset, void *buf, size_t n, int stream) {
+    return fetch(offset, buf, n, win_[stream == 0 ? 0 : 1]) == static_cast<long>(n);
 }
 
 int savefile(const char *path, std::string_view bytes) {

@@ -14,7 +14,7 @@
 // handle keeps a logical position for read, so no call moves a file
 // offset), and small record reads are served from a window: a stretch of
 // the file held while the file is open. The dictionary does not change
-// during a run, so the window is never checked against the file again.
+// during a run, so a window is never checked against the file again.
 class rofile {
   public:
     // The window's size: a window starts at a block of minwindow bytes and
@@ -48,24 +48,29 @@ class rofile {
     // Reads exactly n bytes at offset straight from the file (a page);
     // false on an error or a short read.
     bool readat(uint64_t offset, void *buf, size_t n);
-    // The same for a record, an entry or a short list: from the window,
-    // which a miss moves to offset with one read. Longer reads go straight
-    // to the file.
-    bool readrec(uint64_t offset, void *buf, size_t n);
+    // The same for a record, an entry or a short list: from a window, which
+    // a miss moves to offset with one read. Reads of two kinds that each run
+    // on through the file (an index's pages and its lists) keep a window of
+    // their own, told apart by stream (0 or 1). Longer reads go straight to
+    // the file.
+    bool readrec(uint64_t offset, void *buf, size_t n, int stream = 0);
     // Size of the file in bytes when it was opened, or -1.
     int64_t size() const { return size_; }
 
   private:
-    long fetch(uint64_t offset, void *buf, size_t n);
+    struct windowbuf {
+        std::vector<char> bytes; // file bytes pos .. pos + len - 1
+        uint64_t pos = 0;
+        size_t len = 0;
+        size_t fill = 0; // bytes it was last filled with
+    };
+    long fetch(uint64_t offset, void *buf, size_t n, windowbuf &w);
     void reset();
 
     int fd_ = -1;
     int64_t size_ = -1;
     uint64_t pos_ = 0;
-    std::vector<char> win_; // file bytes winpos_ .. winpos_ + winlen_ - 1
-    uint64_t winpos_ = 0;
-    size_t winlen_ = 0;
-    size_t fill_ = 0; // bytes the window was last filled with
+    windowbuf win_[2];
 };
 
 // Writes bytes to path (created or truncated); 0 or -1.

@@ -19,8 +19,8 @@
 // (listroom): a count beyond them is damage, however large the file (a
 // sparse one can hold gigabytes of nothing).
 //
-// Pages are read straight into the page buffer; element lists, which the
-// items of neighbouring keys place side by side, come from the file's window.
+// Pages and element lists (which the items of neighbouring keys place side
+// by side) come from two windows of the file, one for each.
 #include "files/idx.h"
 
 #include <cstdio>
@@ -39,6 +39,7 @@
 namespace {
 
 constexpr const char *kind = "インデックス";
+constexpr int pagestream = 1; // the window of the pages; lists use the other
 
 struct idxstate {
     dictfile f;
@@ -68,7 +69,12 @@ int leaflevel() {
 // do not exist, whatever lies at their position.
 int loadpage(int level, uint64_t p) {
     if (level < 0 || level > leaflevel() || p >= st.lay.levelpages[level]) return -1;
-    return st.f.file.readat(idxpagepos(st.lay, level, p), st.page.data(), st.lay.pagesize) ? 0 : -1;
+    // Pages keep a window of their own, beside the lists': an enumeration
+    // reads the leaf pages one after another.
+    return st.f.file.readrec(idxpagepos(st.lay, level, p), st.page.data(), st.lay.pagesize,
+                             pagestream)
+               ? 0
+               : -1;
 }
 
 const unsigned char *slotat(uint32_t i) {

@@ -81,7 +81,8 @@ TEST(rofile, readsmatchthefile) {
         const std::string want = at < bytes.size() ? bytes.substr(at, n) : "";
         switch (i % 3) {
         case 0:
-            ASSERT_EQ(f.readrec(at, buf.data(), n), fits) << i;
+            // The two windows in turn, as an index's pages and lists use them.
+            ASSERT_EQ(f.readrec(at, buf.data(), n, (i / 3) % 2), fits) << i;
             if (fits) {
                 ASSERT_EQ(buf, want) << i;
             }
