@@ -3,12 +3,15 @@
 # the same four times over (make realdict4x), timed with hyperfine against
 # standard tools doing the same work on the same data:
 #   prefix    か* (ka*) printing every entry, against grep -c of the keys that
-#             begin with か in the index's own key list (kotomaru -x);
+#             begin with か in the index's own key list (kotomaru -x), grep
+#             both byte-wise (LC_ALL=C) and in C.UTF-8 (the locale of a
+#             default session here, in which it reads the Shift-JIS keys as
+#             invalid UTF-8, as the first measurements did);
 #   exact     ことば (kotoba), against look(1) on the sorted key list;
 #   print     -p and -ce -p, against cat and iconv over the printed text.
-# Each line gives the medians with min and max in ms, the ratio kotomaru /
-# tool of the medians, and then the growth of each median from 1x to 4x.
-# Last, the peak resident size of every kind of search and of -p.
+# Each line gives the median with min and max in ms and the ratio of
+# kotomaru's median to the tool's; then the growth of each median from 1x to
+# 4x. Last, the peak resident size of every kind of search and of -p.
 # Usage: bash bench/bench-search.sh [BUILD-DIR]
 #   BENCH_RUNS: least hyperfine runs per command (default 20).
 # Other work on the machine moves the figures: read min and median together.
@@ -49,30 +52,39 @@ prepare() {
     "$bin" "-d$dict" -p >"$out/text.sjis"
 }
 
-# hyperfine over two commands (no shell between); the CSV row of each:
-# command,mean,stddev,median,user,system,min,max (seconds).
-timepair() {
-    local csv=$1
+# hyperfine over named commands (name, command, name, command, ...; no shell
+# between); one CSV row each: command,mean,stddev,median,user,system,min,max
+# (seconds), kotomaru's first; names without commas. LOCALE, when set, is
+# the locale they run in.
+timeall() {
+    local csv=$1 args=()
     shift
-    hyperfine -N --style none --warmup 3 --min-runs "$runs" --export-csv "$csv" "$@" \
-        >/dev/null 2>&1
+    while [ $# -gt 0 ]; do
+        args+=(-n "$1" "$2")
+        shift 2
+    done
+    LC_ALL=${LOCALE:-C} hyperfine -N --style none --warmup 3 --min-runs "$runs" \
+        --export-csv "$csv" "${args[@]}" >/dev/null 2>&1
 }
 
-# name, the dictionary's CSVs at 1x and 4x.
+# The operation's name and its CSVs at 1x and 4x (the same commands in each).
 report() {
     local name=$1 one=$2 four=$3
     awk -F, -v name="$name" '
-        FNR == 1 { file++ }
-        FNR == 2 { med[file, 1] = $4; lo[file, 1] = $7; hi[file, 1] = $8 }
-        FNR == 3 { med[file, 2] = $4; lo[file, 2] = $7; hi[file, 2] = $8 }
+        FNR == 1 { f++; next }
+        { n = FNR - 1; cmd[n] = $1; med[f, n] = $4; lo[f, n] = $7; hi[f, n] = $8; rows = n }
         END {
-            for (f = 1; f <= 2; f++)
-                printf "%-8s %s kotomaru %8.2f ms (%7.2f .. %7.2f)   tool %8.2f ms (%7.2f .. %7.2f)   ratio %5.2f\n",
-                    name, f == 1 ? "1x" : "4x",
-                    med[f, 1] * 1000, lo[f, 1] * 1000, hi[f, 1] * 1000,
-                    med[f, 2] * 1000, lo[f, 2] * 1000, hi[f, 2] * 1000, med[f, 1] / med[f, 2]
-            printf "%-8s growth 1x to 4x: kotomaru %5.2f   tool %5.2f\n",
-                name, med[2, 1] / med[1, 1], med[2, 2] / med[1, 2]
+            for (s = 1; s <= 2; s++)
+                for (i = 1; i <= rows; i++) {
+                    printf "%-8s %s  %-26s %8.2f ms (%7.2f .. %7.2f)", i == 1 ? name : "",
+                        s == 1 ? "1x" : "4x", cmd[i], med[s, i] * 1000, lo[s, i] * 1000, hi[s, i] * 1000
+                    if (i > 1) printf "   kotomaru / this %5.2f", med[s, 1] / med[s, i]
+                    printf "\n"
+                }
+            printf "%-8s growth 1x to 4x:", name
+            for (i = 1; i <= rows; i++)
+                printf "%s %s %.2f", i == 1 ? "" : ",", cmd[i], med[2, i] / med[1, i]
+            printf "\n"
         }' "$one" "$four"
 }
 
@@ -84,10 +96,16 @@ for scale in 1 4; do
     hits=$("$bin" "-d$d" -l 'ka*' | grep -c .)
     keys=$(grep -c -f "$w/ka.pat" "$w/keys.sjis")
     echo "${scale}x: $(wc -l <"$w/keys.sjis") keys; ka* prints $hits entries under $keys keys"
-    timepair "$w/prefix.csv" "$bin -d$d ka*" "grep -c -f $w/ka.pat $w/keys.sjis"
-    timepair "$w/exact.csv" "$bin -d$d kotoba" "look ことば $w/keys.utf8"
-    timepair "$w/print.csv" "$bin -d$d -p" "cat $w/text.sjis"
-    timepair "$w/printeuc.csv" "$bin -d$d -ce -p" "iconv -f CP932 -t EUC-JP-MS $w/text.sjis"
+    timeall "$w/prefix.csv" "kotomaru ka*" "$bin -d$d ka*" \
+        "grep -c (LC_ALL=C)" "grep -c -f $w/ka.pat $w/keys.sjis"
+    LOCALE=C.UTF-8 timeall "$w/prefixutf8.csv" \
+        "grep -c (C.UTF-8)" "grep -c -f $w/ka.pat $w/keys.sjis"
+    tail -n +2 "$w/prefixutf8.csv" >>"$w/prefix.csv"
+    timeall "$w/exact.csv" "kotomaru kotoba" "$bin -d$d kotoba" \
+        "look" "look ことば $w/keys.utf8"
+    timeall "$w/print.csv" "kotomaru -p" "$bin -d$d -p" "cat" "cat $w/text.sjis"
+    timeall "$w/printeuc.csv" "kotomaru -ce -p" "$bin -d$d -ce -p" \
+        "iconv to EUC-JP-MS" "iconv -f CP932 -t EUC-JP-MS $w/text.sjis"
 done
 for t in prefix exact print printeuc; do
     report "$t" "$work/1/$t.csv" "$work/4/$t.csv"

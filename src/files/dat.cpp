@@ -81,10 +81,10 @@ int dattext(uint32_t page, uint32_t offset, std::string &out) {
     for (;;) {
         const auto *cr = static_cast<const char *>(std::memchr(from, '\r', size_t(end - from)));
         if (!cr) {
-            out.append(from, end);
+            out.append(from, size_t(end - from));
             return 0;
         }
-        out.append(from, cr);
+        out.append(from, size_t(cr - from));
         out.push_back('\n');
         from = cr + 1;
         if (from == end || *from == '\r') return 0;
