@@ -20,8 +20,10 @@ class rofile {
     // The window's size: a window starts at a block of minwindow bytes and
     // doubles, up to window, while the reads go on after its end, so a run of
     // records read one after another costs one system call per window,
-    // while scattered reads cost no more than reads of their own.
-    static constexpr size_t window = 65536;
+    // while scattered reads cost no more than reads of their own. Larger
+    // windows read no faster (a prefix search's records and lists come in
+    // runs of a few hundred kilobytes) and cost memory.
+    static constexpr size_t window = 16384;
     static constexpr size_t minwindow = 4096;
 
     rofile() = default;
