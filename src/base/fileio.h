@@ -1,41 +1,86 @@
-// Files for the readers and writers: a non-copyable read-only descriptor that
-// closes itself, and whole-file writing for the writers and tools.
+// Files for the readers and writers: a non-copyable read-only handle that
+// closes itself and reads at positions, and whole-file writing and reading
+// for the writers and tools.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+// A dictionary file open for reading. Every read names its position (the
+// handle keeps a logical position for read, so no call moves a file
+// offset), and small record reads are served from a window: a stretch of
+// the file held while the file is open. The dictionary does not change
+// during a run, so a window is never checked against the file again.
 class rofile {
   public:
+    // The window's size: a window starts at a block of minwindow bytes and
+    // doubles, up to window, while the reads go on after its end, so a run of
+    // records read one after another costs one system call per window,
+    // while scattered reads cost no more than reads of their own. Larger
+    // windows read no faster (a prefix search's records and lists come in
+    // runs of a few hundred kilobytes) and cost memory.
+    static constexpr size_t window = 16384;
+    static constexpr size_t minwindow = 4096;
+
     rofile() = default;
     rofile(const rofile &) = delete;
     rofile &operator=(const rofile &) = delete;
-    // Moving hands the descriptor over; the one moved to closes its own first.
-    rofile(rofile &&o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    // Moving hands the file over; the one moved to closes its own first.
+    rofile(rofile &&o) noexcept;
     rofile &operator=(rofile &&o) noexcept;
     ~rofile();
 
-    // Opens path read-only (binary); false on failure.
+    // Opens path read-only (binary); false on failure. Only a regular file
+    // is taken: a FIFO, a device or a directory is refused, and the opening
+    // never waits (for a FIFO's writer, say).
     bool open(const char *path);
     bool isopen() const { return fd_ >= 0; }
     // 0, or -1 when closing fails (the file then stays open) or none is open.
     int close();
-    // Positions at offset from the start; false on failure.
+    // Sets the logical position that read goes on from; false when closed.
     bool seek(uint64_t offset);
-    // Reads up to n bytes; the count read (short at the end), or -1 on error.
+    // Reads up to n bytes at the logical position and moves it on by what
+    // was read; the count (short at the end of the file), or -1 on error.
+    // Reads of up to a window go through the window.
     long read(void *buf, size_t n);
-    // Reads exactly n bytes at offset; false on a failed seek or a short read.
+    // Reads exactly n bytes at offset straight from the file (a page);
+    // false on an error or a short read.
     bool readat(uint64_t offset, void *buf, size_t n);
-    // Size of the file in bytes, or -1.
-    int64_t size() const;
+    // The same for a record, an entry or a short list: from a window, which
+    // a miss moves to offset with one read. Reads of two kinds that each run
+    // on through the file (an index's pages and its lists) keep a window of
+    // their own, told apart by stream (0 or 1). Longer reads go straight to
+    // the file.
+    bool readrec(uint64_t offset, void *buf, size_t n, int stream = 0);
+    // Size of the file in bytes when it was opened, or -1.
+    int64_t size() const { return size_; }
 
   private:
+    struct windowbuf {
+        std::vector<char> bytes; // file bytes pos .. pos + len - 1
+        uint64_t pos = 0;
+        size_t len = 0;
+        size_t fill = 0; // bytes it was last filled with
+    };
+    long fetch(uint64_t offset, void *buf, size_t n, windowbuf &w);
+    void reset();
+
     int fd_ = -1;
+    int64_t size_ = -1;
+    uint64_t pos_ = 0;
+    windowbuf win_[2];
 };
 
 // Writes bytes to path (created or truncated); 0 or -1.
 int savefile(const char *path, std::string_view bytes);
-// Reads a whole file into out; 0 or -1.
+// Reads a whole file into out; 0 or -1. Any kind of file is read, a pipe
+// too (a tool's input may come through one).
 int loadfile(const char *path, std::string &out);
+// A stdio stream for reading the text file at path line by line, opened as
+// rofile::open opens (a regular file only, never waiting); null when it
+// cannot be opened. The caller closes it with fclose.
+std::FILE *opentext(const char *path);

@@ -1,4 +1,5 @@
-// Reading an element-number list, bounded by the file it lies in.
+// Reading an element-number list, bounded by what it can name and by the
+// file it lies in.
 #include "base/numlist.h"
 
 #include <new>
@@ -6,8 +7,10 @@
 #include "base/byteorder.h"
 #include "base/fileio.h"
 
-int readnumlist(rofile &f, uint64_t filesize, uint64_t start, uint32_t count, numlist &out) {
+int readnumlist(rofile &f, uint64_t filesize, uint64_t start, uint32_t count, uint64_t maxcount,
+                numlist &out) {
     out.clear();
+    if (count > maxcount) return -1;
     uint64_t bytes = uint64_t(count) * 4;
     if (start > filesize || bytes > filesize - start) return -1;
     try {
@@ -15,7 +18,8 @@ int readnumlist(rofile &f, uint64_t filesize, uint64_t start, uint32_t count, nu
     } catch (const std::bad_alloc &) {
         return -1;
     }
-    if (!f.readat(start, out.data(), bytes)) {
+    // Short lists come from the window; a long one is read straight in.
+    if (!f.readrec(start, out.data(), bytes)) {
         numlist().swap(out);
         return -1;
     }

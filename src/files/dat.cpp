@@ -7,9 +7,12 @@
 // 4 + 8 * (p - 1)       8    page p: file offset and length (at most 32000)
 // anywhere         length    page p's data, Shift-JIS with CR line ends
 //
-// The directory is not kept: every load of another page reads its entry
-// again. A length above 32000 is refused before anything lands in the page
-// buffer, and a page that runs past the end of the file fails as a short read.
+// The directory entry of another page comes from the file's window, which
+// holds the entries of its neighbours too, so a run over many pages does not
+// read the directory for each; the page itself is read straight into the
+// page buffer. A length above 32000 is refused before anything lands in the
+// page buffer, and a page that runs past the end of the file fails as a
+// short read.
 #include "files/dat.h"
 
 #include <cstring>
@@ -70,23 +73,22 @@ int dattext(uint32_t page, uint32_t offset, std::string &out) {
     const uint32_t len = st.cache.len;
     if (offset >= len) return -1;
     // The whole entry is copied, however long: a page holds at most 32000
-    // bytes. Line by line, each CR as LF, up to the first CR that another
-    // CR follows, or to the end of the page.
+    // bytes. Line by line, each CR becoming LF; the copy ends at the empty
+    // line (a CR that another CR follows) or with the page.
     const char *data = st.cache.data.data();
-    const char *p = data + offset, *end = data + len;
+    const char *from = data + offset, *end = data + len;
     out.clear();
-    while (p < end) {
-        const auto *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+    for (;;) {
+        const auto *cr = static_cast<const char *>(std::memchr(from, '\r', size_t(end - from)));
         if (!cr) {
-            out.append(p, end);
-            break;
+            out.append(from, size_t(end - from));
+            return 0;
         }
-        out.append(p, cr);
+        out.append(from, size_t(cr - from));
         out.push_back('\n');
-        if (cr + 1 < end && cr[1] == '\r') break;
-        p = cr + 1;
+        from = cr + 1;
+        if (from == end || *from == '\r') return 0;
     }
-    return 0;
 }
 
 int datdump(uint32_t first, uint32_t last) {

@@ -36,7 +36,7 @@ int linkread(uint32_t n, unsigned char out[linkrecsize]) {
     // Record 0 would lie before the start of the file.
     if (n == 0) return -1;
     unsigned char rec[linkrecsize];
-    if (!st.f.file.readat(linkrecpos(n), rec, sizeof rec)) return -1;
+    if (!st.f.file.readrec(linkrecpos(n), rec, sizeof rec)) return -1;
     std::memcpy(out, rec, sizeof rec);
     return 0;
 }

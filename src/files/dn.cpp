@@ -8,13 +8,19 @@
 // 64 + (n - 1) * item size     12              item n: list offset, list length, unused
 // table offset + list offset   4 * length      item n's element numbers
 //
-// The file may be damaged: item positions are computed wide, and a list that
-// would run past the end of the file is refused before anything is allocated.
+// The file may be damaged: item positions are computed wide, and a list
+// longer than what its numbers can name, or one that would run past the end
+// of the file, is refused before anything is allocated. Items and short
+// lists come from the file's window.
 #include "files/dn.h"
+
+#include <algorithm>
 
 #include "base/byteorder.h"
 #include "files/dnformat.h"
+#include "files/lst.h"
 #include "files/reader.h"
+#include "files/sls.h"
 #include "text/output.h"
 #include "text/utf8.h"
 
@@ -25,6 +31,17 @@ struct dnstate {
     uint32_t dnhdr[dnhdrwords] = {};
 };
 dnstate st;
+
+// What a list's numbers can name: the total-stroke index names records of
+// the kanji list, the radical-stroke index radicals, the items of the
+// radical file. The reader cannot tell the two apart, so a list is held to
+// the larger of those that are open; anylength when neither is.
+uint64_t listroom() {
+    const uint64_t records = lstroom(), radicals = slsroom();
+    if (records == anylength) return radicals;
+    if (radicals == anylength) return records;
+    return std::max(records, radicals);
+}
 
 } // namespace
 
@@ -58,9 +75,10 @@ int dnitem(uint32_t n, numlist &list) {
     if (!st.f.isopen()) return -1;
     if (n - 1 >= st.dnhdr[dnwcount]) return -1;
     unsigned char item[dnitemlen];
-    if (!st.f.file.readat(dnitempos(st.dnhdr[dnwitemsize], n), item, sizeof item)) return -1;
+    if (!st.f.file.readrec(dnitempos(st.dnhdr[dnwitemsize], n), item, sizeof item)) return -1;
     uint32_t off = get32le(item + dnolistoff);
     uint32_t len = get32le(item + dnolistlen);
     if (len == 0) return 0;
-    return readnumlist(st.f.file, st.f.size, uint64_t(st.dnhdr[dnwtable]) + off, len, list);
+    return readnumlist(st.f.file, st.f.size, uint64_t(st.dnhdr[dnwtable]) + off, len, listroom(),
+                       list);
 }

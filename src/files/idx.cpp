@@ -15,7 +15,12 @@
 // The file may be damaged (a scratched disc): geometry outside the format is
 // refused at open, every page and list read is bounded by the level's page
 // count and the file's size, and anything that does not fit fails as a
-// short read would.
+// short read would. A list is also held to the records its numbers name
+// (listroom): a count beyond them is damage, however large the file (a
+// sparse one can hold gigabytes of nothing).
+//
+// Pages and element lists (which the items of neighbouring keys place side
+// by side) come from two windows of the file, one for each.
 #include "files/idx.h"
 
 #include <cstdio>
@@ -24,7 +29,9 @@
 #include <string>
 
 #include "base/byteorder.h"
+#include "base/catalogue.h"
 #include "files/idxformat.h"
+#include "files/lst.h"
 #include "files/reader.h"
 #include "text/output.h"
 #include "text/utf8.h"
@@ -32,6 +39,7 @@
 namespace {
 
 constexpr const char *kind = "インデックス";
+constexpr int pagestream = 1; // the window of the pages; lists use the other
 
 struct idxstate {
     dictfile f;
@@ -44,6 +52,9 @@ struct idxstate {
     uint32_t eitem = 0;
     uint16_t eplen = 0;
     char foundkey[idxmaxkey + 1] = {};
+    // The records of the list file located with this index, once measured.
+    bool pairknown = false;
+    uint64_t pairroom = anylength;
 };
 idxstate st;
 
@@ -58,7 +69,12 @@ int leaflevel() {
 // do not exist, whatever lies at their position.
 int loadpage(int level, uint64_t p) {
     if (level < 0 || level > leaflevel() || p >= st.lay.levelpages[level]) return -1;
-    return st.f.file.readat(idxpagepos(st.lay, level, p), st.page.data(), st.lay.pagesize) ? 0 : -1;
+    // Pages keep a window of their own, beside the lists': an enumeration
+    // reads the leaf pages one after another.
+    return st.f.file.readrec(idxpagepos(st.lay, level, p), st.page.data(), st.lay.pagesize,
+                             pagestream)
+               ? 0
+               : -1;
 }
 
 const unsigned char *slotat(uint32_t i) {
@@ -83,6 +99,27 @@ bool descend(int &level, uint64_t &p, uint32_t i) {
     p = p * st.lay.pageitems + i;
     level++;
     return p < st.lay.levelpages[level];
+}
+
+// The records that this index's element numbers can name: while a list
+// file is open, its records. Without one (the key list of -x and -r reads
+// no record, yet its counts are the same lists) those of the list file
+// located with this index: lstpath with idxpath, revlstpath with
+// revidxpath. anylength when neither is known, and the file's size alone
+// bounds a list.
+uint64_t listroom() {
+    const uint64_t open = lstroom();
+    if (open != anylength) return open;
+    if (!st.pairknown) {
+        const char *lst = nullptr;
+        if (idxpath && st.f.path == *idxpath)
+            lst = pathptr(lstpath);
+        else if (revidxpath && st.f.path == *revidxpath)
+            lst = pathptr(revlstpath);
+        st.pairroom = lst ? lstroomof(lst) : anylength;
+        st.pairknown = true;
+    }
+    return st.pairroom;
 }
 
 int readlist(const unsigned char *s, numlist &list) {
@@ -153,7 +190,8 @@ int idxpage(int level, int page) {
 int idxnums(uint32_t offset, uint32_t count, numlist &out) {
     out.clear();
     if (!isopen()) return -1;
-    return readnumlist(st.f.file, st.f.size, uint64_t(st.lay.lsttab) + offset, count, out);
+    return readnumlist(st.f.file, st.f.size, uint64_t(st.lay.lsttab) + offset, count, listroom(),
+                       out);
 }
 
 int idxfind(const char *key, numlist &list) {

@@ -11,6 +11,9 @@
 //                            character attributes (12-byte records), links
 //                            (20), headword information (12), headword data (264)
 //
+// A page's directory entry comes from the file's window and the page itself
+// is read straight into the page buffer.
+//
 // The page header and the tables come from the file as they are: a header
 // word beyond the page's length reads as 0, and a table whose address or
 // size puts it outside the loaded page (or before its start) is not looked at.

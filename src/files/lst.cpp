@@ -1,5 +1,6 @@
 // LST reader: the list of headwords behind an index, read record by record
-// from the file (nothing cached), and the header lines of the -zh report.
+// (neighbouring records come from the file's window), and the header lines
+// of the -zh report.
 //
 // File layout (32-bit little-endian fields; details in lstformat.h):
 // OFFSET   SIZE  DESCRIPTION
@@ -8,10 +9,13 @@
 //                page (4), offset (4)
 #include "files/lst.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "base/byteorder.h"
+#include "base/fileio.h"
+#include "base/numlist.h"
 #include "files/lstformat.h"
 #include "files/reader.h"
 #include "text/output.h"
@@ -94,4 +98,18 @@ long lstblock(uint32_t first, uint32_t n, lstrec *out) {
     if (!st.f.file.seek(lstrecpos(first))) return -1;
     const long got = st.f.file.read(out, size_t(n) * lstrecsize);
     return got < 0 ? -1 : got / lstrecsize;
+}
+
+uint64_t lstroom() {
+    if (!st.f.isopen()) return anylength;
+    return std::min<uint64_t>(st.count, lstrecords(st.f.size));
+}
+
+uint64_t lstroomof(const char *path) {
+    rofile f;
+    unsigned char hdr[lsthdrlen];
+    if (!f.open(path) || f.size() < 0) return anylength;
+    // A file too short for its header holds no record.
+    if (!f.readat(0, hdr, sizeof hdr)) return 0;
+    return std::min<uint64_t>(get32le(hdr + lstocount), lstrecords(uint64_t(f.size())));
 }

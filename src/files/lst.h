@@ -32,3 +32,10 @@ int lstnext(int flag, lstrec &out);
 // read, fewer at the end of the file, or -1 (none open, first 0, a failed
 // read). Like lstnext it reads on to the end of the file.
 long lstblock(uint32_t first, uint32_t n, lstrec *out);
+// The records the open list has: those its count declares and its file
+// holds. The element numbers of an index name them, so no sound list of
+// numbers is longer; anylength when no list file is open.
+uint64_t lstroom();
+// The same for the list file at path, read without opening the reader;
+// anylength when it cannot be read.
+uint64_t lstroomof(const char *path);

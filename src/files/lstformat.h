@@ -30,3 +30,7 @@ enum : size_t {
 inline uint64_t lstrecpos(uint32_t n) {
     return uint64_t(lstrecsize) * n;
 }
+// Whole records that a file of size bytes holds after its header.
+inline uint64_t lstrecords(uint64_t size) {
+    return size < lsthdrlen ? 0 : (size - lsthdrlen) / lstrecsize;
+}

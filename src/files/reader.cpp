@@ -61,8 +61,9 @@ int pageload(dictfile &f, pagecache &c, uint32_t p, uint32_t count, uint64_t dir
     c.loaded = false;
     c.len = 0;
     c.offset = 0;
+    // Directory entries of neighbouring pages come from the file's window.
     unsigned char dir[8];
-    if (!f.file.readat(dirpos, dir, sizeof dir)) return -1;
+    if (!f.file.readrec(dirpos, dir, sizeof dir)) return -1;
     const uint32_t offset = get32le(dir);
     const uint32_t length = get32le(dir + 4);
     if (length > maxlen || c.data.size() <= length) return -1;

@@ -21,9 +21,10 @@ struct dictfile {
 // Opens path for a reader of kind (the file kind as messages name it:
 // "インデックス", "LST", ...) and reads hdrlen bytes of header into hdr.
 // A null path (the file was found in no directory) prints "%s: KINDファイル
-// がありません", a file that cannot be opened "%s: KINDファイル %s がオープン
-// できません", a short header readerbadheader's message, no memory for the
-// path readernomemory's; the file is then closed again. 0 or -1.
+// がありません", a file that cannot be opened or is no regular file (a
+// directory, a FIFO, a device) "%s: KINDファイル %s がオープンできません", a
+// short header readerbadheader's message, no memory for the path
+// readernomemory's; the file is then closed again. 0 or -1.
 int readeropen(dictfile &f, const char *path, const char *kind, void *hdr, size_t hdrlen);
 // "%s: KINDファイルヘッダーが読めません", for a header that was read but is refused.
 void readerbadheader(const char *kind);

@@ -13,13 +13,16 @@
 //
 // The file may be damaged: an item size of 0, above 65535 or too small for
 // the fields the header places in it is refused at open (so the walk always
-// advances), and a list that would run past the end of the file is refused
-// before anything is allocated.
+// advances), and a list longer than the open list file has records, or one
+// that would run past the end of the file, is refused before anything is
+// allocated. Items and short lists come from the file's window.
 #include "files/sls.h"
 
+#include <algorithm>
 #include <new>
 
 #include "base/byteorder.h"
+#include "files/lst.h"
 #include "files/reader.h"
 #include "files/slsformat.h"
 #include "text/output.h"
@@ -92,12 +95,14 @@ int slsitem(uint32_t n, numlist &list) {
     list.clear();
     if (!st.f.isopen()) return -1;
     if (n - 1 >= st.slshdr[slswcount]) return -1;
-    if (!st.f.file.readat(slsitempos(itemsize(), n), st.item.data(), itemsize())) return -1;
+    if (!st.f.file.readrec(slsitempos(itemsize(), n), st.item.data(), itemsize())) return -1;
     const uint32_t l = st.slshdr[slswlabelsize], a = st.slshdr[slswauxsize];
     uint32_t off = get32le(st.item.data() + slslistoff(l, a));
     uint32_t len = get32le(st.item.data() + slslistlen(l, a));
     if (len == 0) return -1; // an empty list is no list
-    return readnumlist(st.f.file, st.f.size, uint64_t(st.slshdr[slswtable]) + off, len, list);
+    // The numbers name records of the kanji list opened with this file.
+    return readnumlist(st.f.file, st.f.size, uint64_t(st.slshdr[slswtable]) + off, len, lstroom(),
+                       list);
 }
 
 int slsnext(int flag, std::vector<unsigned char> &out) {
@@ -113,11 +118,17 @@ int slsnext(int flag, std::vector<unsigned char> &out) {
     }
     uint64_t at = st.nextpos;
     st.nextpos += itemsize(); // a short read leaves the walk at its end
-    if (!st.f.file.readat(at, out.data(), out.size())) {
+    if (!st.f.file.readrec(at, out.data(), out.size())) {
         std::vector<unsigned char>().swap(out);
         return -1;
     }
     return 0;
+}
+
+uint64_t slsroom() {
+    if (!st.f.isopen()) return anylength;
+    const uint64_t held = st.f.size < slshdrlen ? 0 : (st.f.size - slshdrlen) / itemsize();
+    return std::min<uint64_t>(st.slshdr[slswcount], held);
 }
 
 uint32_t slslabelsize() {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 
+#include "base/fileio.h"
 #include "base/settings.h"
 #include "text/fail.h"
 #include "text/output.h"
@@ -177,14 +177,9 @@ int loadgaiji() {
 int readgaiji() {
     if (!settings.gaijifile) return 0;
     const char *name = settings.gaijifile->c_str();
-    filecloser fc{std::fopen(name, "r")};
-    // A directory opens on this host but reads as nothing: say it cannot
-    // be opened rather than pass silently over it.
-    struct stat sb;
-    if (fc.f && (fstat(fileno(fc.f), &sb) != 0 || S_ISDIR(sb.st_mode))) {
-        std::fclose(fc.f);
-        fc.f = nullptr;
-    }
+    // Only a regular file is read: a directory would read as nothing and a
+    // FIFO would wait for a writer that never comes.
+    filecloser fc{opentext(name)};
     if (!fc.f) {
         putfailf("%s: 外字ファイル %s がオープンできません\n", progname, dispname(name).c_str());
         return -1;

@@ -474,18 +474,22 @@ TEST(kanjisearch, sharedlists) {
     // reserved. The stage fails like one without memory; the next term finds
     // every reader closed.
     const std::string after = heading(", 漢字=亜") + dict().shown({"亜"}) + countline(1);
+    // Each list is no longer than what its numbers name (the readers refuse
+    // a longer one), yet together they are more than the files hold.
+    const size_t kanjis = kanjidict().kanji.size();
     {
-        // A thousand radicals of three strokes, all 108, whose list is a
-        // thousand copies of record 1 (一, radical 1): a million records.
+        // As many radicals of three strokes as the radical file has items,
+        // all 108, whose list is as many copies of record 1 (一, radical 1)
+        // as the kanji list has records: 285 * 32 records.
         fixkanjidict g = kanjidict();
-        g.rawbushustrokes[3] = numlist(1000, 108);
+        g.rawbushustrokes[3] = numlist(g.radicalitems, 108);
         fixfiles files = kanjifiles(g);
         std::string &sls = files["list/dl320.sls"];
         const uint32_t item = 16 + 16;
         patch32(sls, 32 + 107 * item + 16 + 8, uint32_t(sls.size() - get32le(sls.data() + 8)));
-        patch32(sls, 32 + 107 * item + 16 + 12, 1000);
-        std::string nums(4000, '\0');
-        for (size_t i = 0; i < 1000; i++)
+        patch32(sls, 32 + 107 * item + 16 + 12, uint32_t(kanjis));
+        std::string nums(4 * kanjis, '\0');
+        for (size_t i = 0; i < kanjis; i++)
             patch32(nums, 4 * i, 1);
         sls += nums;
         dict k(g, files);
@@ -493,9 +497,9 @@ TEST(kanjisearch, sharedlists) {
     }
     {
         // A thousand keys that begin with ぬ, each pointing at the list of ぬ:
-        // a thousand copies of record 1 (亜, 7 strokes).
+        // as many copies of record 1 (亜, 7 strokes) as the list has records.
         fixkanjidict g = kanjidict();
-        g.rawkeys["ぬ"] = numlist(1000, 1);
+        g.rawkeys["ぬ"] = numlist(kanjis, 1);
         std::vector<std::string> keys;
         for (int i = 0; i < 1000; i++) {
             char k[8];
@@ -510,7 +514,8 @@ TEST(kanjisearch, sharedlists) {
                   heading(", 音訓=ぬ, 条件=前方一致, 総画数=12") + after);
         // The key list reserves nothing: every key is listed.
         const std::string out = k.run({"-x", "ぬ*"});
-        EXPECT_EQ(out.rfind("検索キー (候補数)\nぬ (1000)\nぬ000 (1000)\n", 0), 0u);
+        const std::string n = " (" + std::to_string(kanjis) + ")\n";
+        EXPECT_EQ(out.rfind("検索キー (候補数)\nぬ" + n + "ぬ000" + n, 0), 0u);
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1 + 1001 + 1);
     }
 }

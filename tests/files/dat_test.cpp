@@ -162,22 +162,23 @@ TEST(dat, directory) {
 }
 
 TEST(dat, cache) {
+    // The dictionary does not change during a run, so the cache is only
+    // seen in what it forgets.
     tempdir t;
-    const std::string path = opendat(t, {"old one\r", "old two\r"});
+    const std::string path = opendat(t, {"one one\r", std::string(32001, 'x')});
     ASSERT_EQ(datpage(1), 0);
-    // The file changes under the reader: the loaded page is not read again.
-    savefile(path.c_str(), datbuild({"new one\r", std::string(32001, 'x')}));
-    EXPECT_EQ(textat(1, 0), "old one\n");
-    // A failed load forgets the cached page, so page 1 is read afresh.
+    EXPECT_EQ(datgetlen(), 8u);
+    EXPECT_EQ(textat(1, 0), "one one\n");
+    // A failed load forgets the cached page, and page 1 loads again.
     EXPECT_EQ(datpage(2), -1);
     EXPECT_EQ(datgetlen(), 0u);
-    EXPECT_EQ(textat(1, 0), "new one\n");
+    EXPECT_EQ(textat(1, 0), "one one\n");
     // A page out of range leaves the loaded page as it is.
     EXPECT_EQ(datpage(3), -1);
     EXPECT_EQ(datgetlen(), 8u);
-    // Closing forgets it too: the reopened file is read again.
-    savefile(path.c_str(), datbuild({"third\r"}));
+    // Closing forgets it too: a file changed between runs is read afresh.
     datclose();
+    savefile(path.c_str(), datbuild({"third\r"}));
     ASSERT_EQ(datopen(path.c_str()), 0);
     EXPECT_EQ(textat(1, 0), "third\n");
     datclose();

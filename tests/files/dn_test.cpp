@@ -5,6 +5,10 @@
 #include "base/byteorder.h"
 #include "files/dn.h"
 #include "files/dnwrite.h"
+#include "files/lst.h"
+#include "files/lstwrite.h"
+#include "files/sls.h"
+#include "files/slswrite.h"
 #include "support/testutil.h"
 
 namespace {
@@ -139,4 +143,45 @@ TEST(dn, itemsizezeroreadsthefirstitem) {
     EXPECT_EQ(dnitem(3, l), 0);
     EXPECT_EQ(l, sample[0]);
     dnclose();
+}
+
+TEST(dn, listsheldtowhattheyname) {
+    // Item 1 names three numbers, item 2 five. The total-stroke index names
+    // records of the kanji list, the radical-stroke index radicals (items
+    // of the radical file): a list is held to the larger of the open ones,
+    // and to the file's size alone when none is open.
+    tempdir t;
+    const std::string dn = t.write("index/dn.idx", dnbuild({{1, 2, 3}, {1, 2, 3, 4, 5}}));
+    std::vector<lstentry> recs(3);
+    const std::string lst = t.write("list/d.lst", lstbuild(recs));
+    std::vector<slsentry> items(4);
+    const std::string sls4 = t.write("list/s4.sls", slsbuild(items, 16));
+    items.resize(5);
+    const std::string sls5 = t.write("list/s5.sls", slsbuild(items, 16));
+    struct row {
+        const char *name;
+        const char *lst, *sls;
+        bool five; // item 2 found
+    } rows[] = {
+        {"none open", nullptr, nullptr, true},
+        {"three records", lst.c_str(), nullptr, false},
+        {"four radicals", nullptr, sls4.c_str(), false},
+        {"three records and five radicals", lst.c_str(), sls5.c_str(), true},
+    };
+    for (const row &r : rows) {
+        ASSERT_EQ(dnopen(dn.c_str()), 0);
+        if (r.lst) {
+            ASSERT_EQ(lstopen(r.lst), 0);
+        }
+        if (r.sls) {
+            ASSERT_EQ(slsopen(r.sls), 0);
+        }
+        numlist l;
+        EXPECT_EQ(dnitem(1, l), 0) << r.name;
+        EXPECT_EQ(dnitem(2, l), r.five ? 0 : -1) << r.name;
+        EXPECT_EQ(l.size(), r.five ? 5u : 0u) << r.name;
+        dnclose();
+        lstclose();
+        slsclose();
+    }
 }

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/byteorder.h"
+#include "base/catalogue.h"
+#include "base/settings.h"
 #include "files/idx.h"
 #include "files/idxformat.h"
 #include "files/idxwrite.h"
+#include "files/lst.h"
+#include "files/lstwrite.h"
+#include "support/dictfixture.h"
 #include "support/testutil.h"
 
 namespace {
@@ -581,4 +587,127 @@ TEST(idx, longlist) {
     ASSERT_EQ(idxfind("c", list), 0);
     EXPECT_EQ(list, numlist{2});
     idxclose();
+}
+
+namespace {
+
+// A list file of n records (their fields play no part here).
+std::string lstof(size_t n) {
+    return lstbuild(std::vector<lstentry>(n));
+}
+
+std::vector<std::string> keysof(const std::vector<hit> &hits) {
+    std::vector<std::string> k;
+    for (const hit &h : hits)
+        k.push_back(h.key);
+    return k;
+}
+
+} // namespace
+
+TEST(idx, listsheldtowhattheyname) {
+    // Lists of 1 to 4 numbers behind a list file of 3 records: a list
+    // longer than the records is damage, whether the list file is open or
+    // only located with the index (the key list of -x opens none); with
+    // neither, the index file's size alone bounds a list.
+    const std::vector<idxentry> e = {{"a", {1}}, {"b", {1, 2, 3}}, {"c", {1, 2, 3, 1}}, {"d", {2}}};
+    struct row {
+        const char *name;
+        bool open, located;
+        bool bounded;
+    } rows[] = {
+        {"list file open", true, false, true},
+        {"list file located", false, true, true},
+        {"neither", false, false, false},
+    };
+    for (const row &r : rows) {
+        resetall();
+        tempdir t;
+        const std::string idx = t.write("index/db100000.idx", idxbuild(e));
+        const std::string lst = t.write("list/d100000.lst", lstof(3));
+        if (r.located) {
+            settings.dicpath = std::vector<std::string>{t.path()};
+            locatewords();
+        }
+        ASSERT_EQ(idxopen(idx.c_str()), 0) << r.name;
+        if (r.open) {
+            ASSERT_EQ(lstopen(lst.c_str()), 0) << r.name;
+        }
+        numlist list;
+        EXPECT_EQ(idxfind("b", list), 0) << r.name;
+        EXPECT_EQ(list, (numlist{1, 2, 3})) << r.name;
+        EXPECT_EQ(idxfind("c", list), r.bounded ? -1 : 0) << r.name;
+        EXPECT_EQ(list.size(), r.bounded ? 0u : 4u) << r.name;
+        // The enumeration ends at the damaged list, as at an unreadable one.
+        const std::vector<std::string> want = r.bounded
+                                                  ? std::vector<std::string>{"a", "b"}
+                                                  : std::vector<std::string>{"a", "b", "c", "d"};
+        EXPECT_EQ(keysof(enumerate("")), want) << r.name;
+        idxclose();
+        lstclose();
+    }
+    // The list file's records are those its count declares and it holds.
+    struct counted {
+        const char *name;
+        uint32_t count;
+        size_t cut;
+        bool cfound;
+    } counts[] = {
+        {"four held, count of four", 4, 0, true},
+        {"four held, count of three", 3, 0, false},
+        {"three held, count of a thousand", 1000, 54, false},
+        {"fourth record cut short", 4, 1, false},
+    };
+    for (const counted &c : counts) {
+        resetall();
+        tempdir t;
+        const std::string idx = t.write("index/db100000.idx", idxbuild(e));
+        std::string l = patched32(lstof(4), 42, c.count);
+        const std::string lst = t.write("list/d100000.lst", l.substr(0, l.size() - c.cut));
+        ASSERT_EQ(idxopen(idx.c_str()), 0) << c.name;
+        ASSERT_EQ(lstopen(lst.c_str()), 0) << c.name;
+        numlist list;
+        EXPECT_EQ(idxfind("c", list), c.cfound ? 0 : -1) << c.name;
+        idxclose();
+        lstclose();
+    }
+}
+
+TEST(idx, damagedcountinasparsefile) {
+    // An item whose count claims a thousand million numbers, in an index
+    // file made sparse to the size of that list: the file's size does not
+    // give it away, the list file's records do, and the list is refused
+    // before anything is allocated or read.
+    fixdict d;
+    d.pages = {{{"あい", {"あい"}, "love\n"},
+                {"あお", {"あお"}, "blue\n"},
+                {"いえ", {"いえ"}, "house\n"}}};
+    tempdir t;
+    const fixbuilt built = writedict(t, d);
+    std::string b = idxbuild({{"あい", {1}}, {"あお", {2}}, {"いえ", {3}}}, idxgeom{20, 8});
+    const size_t item = 72 + 28 * 1; // leaf item あお on the only page
+    ASSERT_EQ(b.substr(item, 4), "あお");
+    const uint32_t huge = 0x3FFFFFF0;
+    b = patched32(b, item + 20 + 4, huge);
+    const std::string idx = t.write("index/db100000.idx", b);
+    std::filesystem::resize_file(idx, field(b, olsttab) + field(b, item + 20) + uint64_t(huge) * 4);
+
+    settings.dicpath = std::vector<std::string>{t.path()};
+    locatewords();
+    ASSERT_EQ(idxopen(idx.c_str()), 0);
+    numlist list;
+    EXPECT_EQ(idxfind("あお", list), -1);
+    EXPECT_EQ(list.capacity(), 0u) << "nothing allocated";
+    EXPECT_EQ(idxfind("いえ", list), 0);
+    EXPECT_EQ(keysof(enumerate("あ")), std::vector<std::string>{"あい"});
+    idxclose();
+
+    // The whole program: the key list (which opens no list file) and the
+    // search show nothing of あお, and the other keys as before.
+    const std::string opt = "-d" + t.path();
+    EXPECT_EQ(runok({opt, "-x", "ao"}), "");
+    EXPECT_EQ(runok({opt, "ao"}), "");
+    EXPECT_EQ(runok({opt, "-x", "a*"}), "あい (1)\n\n");
+    EXPECT_EQ(runok({opt, "-x", "ie"}), "いえ (1)\n\n");
+    EXPECT_EQ(runok({opt, "ie"}), built.texts[2] + "\n");
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/byteorder.h"
+#include "files/lst.h"
+#include "files/lstwrite.h"
 #include "files/sls.h"
 #include "files/slswrite.h"
 #include "support/testutil.h"
@@ -210,4 +212,22 @@ TEST(sls, walkends) {
         EXPECT_EQ(slsnext(1, item), -1) << r.field;
         slsclose();
     }
+}
+
+TEST(sls, listsheldtowhattheyname) {
+    // The lists name records of the kanji list opened with the file: with a
+    // list of two records open, item 1's three numbers are damage.
+    tempdir t;
+    const std::string p = t.write("list/dl320.sls", slsbuild(sample, labelsize, auxsize));
+    const std::string lst = t.write("list/d320000.lst", lstbuild(std::vector<lstentry>(2)));
+    ASSERT_EQ(slsopen(p.c_str()), 0);
+    numlist l;
+    EXPECT_EQ(slsitem(1, l), 0) << "no list file open";
+    ASSERT_EQ(lstopen(lst.c_str()), 0);
+    EXPECT_EQ(slsitem(1, l), -1);
+    EXPECT_TRUE(l.empty());
+    EXPECT_EQ(slsitem(4, l), 0);
+    EXPECT_EQ(l, (numlist{1, 2}));
+    lstclose();
+    slsclose();
 }

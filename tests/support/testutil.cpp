@@ -12,6 +12,7 @@
 #include <iconv.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -312,6 +313,27 @@ std::string tempdir::write(const std::string &rel, const std::string &bytes) con
     std::filesystem::create_directories(p.parent_path());
     if (savefile(p.c_str(), bytes) != 0) throw std::runtime_error("cannot write " + p.string());
     return p.string();
+}
+
+fifofile::fifofile(std::string path) : path_(std::move(path)) {
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
+    if (mkfifo(path_.c_str(), 0644) != 0) throw std::runtime_error("mkfifo " + path_);
+    watchdog_ = std::thread([this] {
+        // <chrono> cannot be compiled for Shift-JIS literals: steps of 20 ms.
+        for (int step = 0; !done_; step++) {
+            ::usleep(20000);
+            if (step < 150) continue;
+            // Succeeds only while someone has the FIFO open for reading.
+            int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+    });
+}
+
+fifofile::~fifofile() {
+    done_ = true;
+    watchdog_.join();
+    ::unlink(path_.c_str());
 }
 
 void resetall() {

@@ -2,11 +2,13 @@
 // running the built program, and scratch directories.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Bytes from hex digits; blanks are ignored: h("82A0 0a") is "\x82\xa0\n".
@@ -95,6 +97,24 @@ class tempdir {
 
   private:
     std::string path_;
+};
+
+// A FIFO made at path for a test of what does not wait on one. Should a
+// reader still wait to open it after a few seconds, a watchdog opens its
+// writing end (and closes it again, so the reader meets the end of the
+// file): a reader that blocks makes the test fail instead of hanging it.
+class fifofile {
+  public:
+    explicit fifofile(std::string path);
+    ~fifofile();
+    fifofile(const fifofile &) = delete;
+    fifofile &operator=(const fifofile &) = delete;
+    const std::string &path() const { return path_; }
+
+  private:
+    std::string path_;
+    std::atomic<bool> done_{false};
+    std::thread watchdog_;
 };
 
 // Every module back to its start-up state: the readers closed, default

@@ -200,12 +200,16 @@ TEST(gaiji, missingfile) {
     EXPECT_EQ(*sub(0xF0, 0xB8), "kg");
     settings.gaijifile.reset();
     EXPECT_EQ(readgaiji(), 0);
-    // A directory is not a file of substitutes either.
+    // A directory is not a file of substitutes either, nor a FIFO (whose
+    // opening would wait for a writer) or a device.
     tempdir t;
-    settings.gaijifile = t.path();
-    EXPECT_EQ(capture([&] { rc = readgaiji(); }),
-              "kotomaru: 外字ファイル " + t.path() + " がオープンできません\n");
-    EXPECT_EQ(rc, -1);
+    fifofile fifo(t.path() + "/gaiji.txt");
+    for (const std::string &p : {t.path(), fifo.path(), std::string("/dev/null")}) {
+        settings.gaijifile = p;
+        EXPECT_EQ(capture([&] { rc = readgaiji(); }),
+                  "kotomaru: 外字ファイル " + p + " がオープンできません\n");
+        EXPECT_EQ(rc, -1);
+    }
 }
 
 TEST(gaiji, dump) {
