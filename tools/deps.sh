@@ -1,15 +1,27 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when they are
-# missing; extra arguments name further tools (a command of the package's
-# name, such as hyperfine) to install the same way.
+# missing. Extra arguments name further needs the same way: a command of the
+# package's name (hyperfine), or CHECK=PACKAGE, where CHECK is a command or,
+# when it holds a '/', a file (a pattern may stand for a version directory).
 need=""
 command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v g++ >/dev/null 2>&1 || need="$need g++"
 command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 command -v clang-format >/dev/null 2>&1 || need="$need clang-format"
-for tool in "$@"; do
-    command -v "$tool" >/dev/null 2>&1 || need="$need $tool"
+for arg in "$@"; do
+    check=${arg%%=*}
+    pkg=${arg#*=}
+    case $check in
+    */*)
+        found=""
+        for f in $check; do
+            [ -e "$f" ] && found=1
+        done
+        [ -n "$found" ] || need="$need $pkg"
+        ;;
+    *) command -v "$check" >/dev/null 2>&1 || need="$need $pkg" ;;
+    esac
 done
 [ -n "$need" ] || exit 0
 if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
