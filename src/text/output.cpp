@@ -24,6 +24,7 @@ struct writerstate {
 writerstate ws;
 // Installed by the driver for the run, not part of the writer's state.
 void (*usagetext)() = nullptr;
+void (*exitfn)(int) = nullptr;
 
 inline void out(int c) {
     putc_unlocked(c, stdout);
@@ -301,7 +302,12 @@ char *tosjis(const char *s) {
 void progexit(int status) {
     kflush();
     std::fflush(stdout);
+    if (exitfn) exitfn(status);
     std::exit(status);
+}
+
+void setexit(void (*fn)(int status)) {
+    exitfn = fn;
 }
 
 void setusage(void (*fn)()) {

@@ -34,8 +34,11 @@ char *tosjis(const char *s);
 // the code escapes of typed terms.
 void jistosjis(std::string &out, int j1, int j2);
 
-// Ends any JIS shift, flushes standard output and exits with the status.
+// Ends any JIS shift, flushes standard output and exits with the status:
+// through the function setexit installed, if any (a harness that must go on
+// after a usage text or a list leaves that call by throwing), else exit().
 [[noreturn]] void progexit(int status);
+void setexit(void (*fn)(int status));
 // Prints the usage text (through the function the driver installs) and ends
 // the program with status 1.
 [[noreturn]] void usage();
