@@ -1,5 +1,6 @@
 # Front door: `make` builds build/kotomaru, `make test` runs every test under
 # the sanitizers, `make demo` searches the bundled sample dictionary.
+# CI (.ci/run) runs `make test`, `make fuzz-smoke` and `make test-bigendian`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN ?= $(BUILD)/asan
@@ -28,12 +29,24 @@ bench: all
 clean:
 	rm -rf $(BUILD) $(ASAN)
 
-# Coverage-guided fuzzing of the file readers (clang, libFuzzer):
-# FUZZSECS seconds per target.
+# Coverage-guided fuzzing of the readers and parsers (clang, libFuzzer,
+# installed when missing): FUZZSECS seconds per target; fuzz-smoke is CI's
+# short run, every target built and run from its seeds alone.
 FUZZSECS ?= 30
-.PHONY: fuzz
+FUZZBUILD ?= $(BUILD)/fuzz
+.PHONY: fuzz fuzz-smoke
 fuzz:
-	@sh fuzz/run.sh $(FUZZSECS)
+	@FUZZBUILD=$(FUZZBUILD) sh fuzz/run.sh $(FUZZSECS)
+fuzz-smoke:
+	@FUZZBUILD=$(FUZZBUILD) FUZZSMOKE=1 sh fuzz/run.sh 3
+
+# The whole test suite cross-built for s390x (big-endian) and run under
+# qemu-user (the cross tools installed when missing); GOLDEN=DIR also
+# compares the s390x program's outputs with a recording of tests/golden/run.sh.
+BIGENDIAN ?= $(BUILD)/bigendian
+.PHONY: test-bigendian
+test-bigendian: deps
+	@GOLDEN=$(GOLDEN) sh tools/bigendian.sh $(BIGENDIAN)
 
 # A dictionary of the public EDICT and KANJIDIC files (Debian packages,
 # installed when missing), compiled with kotomaru-mkdict into $(REALDICT).
