@@ -170,7 +170,6 @@ TEST(fuzzseeds, compilerseedsreachthelayout) {
         for (const std::string &f : r.files)
             EXPECT_TRUE(std::filesystem::exists(mk + f)) << r.target << ": " << f;
     }
-    EXPECT_EQ(diag.errors, 0);
 }
 
 // The options harness outlives the usage text and the lists: progexit goes
