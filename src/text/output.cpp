@@ -29,6 +29,18 @@ inline void out(int c) {
     putc_unlocked(c, stdout);
 }
 
+void pututf8pair(int l, int t) {
+    char buf[8];
+    fwrite_unlocked(buf, 1, utf8pair(l, t, buf), stdout);
+}
+
+void pututf8byte(int c) {
+    if (c == 0x80)
+        std::fputs(utf8byte80, stdout);
+    else
+        putc_unlocked(c, stdout);
+}
+
 void shiftout() {
     out(0x1B);
     out('(');
@@ -127,7 +139,7 @@ void putstr(const char *s) {
 const unsigned char *putrun(const unsigned char *p) {
     const unsigned char *start = p;
     if (settings.kcode == kcodeutf8) {
-        const utf8entry *tab = utf8table();
+        const utf8entry *tab = sjisutf8tab;
         char buf[4096];
         size_t n = 0;
         while (*p && *p < 0xF0) {
@@ -137,7 +149,7 @@ const unsigned char *putrun(const unsigned char *p) {
             }
             if (*p >= 0x81) {
                 if (!p[1]) break; // a lead byte without its second byte is not written
-                const utf8entry &e = tab[(p[0] - utf8firstlead) * 256 + p[1]];
+                const utf8entry &e = tab[(p[0] - sjisfirstlead) * 256 + p[1]];
                 if (e.len) {
                     std::memcpy(buf + n, &e, sizeof e); // whole entry: one store
                     n += e.len;
@@ -146,7 +158,7 @@ const unsigned char *putrun(const unsigned char *p) {
                 }
                 p += 2;
             } else if (*p == 0x80) {
-                std::memcpy(buf + n, "[80]", 4); // no character in the code page
+                std::memcpy(buf + n, utf8byte80, 4); // no character in the code page
                 n += 4;
                 p++;
             } else {
