@@ -49,6 +49,7 @@ bool isdigitc(char c) {
 }
 
 [[noreturn]] void run(int argc, char **argv) {
+    outputinit();
     intrinstall();
     setcleanup(closeall);
     setusage(printusage);
