@@ -161,7 +161,11 @@ TEST(utf8, typedtermsbecomeshiftjis) {
 TEST(utf8, namesinmessagesprintastyped) {
     settings.kcode = kcodeutf8;
     const std::string dir = u8s(u8"/辞書/ソ表");
-    std::string msg = "[" + dispname(dir.c_str()) + "]";
+    // Appended rather than "[" + name, which GCC 12 at -O3 takes for an
+    // overlapping copy (-Wrestrict).
+    std::string msg = "[";
+    msg += dispname(dir.c_str());
+    msg += "]";
     EXPECT_EQ(putmsgutf8(msg), "[" + dir + "]");
     // A character outside the code page becomes '?'; the rest stays readable.
     EXPECT_EQ(dispname(u8s(u8"a\u00e9b").c_str()), "a?b");
