@@ -14,7 +14,7 @@ RUNS=${LOOKUPRUNS:-20}
 printf 'int main() { return 0; }\n' >"$tmp/noop.cpp"
 g++ -O2 -static "$tmp/noop.cpp" -o "$tmp/noop" 2>/dev/null || g++ -O2 "$tmp/noop.cpp" -o "$tmp/noop"
 
-echo "exact lookup: $bin ($(file -b "$bin" | grep -o 'statically linked\|dynamically linked'))"
+echo "exact lookup: $bin ($(file -bL "$bin" | grep -o 'statically linked\|dynamically linked'))"
 declare -A kot lk
 for scale in 1 4; do
     dict=$dict1
