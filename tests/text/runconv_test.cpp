@@ -29,7 +29,7 @@ const std::map<int, std::string> &subs() {
     return s;
 }
 
-// The rules one byte at a time, as the writer is specified.
+// The rules one byte at a time, as the writer once applied them.
 struct model {
     int16_t code = kcodesjis;
     char in = 'B', out = 'B';
