@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/wfile.h"
 #include "diag.h"
 #include "import.h"
 #include "layout.h"
@@ -79,6 +80,9 @@ int main(int argc, char **argv) {
         return 2;
     }
     catchsignals();
+    // A file beyond the size limit is a write that fails with its message,
+    // and the temporary directory goes, instead of the signal ending the run.
+    ignorefsize();
 
     dictionary d;
     for (const input &in : inputs) {
