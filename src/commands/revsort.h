@@ -49,7 +49,7 @@ class recsort {
     uint64_t spilled() const { return spilled_; }
 
   private:
-    // A string's place in the store, with its first 16 bytes (big-endian,
+    // A string's place in the store, with 16 of its bytes (big-endian,
     // zero-padded), which decide most comparisons without touching it.
     struct entry {
         uint64_t a, b;
@@ -57,6 +57,7 @@ class recsort {
     };
     struct runin;
 
+    entry *entries();
     bool room(size_t n) const;
     void order();
     bool spill();
@@ -69,6 +70,9 @@ class recsort {
     std::string runbase_;
     void (*poll_)();
     std::unique_ptr<unsigned char[]> mem_; // store_ bytes: strings up, entries down
+    std::unique_ptr<uint32_t[]> heads_;    // strings by their first headw_ bytes
+    std::unique_ptr<uint32_t[]> wide_;     // counts and places of a two-byte sort
+    int headw_;
     size_t top_ = 0, nent_ = 0;
     bool sorted_ = false, failed_ = false;
     std::vector<std::unique_ptr<wfile>> runs_;

@@ -85,9 +85,10 @@ TEST(recsort, ordersasbytes) {
         size_t budget;
         bool spills;
     } rows[] = {
-        {"in memory", size_t(1) << 20, false},
+        {"in memory, two bytes at a time", size_t(16) << 20, false},
+        {"in memory, a byte at a time", size_t(1) << 20, false},
         {"a few runs, one merge", 64 * 1024, true},
-        {"many runs, merged in several passes", 1024, true},
+        {"many runs, merged in several passes (the smallest budget)", 4096, true},
     };
     for (const row &r : rows) {
         tempdir t;
@@ -112,7 +113,7 @@ TEST(recsort, limits) {
     tempdir t;
     {
         SCOPED_TRACE("nothing added");
-        recsort s(1024, t.path() + "/run");
+        recsort s(4096, t.path() + "/run");
         collect out;
         ASSERT_TRUE(s.sort());
         ASSERT_TRUE(s.drain(out));
@@ -120,7 +121,7 @@ TEST(recsort, limits) {
     }
     {
         SCOPED_TRACE("a string longer than the budget allows fails, and so does all after");
-        recsort s(1024, t.path() + "/run");
+        recsort s(4096, t.path() + "/run");
         const std::string big(s.maxlen() + 1, 'x');
         EXPECT_TRUE(s.add("a", 1));
         EXPECT_FALSE(s.add(big.data(), big.size()));
@@ -129,7 +130,7 @@ TEST(recsort, limits) {
     }
     {
         SCOPED_TRACE("the longest string it takes goes through the runs whole");
-        recsort s(1024, t.path() + "/run");
+        recsort s(4096, t.path() + "/run");
         std::vector<std::string> in;
         for (char c : std::string("zyxwvutsrqponmlkjihgfedcbaZYXW"))
             in.push_back(std::string(s.maxlen(), c));
@@ -143,7 +144,7 @@ TEST(recsort, limits) {
     }
     {
         SCOPED_TRACE("runs that cannot be written");
-        recsort s(1024, t.path() + "/nodir/run");
+        recsort s(4096, t.path() + "/nodir/run");
         bool ok = true;
         for (int i = 0; i < 200 && ok; i++)
             ok = s.add("0123456789", 10);
@@ -159,7 +160,7 @@ TEST(recsort, sinkrefuses) {
         int left = 3;
         bool put(const unsigned char *, size_t) override { return left-- > 0; }
     };
-    for (size_t budget : {size_t(1) << 20, size_t(1024)}) {
+    for (size_t budget : {size_t(1) << 20, size_t(4096)}) {
         tempdir t;
         recsort s(budget, t.path() + "/run");
         for (int i = 0; i < 500; i++) {
