@@ -29,6 +29,7 @@
 // a lock file keeps a second build out of the directory meanwhile.
 #include "commands/revidx.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -68,6 +69,8 @@ constexpr size_t iochunk = 65536;
 // The readers' page buffers (index page, text page, entry text) and the
 // reading strings, bounded by a text page.
 constexpr size_t readerheld = 4 * (datmaxpage + 1);
+// The last used slots of the leaf pages kept for the inner levels.
+constexpr size_t leafkeep = size_t(1) << 20;
 
 struct revstate {
     // The results of kanaread and revchars; they grow with their text, so
@@ -88,7 +91,7 @@ void intrpoint() {
 
 // What the sort may hold: the budget less the build's fixed buffers.
 size_t sortbudget(const idxlayout &l) {
-    const size_t fixed = 3 * iochunk + 3 * size_t(l.pagesize) + readerheld;
+    const size_t fixed = 3 * iochunk + 3 * size_t(l.pagesize) + readerheld + leafkeep;
     return st.budget > fixed ? st.budget - fixed : 0;
 }
 
@@ -104,26 +107,43 @@ void putcreatefail(const char *outname) {
 
 // ---------------------------------------------------------------- STEP1
 
+// The text reversed two bytes at a time into out (revchars' work).
+void reverse(std::string_view text, std::string &out) {
+    out.clear();
+    size_t n = text.size();
+    out.reserve(n);
+    for (; n >= 2; n -= 2)
+        out.append(text.data() + n - 2, 2);
+    // An odd length leaves the first byte, which goes last.
+    if (n == 1) out += text[0];
+}
+
 // The full reading behind a leaf item. A key that ends at least one
 // character short of its field is the reading itself; one that fills it may
 // have been cut, and the reading is taken again from the headword of the
 // key's first element (up to its 【 or F4AE) or else from the first line of
-// that element's entry text. Null when the list, record or text cannot be read.
-const char *itemreading(const idxlayout &l, const unsigned char *item, std::string &key,
-                        numlist &first) {
+// that element's entry text. False when the list, record or text cannot be
+// read.
+bool itemreading(const idxlayout &l, const unsigned char *item, std::string &head, numlist &first,
+                 std::string_view &reading) {
     if (l.keysize >= 2 && item[l.keysize - 2] == '\0') {
         const char *k = idxitemkey(item);
-        key.assign(k, strnlen(k, l.keysize));
-        return key.c_str();
+        reading = std::string_view(k, strnlen(k, l.keysize));
+        return true;
     }
-    if (idxnums(idxitemoffset(item, l), 1, first) != 0 || first.empty()) return nullptr;
+    if (idxnums(idxitemoffset(item, l), 1, first) != 0 || first.empty()) return false;
     lstrec rec;
-    if (lstread(first[0], rec) != 0) return nullptr;
-    key.assign(lstheadword(rec));
-    if (findchars(key.c_str(), readingend)) return kanaread(key.c_str());
-    const textpos pos = lstrawpos(rec);
-    if (dattext(pos.page, pos.offset, entrybuf) != 0) return nullptr;
-    return kanaread(entrybuf.c_str());
+    if (lstread(first[0], rec) != 0) return false;
+    head.assign(lstheadword(rec));
+    if (findchars(head.c_str(), readingend)) {
+        kanaread(head.c_str());
+    } else {
+        const textpos pos = lstrawpos(rec);
+        if (dattext(pos.page, pos.offset, entrybuf) != 0) return false;
+        kanaread(entrybuf.c_str());
+    }
+    reading = st.reading;
+    return true;
 }
 
 // Receives each leaf item's reversed reading with the item; false when it
@@ -148,8 +168,9 @@ walkresult walkkeys(const idxlayout &l, keysink &out) {
     const uint32_t npages = l.levelpages[leaf];
     const uint32_t per = l.pagesize < iochunk ? uint32_t(iochunk / l.pagesize) : 1;
     std::vector<unsigned char> chunk(size_t(per) * l.pagesize);
-    std::string key;
+    std::string head, rev;
     numlist first;
+    std::string_view reading;
     for (uint32_t p = 0; p < npages; p += per) {
         const uint32_t n = npages - p < per ? npages - p : per;
         if (!fwd.readat(idxpagepos(l, leaf, p), chunk.data(), size_t(n) * l.pagesize))
@@ -160,11 +181,9 @@ walkresult walkkeys(const idxlayout &l, keysink &out) {
                 intrpoint();
                 const unsigned char *item = idxslot(page, l, i);
                 if (idxisempty(item)) break;
-                const char *reading = itemreading(l, item, key, first);
-                if (!reading) return unreadable;
-                const char *rev = revchars(reading);
-                if (!out.put(std::string_view(rev, std::strlen(rev)), item + l.keysize))
-                    return refused;
+                if (!itemreading(l, item, head, first, reading)) return unreadable;
+                reverse(reading, rev);
+                if (!out.put(rev, item + l.keysize)) return refused;
             }
         }
     }
@@ -300,11 +319,19 @@ int step2alone(const idxlayout &l) {
 
 // The leaf level, composed page by page from the sorted items and written in
 // order; once the items run out, the remaining slots and pages are empty.
+// What the tree rule takes from each leaf page, its last used slot, is kept
+// for as many pages as `keep` bytes hold, so that the inner levels need not
+// read those pages back.
 class leafout {
   public:
-    leafout(const idxlayout &l, wfile &out, unsigned char *page)
-        : l_(l), out_(out), page_(page), npages_(l.levelpages[l.nlevels - 1]) {}
-    bool begin() { return out_.seek(idxlevelpos(l_, static_cast<int>(l_.nlevels) - 1)); }
+    leafout(const idxlayout &l, wfile &out, unsigned char *page, size_t keep)
+        : l_(l), out_(out), page_(page), npages_(l.levelpages[l.nlevels - 1]),
+          pos_(idxlevelpos(l, static_cast<int>(l.nlevels) - 1)) {
+        const size_t per = 4 + size_t(l.itemsize);
+        kept_ = std::min<uint64_t>(npages_, keep / per);
+        last_.assign(size_t(kept_) * per, idxemptybyte);
+    }
+    bool begin() { return out_.seek(pos_); }
     // No slot is left: further items have no place.
     bool full() const { return p_ >= npages_; }
     unsigned char *slot() { return idxslot(page_, l_, used_); }
@@ -313,6 +340,17 @@ class leafout {
     bool finish() {
         while (!full())
             if (!writepage()) return false;
+        return true;
+    }
+    // The leaf page at pos as the tree rule sees it, into buf (0xFF
+    // beforehand): its last used slot where it was; false when not kept.
+    bool lastslot(uint64_t pos, unsigned char *buf) const {
+        if (pos < pos_ || (pos - pos_) % l_.pagesize != 0) return false;
+        const uint64_t p = (pos - pos_) / l_.pagesize;
+        if (p >= kept_ || p >= p_) return false;
+        const unsigned char *k = last_.data() + size_t(p) * (4 + l_.itemsize);
+        const uint32_t i = get32le(k);
+        if (i < l_.pageitems) std::memcpy(idxslot(buf, l_, i), k + 4, l_.itemsize);
         return true;
     }
 
@@ -324,6 +362,12 @@ class leafout {
         const uint64_t composed =
             uint64_t(used_) * (l_.keysize + 8) + uint64_t(l_.pageitems - used_) * l_.itemsize;
         if (composed != l_.pagesize) putmsg("ERR: ページ構成処理に誤りがあります\n");
+        if (p_ < kept_) {
+            unsigned char *k = last_.data() + size_t(p_) * (4 + l_.itemsize);
+            const int i = idxlastused(page_, l_);
+            put32le(k, i < 0 ? UINT32_MAX : uint32_t(i));
+            if (i >= 0) std::memcpy(k + 4, idxslot(page_, l_, uint32_t(i)), l_.itemsize);
+        }
         p_++;
         used_ = 0;
         return out_.write(page_, l_.pagesize);
@@ -333,6 +377,9 @@ class leafout {
     wfile &out_;
     unsigned char *page_;
     const uint32_t npages_;
+    const uint64_t pos_; // of the first leaf page
+    uint64_t kept_ = 0;
+    std::vector<unsigned char> last_; // per kept page: slot index, the slot
     uint32_t p_ = 0, used_ = 0;
 };
 
@@ -432,9 +479,10 @@ class sortsource final : public itemsource, recsink {
   private:
     bool put(const unsigned char *p, size_t n) override {
         if (out_->full()) return true;
-        const unsigned char *tail = p + n - 8;
-        idxputitem(out_->slot(), l_, std::string_view(reinterpret_cast<const char *>(p), n - 9),
-                   get32le(tail), get32le(tail + 4));
+        // The offset and count bytes as they stood in the forward item.
+        unsigned char *slot = out_->slot();
+        idxputitem(slot, l_, std::string_view(reinterpret_cast<const char *>(p), n - 9), 0, 0);
+        std::memcpy(slot + l_.keysize, p + n - 8, 8);
         if (out_->push()) return true;
         failed_ = true;
         return false;
@@ -450,8 +498,10 @@ class sortsource final : public itemsource, recsink {
 // pages read back from the file itself.
 class newpages final : public idxpages {
   public:
-    newpages(const idxlayout &l, wfile &out) : l_(l), out_(out) {}
+    newpages(const idxlayout &l, wfile &out, const leafout &leaves)
+        : l_(l), out_(out), leaves_(leaves) {}
     void readpage(uint64_t pos, unsigned char *buf) override {
+        if (leaves_.lastslot(pos, buf)) return;
         if (out_.readat(pos, buf, l_.pagesize) != l_.pagesize)
             putmsg("ERR: 新規作成ファイルからのreadに失敗\n");
     }
@@ -463,6 +513,7 @@ class newpages final : public idxpages {
   private:
     const idxlayout &l_;
     wfile &out_;
+    const leafout &leaves_;
 };
 
 // The forward file's header, then everything from its element-number table
@@ -514,8 +565,8 @@ int step3(const idxlayout &l, const char *outname, itemsource &items) {
         putcreatefail(outname);
         return -1;
     }
-    leafout leaves(l, out, page.data());
-    newpages pages(l, out);
+    leafout leaves(l, out, page.data(), leafkeep);
+    newpages pages(l, out, leaves);
     if (!copyforward(l, fwd, out) || !leaves.begin() || !items.fill(leaves) || !leaves.finish() ||
         !out.flush() || !idxinner(l, pages, page.data(), child.data()) || !out.commit()) {
         // The temporary goes with out; work2.tmp stays for another STEP3.
@@ -646,14 +697,10 @@ const char *revchars(const char *text) {
     std::string &out = st.reversed;
     out.clear();
     if (!text) return out.c_str();
-    size_t n = std::strlen(text);
     try {
-        out.reserve(n);
-        for (; n >= 2; n -= 2)
-            out.append(text + n - 2, 2);
-        // An odd length leaves the first byte, which goes last.
-        if (n == 1) out += text[0];
+        reverse(text, out);
     } catch (const std::bad_alloc &) {
+        // The reversal as far as it could be held.
     }
     return out.c_str();
 }

@@ -260,7 +260,8 @@ struct incwd {
     ~incwd() { fs::current_path(home); }
 };
 
-// A memory budget for the builds of one test.
+// A memory budget for the builds of one test; 4096 bytes or less leaves the
+// sort its smallest store, a few dozen keys.
 struct budget {
     size_t was;
     explicit budget(size_t bytes) : was(revbudget(bytes)) {}
@@ -639,7 +640,7 @@ TEST(buildrevidx, sortsasthelocale) {
         runresult two = d.run("2", {{"PATH", ".:" + d.work.path()}});
         EXPECT_EQ(two.out, banner + step2msg + donemsg) << r.name;
         EXPECT_TRUE(d.file("work2.tmp") == want) << r.name;
-        for (size_t bytes : {size_t(1024), size_t(1) << 20}) {
+        for (size_t bytes : {size_t(4096), size_t(1) << 20}) {
             budget b(bytes);
             d.work.write("work1.tmp", r.lines);
             EXPECT_EQ(d.inproc(2), banner + step2msg + donemsg) << r.name << bytes;
@@ -684,7 +685,7 @@ TEST(buildrevidx, spilledbuild) {
     };
     for (const row &r : rows) {
         revdict d = gendict(r.keys, r.g);
-        budget b(1024);
+        budget b(4096);
         EXPECT_EQ(d.inproc(0), fullrun()) << r.name;
         EXPECT_EQ(hexof(d.file("db110000.idx")), hexof(d.expected())) << r.name;
         EXPECT_EQ(d.left(), std::vector<std::string>{"db110000.idx"}) << r.name;
@@ -862,8 +863,8 @@ TEST(buildrevidx, writefailures) {
 // The whole build's spilled runs under the limit: a run that cannot be
 // written stops STEP1, a merged one STEP2; no scratch file is left.
 TEST(buildrevidx, spillfailures) {
-    revdict d = gendict(150, {20, 4});
-    budget b(1024);
+    revdict d = gendict(400, {20, 4}); // more runs than one pass merges
+    budget b(4096);
     struct row {
         const char *name;
         rlim_t limit;
@@ -900,7 +901,7 @@ TEST(buildrevidx, interrupt) {
     struct row {
         int step;
         size_t budget;
-    } rows[] = {{0, 0}, {0, 1024}, {1, 0}, {2, 1024}, {3, 0}};
+    } rows[] = {{0, 0}, {0, 4096}, {1, 0}, {2, 4096}, {3, 0}};
     for (const row &r : rows) {
         budget b(r.budget);
         // 0: the flag is up before the build starts; else the signal comes
