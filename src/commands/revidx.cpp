@@ -67,8 +67,9 @@ constexpr size_t defaultbudget = size_t(32) << 20;
 // buffer of a work file read.
 constexpr size_t iochunk = 65536;
 // The readers' page buffers (index page, text page, entry text) and the
-// reading strings, bounded by a text page.
-constexpr size_t readerheld = 4 * (datmaxpage + 1);
+// builder's strings of a reading (as read, reversed, as a sort key), each
+// bounded by a text page.
+constexpr size_t readerheld = 6 * (datmaxpage + 1);
 // The last used slots of the leaf pages kept for the inner levels.
 constexpr size_t leafkeep = size_t(1) << 20;
 
@@ -494,8 +495,8 @@ class sortsource final : public itemsource, recsink {
     bool failed_ = false;
 };
 
-// The new file's pages as the tree rule reads and writes them, the child
-// pages read back from the file itself.
+// The new file's pages as the tree rule reads and writes them: a leaf page
+// as the leaf level kept it, any other child page read back from the file.
 class newpages final : public idxpages {
   public:
     newpages(const idxlayout &l, wfile &out, const leafout &leaves)

@@ -50,7 +50,7 @@ int cmpbytes(const unsigned char *a, size_t an, const unsigned char *b, size_t b
     return an < bn ? -1 : an > bn ? 1 : 0;
 }
 
-// Bytes d..d+w-1 of a string (w 1 or 2) as one number, zero past its end.
+// The first w bytes (1 or 2) of a string of n bytes as one number, zero past its end.
 unsigned headof(const unsigned char *p, size_t n, int w) {
     unsigned x = 0;
     for (int i = 0; i < w; i++)
