@@ -21,6 +21,8 @@
 namespace {
 
 constexpr size_t minbudget = 4096;
+// Places in the store are 32-bit.
+constexpr size_t maxbudget = size_t(1) << 31;
 // The longest string: a work-file line of the longest reading a text page
 // can give (two digits for each of its bytes) fits.
 constexpr size_t longest = 65536;
@@ -90,7 +92,7 @@ struct recsort::runin {
 };
 
 recsort::recsort(size_t budget, std::string runbase, void (*poll)())
-    : budget_(std::max(budget, minbudget)), runbase_(std::move(runbase)), poll_(poll) {
+    : budget_(std::clamp(budget, minbudget, maxbudget)), runbase_(std::move(runbase)), poll_(poll) {
     iobuf_ = std::clamp<size_t>(budget_ / 16, 64, 256 * 1024);
     headw_ = budget_ >= widebudget ? 2 : 1;
     const size_t heads = size_t(1) << (8 * headw_);
@@ -432,6 +434,7 @@ bool recsort::merge(std::vector<std::unique_ptr<wfile>> &runs, recsink &out) {
 bool recsort::drain(recsink &out) {
     if (failed_ || !sorted_) return false;
     if (!runs_.empty()) return merge(runs_, out);
+    if (nent_ == 0) return true;
     const entry *e = entries();
     for (size_t i = 0; i < nent_; i++) {
         // The strings are met out of their order in the store: ask for one a

@@ -640,7 +640,9 @@ TEST(buildrevidx, sortsasthelocale) {
         runresult two = d.run("2", {{"PATH", ".:" + d.work.path()}});
         EXPECT_EQ(two.out, banner + step2msg + donemsg) << r.name;
         EXPECT_TRUE(d.file("work2.tmp") == want) << r.name;
-        for (size_t bytes : {size_t(4096), size_t(1) << 20}) {
+        // The smallest store, and one that holds the list a byte at a time
+        // (the program's own budget sorts two bytes at a time).
+        for (size_t bytes : {size_t(4096), size_t(4) << 20}) {
             budget b(bytes);
             d.work.write("work1.tmp", r.lines);
             EXPECT_EQ(d.inproc(2), banner + step2msg + donemsg) << r.name << bytes;
