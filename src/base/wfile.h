@@ -14,8 +14,8 @@
 // temporary file, a lock file). Every live one is on one list, so that a run
 // that ends at once can remove them all (droptemps) without unwinding; the
 // process's exit does so too (not _exit, nor a signal that kills it). A
-// forked child that exits removes them as well: it must not fork with any
-// of its own live.
+// forked child that calls exit would remove its parent's as well, so a
+// process forks only while it has none.
 class tempname {
   public:
     tempname();
