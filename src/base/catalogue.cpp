@@ -4,9 +4,9 @@
 
 #include <new>
 #include <string_view>
-#include <unistd.h>
 
 #include "base/settings.h"
+#include "base/sysio.h"
 
 const menurow menutab[menucount] = {
     {"1", "言丸本文", "dh01.dat", "dh01.inf"},     {"2", "漢字「言丸」", "dh02.dat", "dh02.inf"},
@@ -105,7 +105,7 @@ path_t findfile(const char *subdir, const char *name) {
         try {
             std::string p = makepath(dir.c_str(), subdir, name);
             // Existence only: the reader opens it and says what is wrong.
-            if (access(p.c_str(), F_OK) == 0) return p;
+            if (syskindof(p.c_str()) != syskind::none) return p;
         } catch (const std::bad_alloc &) {
             // no memory for this directory's path: not found here
         }

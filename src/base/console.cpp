@@ -1,15 +1,11 @@
 // Standard input read in blocks and cut into lines, and standard error for
-// progress lines. The wait for input is a poll, which a signal interrupts
-// even where the handler asks for restarted calls, so an interrupt typed
+// progress lines. A signal ends the wait for input, so an interrupt typed
 // while the program waits for the next term ends it at once.
 #include "base/console.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <poll.h>
-#include <stdio_ext.h>
-#include <unistd.h>
+
+#include "base/sysio.h"
 
 namespace {
 struct consolestate {
@@ -26,10 +22,8 @@ int fill() {
         cs.end -= cs.start;
         cs.start = 0;
     }
-    pollfd p{0, POLLIN, 0};
-    if (poll(&p, 1, -1) < 0) return errno == EINTR ? -1 : 0;
-    ssize_t n = ::read(0, cs.buf + cs.end, sizeof cs.buf - cs.end);
-    if (n < 0) return errno == EINTR ? -1 : 0;
+    const int64_t n = sysreadin(cs.buf + cs.end, sizeof cs.buf - cs.end);
+    if (n < 0) return syslasterr() == syserr::interrupted ? -1 : 0;
     if (n == 0) return 0;
     cs.end += static_cast<size_t>(n);
     return 1;
@@ -67,24 +61,19 @@ int readline(std::string &line) {
 }
 
 bool erristerm() {
-    return isatty(2) == 1;
+    return sysisterm(sysstd::err);
+}
+
+bool outisterm() {
+    return sysisterm(sysstd::out);
 }
 
 void puterr(const char *s) {
-    size_t n = std::strlen(s);
-    while (n > 0) {
-        ssize_t w = ::write(2, s, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        s += w;
-        n -= static_cast<size_t>(w);
-    }
+    syswriteerr(s, std::strlen(s));
 }
 
 bool stdouttoerr() {
-    __fpurge(stdout);
-    std::clearerr(stdout);
-    return dup2(STDERR_FILENO, STDOUT_FILENO) == STDOUT_FILENO;
+    return sysouttoerr();
 }
 
 void consolereset() {

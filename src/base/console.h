@@ -13,6 +13,8 @@
 int readline(std::string &line);
 // Whether standard error is a terminal (a progress line is shown only then).
 bool erristerm();
+// Whether standard output is (a terminal keeps the stream's line buffering).
+bool outisterm();
 // Writes s to standard error as it is, unbuffered.
 void puterr(const char *s);
 

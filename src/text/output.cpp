@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "base/console.h"
 #include "base/message.h"
@@ -211,7 +210,7 @@ void endcall() {
 
 void outputinit() {
     // A terminal keeps the stream's own line buffering.
-    if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, streambuf, _IOFBF, sizeof streambuf);
+    if (!outisterm()) std::setvbuf(stdout, streambuf, _IOFBF, sizeof streambuf);
 }
 
 int kputc(int c) {
