@@ -9,6 +9,7 @@
 #include <map>
 
 #include "base/fileio.h"
+#include "base/sysio.h"
 #include "outdir.h"
 #include "radicals.h"
 #include "sjis.h"
@@ -21,10 +22,8 @@ std::map<std::string, std::string> mediaplaces;
 
 // The file a path names, for comparing two spellings of one path.
 std::string realfile(const std::string &path) {
-    char *r = realpath(path.c_str(), nullptr);
-    std::string out = r ? r : path;
-    std::free(r);
-    return out;
+    std::string r = sysrealpath(path.c_str());
+    return r.empty() ? path : r;
 }
 
 bool ishex(char c) {
