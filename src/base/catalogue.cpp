@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "base/fileio.h"
 #include "base/settings.h"
 #include "base/sysio.h"
 
@@ -104,8 +105,11 @@ path_t findfile(const char *subdir, const char *name) {
     for (const std::string &dir : *settings.dicpath) {
         try {
             std::string p = makepath(dir.c_str(), subdir, name);
-            // Existence only: the reader opens it and says what is wrong.
+            // Existence only: the reader opens it and says what is wrong. A
+            // lookup that the system fails is said (and the file taken for
+            // missing here).
             if (syskindof(p.c_str()) != syskind::none) return p;
+            if (syslasterr() == syserr::other) readfail(p.c_str());
         } catch (const std::bad_alloc &) {
             // no memory for this directory's path: not found here
         }

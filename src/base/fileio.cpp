@@ -11,14 +11,14 @@
 namespace {
 
 // Reads up to n bytes at offset, as many as the file has there; the count,
-// or -1 on an error.
+// -1 when the system fails the read, or -2 for a position no file has.
 long preadall(sysfile f, uint64_t offset, void *buf, size_t n) {
-    if (offset > uint64_t(INT64_MAX)) return -1;
+    if (offset > uint64_t(INT64_MAX)) return -2;
     size_t got = 0;
     char *p = static_cast<char *>(buf);
     while (got < n) {
         const uint64_t at = offset + got;
-        if (at > uint64_t(INT64_MAX)) return -1;
+        if (at > uint64_t(INT64_MAX)) return -2;
         const int64_t r = sysreadat(f, at, p + got, n - got);
         if (r < 0) return -1;
         if (r == 0) break;
@@ -27,10 +27,25 @@ long preadall(sysfile f, uint64_t offset, void *buf, size_t n) {
     return static_cast<long>(got);
 }
 
+struct fileiostate {
+    void (*readfail)(const char *path) = nullptr;
+};
+fileiostate st;
+
 } // namespace
+
+void setreadfail(void (*fn)(const char *path)) {
+    st.readfail = fn;
+}
+
+void readfail(const char *path) {
+    if (st.readfail) st.readfail(path ? path : "");
+}
 
 rofile::rofile(rofile &&o) noexcept
     : f_(o.f_), size_(o.size_), pos_(o.pos_), win_{std::move(o.win_[0]), std::move(o.win_[1])} {
+    path_.swap(o.path_);
+    said_ = o.said_;
     o.f_ = sysfile{};
     o.reset();
 }
@@ -41,6 +56,8 @@ rofile &rofile::operator=(rofile &&o) noexcept {
         f_ = o.f_;
         size_ = o.size_;
         pos_ = o.pos_;
+        path_.swap(o.path_);
+        said_ = o.said_;
         for (int i = 0; i < 2; i++)
             win_[i] = std::move(o.win_[i]);
         o.f_ = sysfile{};
@@ -56,6 +73,7 @@ rofile::~rofile() {
 void rofile::reset() {
     size_ = -1;
     pos_ = 0;
+    said_ = false;
     for (windowbuf &w : win_)
         w = windowbuf{};
 }
@@ -66,6 +84,11 @@ bool rofile::open(const char *path) {
     if (!sysopen(path, true, f_, size)) return false;
     reset();
     size_ = size;
+    try {
+        path_ = path;
+    } catch (const std::bad_alloc &) {
+        path_.clear(); // the message, should a read fail, names no file
+    }
     return true;
 }
 
@@ -82,10 +105,20 @@ bool rofile::seek(uint64_t offset) {
     return true;
 }
 
+// preadall, -1 on any failure, and a failure of the system said.
+long rofile::readfile(uint64_t offset, void *buf, size_t n) {
+    const long got = preadall(f_, offset, buf, n);
+    if (got == -1 && !said_) {
+        said_ = true;
+        readfail(path_.c_str());
+    }
+    return got < 0 ? -1 : got;
+}
+
 long rofile::fetch(uint64_t offset, void *buf, size_t n, windowbuf &w) {
     if (!f_.isopen()) return -1;
     if (n == 0) return 0; // an empty list has no storage to copy to
-    if (n > window) return preadall(f_, offset, buf, n);
+    if (n > window) return readfile(offset, buf, n);
     if (offset < w.pos || offset - w.pos + n > w.len) {
         // A miss that runs over the window's end, or lies just after it,
         // goes on a run: the window doubles. Any other starts again small.
@@ -101,10 +134,10 @@ long rofile::fetch(uint64_t offset, void *buf, size_t n, windowbuf &w) {
         try {
             if (w.bytes.size() < fill) w.bytes.resize(fill);
         } catch (const std::bad_alloc &) {
-            return preadall(f_, offset, buf, n); // no window, then
+            return readfile(offset, buf, n); // no window, then
         }
         w.len = 0;
-        const long got = preadall(f_, start, w.bytes.data(), fill);
+        const long got = readfile(start, w.bytes.data(), fill);
         if (got < 0) return -1;
         w.pos = start;
         w.len = static_cast<size_t>(got);
@@ -125,7 +158,7 @@ long rofile::read(void *buf, size_t n) {
 }
 
 bool rofile::readat(uint64_t offset, void *buf, size_t n) {
-    return f_.isopen() && preadall(f_, offset, buf, n) == static_cast<long>(n);
+    return f_.isopen() && readfile(offset, buf, n) == static_cast<long>(n);
 }
 
 bool rofile::readrec(uint64_t offset, void *buf, size_t n, int stream) {

@@ -69,13 +69,23 @@ class rofile {
         size_t fill = 0; // bytes it was last filled with
     };
     long fetch(uint64_t offset, void *buf, size_t n, windowbuf &w);
+    long readfile(uint64_t offset, void *buf, size_t n);
     void reset();
 
     sysfile f_;
+    std::string path_; // for the message of a read that fails
+    bool said_ = false;
     int64_t size_ = -1;
     uint64_t pos_ = 0;
     windowbuf win_[2];
 };
+
+// What is said when the system fails a read of an open file (an I/O
+// error, not the end of the file) or the lookup of a file: installed by the
+// program, which prints a failure message; with none, nothing is said. A
+// file that is open is reported once.
+void setreadfail(void (*fn)(const char *path));
+void readfail(const char *path);
 
 // Writes bytes to path (created or truncated); 0 or -1.
 int savefile(const char *path, std::string_view bytes);

@@ -19,6 +19,7 @@
 enum class syserr : uint8_t {
     none,
     notfound,    // the name, or a directory on its way, does not exist
+    denied,      // no permission
     exists,      // the name is taken (an exclusive create, a directory)
     notregular,  // a file to be read that is a directory, a FIFO or a device
     busy,        // a lock that another process holds

@@ -33,7 +33,12 @@ syserr kindof(int e) {
     switch (e) {
     case ENOENT:
     case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
         return syserr::notfound;
+    case EACCES:
+    case EPERM:
+        return syserr::denied;
     case EEXIST:
     case ENOTEMPTY:
         return syserr::exists;

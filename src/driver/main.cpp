@@ -10,6 +10,7 @@
 #include "base/byteorder.h"
 #include "base/catalogue.h"
 #include "base/console.h"
+#include "base/fileio.h"
 #include "base/locale.h"
 #include "base/settings.h"
 #include "base/status.h"
@@ -98,6 +99,7 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     outputinit();
     intrinstall();
     setcleanup(closeall);
+    setreadfail(putreadfail);
     setusage(printusage);
     setbuildversion(KOTOMARU_BUILDVERSION);
     testbyteorder();
