@@ -221,13 +221,22 @@ int64_t syswrite(sysfile f, const void *buf, size_t n) {
 
 bool syslock(const char *path, sysfile &f) {
     // A holder that is letting go removes the file after we opened it; the
-    // file we locked is then no longer the lock, and we try again.
+    // file we locked is then no longer the lock, and we try again. A file
+    // made here that cannot be locked goes again: the lock file exists
+    // only while it is held.
     for (int tries = 0; tries < 100; tries++) {
         if (faulted(sysop::open)) return failed();
-        const int fd = openfd(path, O_RDWR | O_CREAT, 0644);
+        bool made = true;
+        int fd = openfd(path, O_RDWR | O_CREAT | O_EXCL, 0644);
+        if (fd < 0 && errno == EEXIST) {
+            made = false;
+            fd = openfd(path, O_RDWR);
+            if (fd < 0 && errno == ENOENT) continue; // let go of meanwhile
+        }
         if (fd < 0) return failed();
         if (faulted(sysop::lock) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int e = errno;
+            if (made) ::unlink(path);
             ::close(fd);
             return noteerr(e), false;
         }
