@@ -12,6 +12,7 @@ struct consolestate {
     char buf[65536];
     size_t start = 0, end = 0;
     bool eof = false;
+    bool failed = false; // the input ended with a failed read
 };
 consolestate cs;
 
@@ -23,7 +24,9 @@ int fill() {
         cs.start = 0;
     }
     const int64_t n = sysreadin(cs.buf + cs.end, sizeof cs.buf - cs.end);
-    if (n < 0) return syslasterr() == syserr::interrupted ? -1 : 0;
+    if (n < 0 && syslasterr() == syserr::interrupted) return -1;
+    if (n < 0) cs.failed = true;
+    if (n < 0) return 0;
     if (n == 0) return 0;
     cs.end += static_cast<size_t>(n);
     return 1;
@@ -76,7 +79,12 @@ bool stdouttoerr() {
     return sysouttoerr();
 }
 
+bool inputfailed() {
+    return cs.failed;
+}
+
 void consolereset() {
     cs.start = cs.end = 0;
     cs.eof = false;
+    cs.failed = false;
 }

@@ -78,6 +78,7 @@ void runterms(char **terms, int nterms, resultwriter &out) {
             if (searchterm(line.c_str(), out) == termrefused) progexit(exitusage);
             putflush();
         }
+        if (inputfailed()) putfailf("%s: 標準入力が読めません\n", progname);
         keepfiles(false);
         return;
     }
