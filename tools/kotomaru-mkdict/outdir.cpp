@@ -24,10 +24,6 @@ bool exists(const std::string &path) {
     return sysnamekind(path.c_str()) != syskind::none;
 }
 
-bool isdir(const std::string &path) {
-    return syskindof(path.c_str()) == syskind::directory;
-}
-
 outdir::~outdir() {
     if (!tmp_.empty() && !done_) removetree(tmp_);
 }
@@ -57,7 +53,12 @@ bool outdir::copy(const std::string &from, const std::string &rel, std::string *
 
 bool outdir::commit(bool replace, std::string *why) {
     std::string aside;
-    if (exists(final_)) {
+    const syskind there = sysnamekind(final_.c_str());
+    if (there == syskind::none && syslasterr() != syserr::notfound) {
+        *why = "cannot look up " + final_ + ": " + syserrtext();
+        return false;
+    }
+    if (there != syskind::none) {
         if (!replace) {
             *why = final_ + " exists (give --force to replace it)";
             return false;

@@ -33,6 +33,5 @@ class outdir {
     bool done_ = false;
 };
 
-bool isdir(const std::string &path);
 // Whether the name is taken (by a symbolic link that leads nowhere too).
 bool exists(const std::string &path);
