@@ -5,8 +5,9 @@
 // that end a run; the user's character set. sysio_posix.cpp is the POSIX
 // side; another system's side implements the same functions.
 //
-// Nothing here waits or loops on the caller's behalf: a read or write is one
-// transfer and may be short, and the caller asks again for the rest.
+// A read or a write is one transfer and may be short: the caller asks again
+// for the rest. Paths are bytes as the user typed them; a system that names
+// its files in another form converts them on its side.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,8 @@
 #include <vector>
 
 // What a failed call met, as far as the callers tell failures apart. The
-// last failure of the calling thread is kept for syslasterr and syserrtext.
+// last failure of the calling thread is kept for syslasterr and syserrtext
+// (a call that succeeds leaves it as it was).
 enum class syserr : uint8_t {
     none,
     notfound,    // the name, or a directory on its way, does not exist
@@ -25,7 +27,7 @@ enum class syserr : uint8_t {
     busy,        // a lock that another process holds
     nospace,     // the disk is full, or the file-size limit is reached
     interrupted, // a signal ended the wait for standard input
-    other,       // anything else: an I/O error, no permission, ...
+    other,       // anything else: an I/O error above all
 };
 syserr syslasterr();
 // The last failure in the system's own words ("No space left on device").
