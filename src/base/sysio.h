@@ -114,6 +114,9 @@ int64_t sysreadin(void *buf, size_t n);
 // Writes to standard error as it is, unbuffered; what cannot be written is
 // dropped.
 void syswriteerr(const char *s, size_t n);
+// Hands n bytes to the C library's standard output stream, without the
+// stream's lock where the library has such a call (one thread writes).
+void sysputout(const void *p, size_t n);
 // Drops what the C library's standard output holds unwritten and sends
 // standard output to standard error from here on.
 bool sysouttoerr();

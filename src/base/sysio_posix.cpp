@@ -366,6 +366,10 @@ void syswriteerr(const char *s, size_t n) {
     }
 }
 
+void sysputout(const void *p, size_t n) {
+    fwrite_unlocked(p, 1, n, stdout);
+}
+
 bool sysouttoerr() {
     __fpurge(stdout);
     std::clearerr(stdout);
