@@ -1,6 +1,7 @@
 // Files for the readers and writers: a non-copyable read-only handle that
-// closes itself and reads at positions, and whole-file writing and reading
-// for the writers and tools.
+// closes itself and reads at positions, a text file read as a stream reads
+// it, whole-file writing and reading for the writers and tools, and the
+// directory helpers of the tools; all on the system interface (sysio.h).
 #pragma once
 
 #include <cstddef>
