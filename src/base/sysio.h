@@ -45,9 +45,10 @@ struct sysfile {
 // regular file is taken (notregular for any other) and the opening never
 // waits (as for a FIFO's writer). size: the size of a regular file, else -1.
 bool sysopen(const char *path, bool regularonly, sysfile &f, int64_t &size);
-// Creates a file for reading and writing, readable by everyone and writable
-// by its owner (less what the user's settings withhold): only where the name
-// is free (exists otherwise) or, with replace, truncating a file of that name.
+// Creates a file, readable by everyone and writable by its owner (less what
+// the user's settings withhold): for reading and writing, only where the
+// name is free (exists otherwise), or with replace for writing, truncating
+// a file of that name.
 bool syscreate(const char *path, bool replace, sysfile &f);
 // Closes the file. The handle is gone either way; false says that closing
 // failed (for a file written, its data may not all be stored).
@@ -67,7 +68,8 @@ int64_t syswrite(sysfile f, const void *buf, size_t n);
 // when missing): the file stays open in f for as long as the lock is held,
 // and the one locked is the one under the name at that moment. busy when
 // another process holds it; any other failure means that the file cannot
-// be made there.
+// be made or locked there (a file made for it is removed again). The holder
+// lets go by removing the file, then closing f.
 bool syslock(const char *path, sysfile &f);
 
 // ---------------------------------------------------------------- names
