@@ -43,6 +43,17 @@ void intrinstall() {
     sigaction(SIGXFSZ, &sa, nullptr);
 }
 
+void intrinstallserver() {
+    catchsig(SIGINT, true);
+    catchsig(SIGTERM, true);
+    catchsig(SIGHUP, true);
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGPIPE, &sa, nullptr);
+    sigaction(SIGXFSZ, &sa, nullptr);
+}
+
 void setcleanup(void (*fn)()) {
     st.cleanup = fn;
 }
