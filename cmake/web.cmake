@@ -1,0 +1,34 @@
+# kotomaru-web, the web page's server, and webload, its load client, both
+# made by the tools loop: the HTTP library (Debian's cpp-httplib, found
+# through pkg-config) and, for the server, the page's files of web/ built
+# into the binary. Their sources that include the library's header are
+# compiled with UTF-8 literals, which the header needs; they hold no
+# Japanese text.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+function(kotomaru_httplib target)
+  target_link_libraries(${target} PRIVATE PkgConfig::HTTPLIB)
+  get_target_property(srcs ${target} SOURCES)
+  foreach(src ${srcs})
+    if(NOT EXISTS ${src})
+      continue()
+    endif()
+    file(READ ${src} text)
+    if(text MATCHES "#include <httplib.h>")
+      set_property(SOURCE ${src} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -fexec-charset=UTF-8)
+    endif()
+  endforeach()
+endfunction()
+
+file(GLOB web_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+set(web_assets_cpp ${generated_dir}/webassets.cpp)
+add_custom_command(OUTPUT ${web_assets_cpp}
+  COMMAND ${CMAKE_COMMAND} -DOUT=${web_assets_cpp} "-DFILES=${web_files}"
+          -P ${CMAKE_SOURCE_DIR}/cmake/webassets.cmake
+  DEPENDS ${web_files} ${CMAKE_SOURCE_DIR}/cmake/webassets.cmake
+  VERBATIM)
+kotomaru_httplib(kotomaru-web)
+kotomaru_httplib(webload)
+target_sources(kotomaru-web PRIVATE ${web_assets_cpp})
+target_include_directories(kotomaru-web PRIVATE ${CMAKE_SOURCE_DIR}/tools/kotomaru-web)
