@@ -32,3 +32,18 @@ kotomaru_httplib(kotomaru-web)
 kotomaru_httplib(webload)
 target_sources(kotomaru-web PRIVATE ${web_assets_cpp})
 target_include_directories(kotomaru-web PRIVATE ${CMAKE_SOURCE_DIR}/tools/kotomaru-web)
+
+# The tests of the server: its program test is a client of the HTTP library
+# and runs the built server; the browser test (label browser) drives the
+# page in headless chromium, installing what it needs when it is missing
+# (the first run on a fresh machine downloads chromium's package).
+function(kotomaru_webtests)
+  if(TARGET webserver_test)
+    kotomaru_httplib(webserver_test)
+    add_dependencies(webserver_test kotomaru-web)
+    target_compile_definitions(webserver_test PRIVATE KOTOMARU_WEB_BIN="$<TARGET_FILE:kotomaru-web>")
+  endif()
+  add_test(NAME browser
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/web/browser.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  set_tests_properties(browser PROPERTIES LABELS browser TIMEOUT 1200)
+endfunction()

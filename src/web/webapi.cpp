@@ -310,6 +310,39 @@ webreply text(const webparams &p) {
     return r;
 }
 
+// The radical's character: its label up to the blank before its name
+// (an ideographic space, internal text).
+std::string_view glyphof(std::string_view label) {
+    for (size_t i = 0; i < label.size(); i++) {
+        const auto c = static_cast<unsigned char>(label[i]);
+        if (c == ' ' || c == 0) return label.substr(0, i);
+        if (c >= 0x81 && i + 1 < label.size()) {
+            if (c == 0x81 && static_cast<unsigned char>(label[i + 1]) == 0x40)
+                return label.substr(0, i);
+            i++;
+        }
+    }
+    return label;
+}
+
+// The radical stroke index names the radicals themselves; a form of one
+// (さんずい beside 水) is listed under the radical's character, and goes
+// with its strokes.
+void formstrokes(const std::vector<pagewriter::radical> &list, std::vector<int> &strokes) {
+    for (const pagewriter::radical &r : list) {
+        if (r.number < 0 || r.number > slsmaxradical || strokes[static_cast<size_t>(r.number)])
+            continue;
+        const std::string_view g = glyphof(r.label);
+        if (g.empty()) continue;
+        for (const pagewriter::radical &o : list)
+            if (o.number >= 0 && o.number <= slsmaxradical && glyphof(o.label) == g &&
+                strokes[static_cast<size_t>(o.number)]) {
+                strokes[static_cast<size_t>(r.number)] = strokes[static_cast<size_t>(o.number)];
+                break;
+            }
+    }
+}
+
 bool searchable(long number) {
     return std::any_of(std::begin(bushutab), std::end(bushutab),
                        [&](const bushurow &b) { return b.number == number; });
@@ -339,6 +372,7 @@ webreply radicals() {
             }
             dnclose();
         }
+        formstrokes(pw.radicals, strokes);
         jw.finish();
         jw.detach();
         std::string o(1, '{');

@@ -1,6 +1,6 @@
 #!/bin/sh
 # make install's rules: into a scratch DESTDIR under the prefix /usr, the
-# two programs, their manual pages, the bash completion and the
+# three programs, their manual pages, the bash completion and the
 # documentation; the installed compiler builds the sample dictionary and
 # the installed program searches it.
 # Usage: sh tests/checks/install.sh BUILD-DIR [SOURCE-DIR]
@@ -15,13 +15,14 @@ fail() {
 
 DESTDIR=$dest cmake --install "$build" --prefix /usr >"$dest/log" 2>&1 ||
     fail "cmake --install failed: $(cat "$dest/log")"
-for f in bin/kotomaru bin/kotomaru-mkdict share/man/man1/kotomaru.1 \
-    share/man/man1/kotomaru-mkdict.1 share/bash-completion/completions/kotomaru \
-    share/bash-completion/completions/kotomaru-mkdict share/doc/kotomaru/README.md \
+for f in bin/kotomaru bin/kotomaru-mkdict bin/kotomaru-web share/man/man1/kotomaru.1 \
+    share/man/man1/kotomaru-mkdict.1 share/man/man1/kotomaru-web.1 \
+    share/bash-completion/completions/kotomaru share/bash-completion/completions/kotomaru-mkdict share/doc/kotomaru/README.md \
     share/doc/kotomaru/source-format.md; do
     [ -f "$dest/usr/$f" ] || fail "no /usr/$f"
 done
-[ -x "$dest/usr/bin/kotomaru" ] && [ -x "$dest/usr/bin/kotomaru-mkdict" ] ||
+[ -x "$dest/usr/bin/kotomaru" ] && [ -x "$dest/usr/bin/kotomaru-mkdict" ] &&
+    [ -x "$dest/usr/bin/kotomaru-web" ] ||
     fail "the programs are not executable"
 # Nothing else lands outside the prefix.
 extra=$(cd "$dest" && find . -mindepth 1 -maxdepth 1 ! -name usr ! -name log)

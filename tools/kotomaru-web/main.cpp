@@ -5,6 +5,7 @@
 // This file is compiled with UTF-8 literals (the HTTP library's headers
 // hold literals that Shift-JIS cannot take); it has no Japanese text.
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,10 +56,14 @@ void webusage() {
     std::fputs(usagetext, stderr);
 }
 
-[[noreturn]] void fail(const std::string &why, int status) {
+[[noreturn]] void fail(const std::string &why, int status, bool withusage = false) {
     std::fprintf(stderr, "%s: %s\n", toolname, why.c_str());
-    if (status == 1) webusage();
+    if (withusage) webusage();
     std::exit(status);
+}
+
+[[noreturn]] void badusage(const std::string &why) {
+    fail(why, 1, true);
 }
 
 struct serveopts {
@@ -68,9 +73,9 @@ struct serveopts {
 
 int readport(const std::string &v) {
     if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos)
-        fail("bad port: " + v, 1);
+        badusage("bad port: " + v);
     const int p = std::stoi(v);
-    if (p > 65535) fail("bad port: " + v, 1);
+    if (p > 65535) badusage("bad port: " + v);
     return p;
 }
 
@@ -82,7 +87,7 @@ serveopts parseargs(int argc, char **argv) {
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
         auto value = [&](const std::string &name) -> std::string {
             if (a.size() > name.size() && a[name.size()] == '=') return a.substr(name.size() + 1);
-            if (!next) fail(name + " needs a value", 1);
+            if (!next) badusage(name + " needs a value");
             i++;
             return next;
         };
@@ -97,13 +102,13 @@ serveopts parseargs(int argc, char **argv) {
             o.port = readport(value("--port"));
         } else if (a.rfind("--listen", 0) == 0 && (a.size() == 8 || a[8] == '=')) {
             o.listen = value("--listen");
-            if (o.listen.empty()) fail("--listen needs an address", 1);
+            if (o.listen.empty()) badusage("--listen needs an address");
         } else if (a.size() >= 2 && a[0] == '-' && (a[1] == 'd' || a[1] == 'g')) {
             int used = 1;
-            if (parseoptnext(argv[i], next, used) != 0) fail("bad option " + a, 1);
+            if (parseoptnext(argv[i], next, used) != 0) badusage("bad option " + a);
             i += used - 1;
         } else {
-            fail("unknown argument " + a, 1);
+            badusage("unknown argument " + a);
         }
     }
     return o;
@@ -191,7 +196,7 @@ int main(int argc, char **argv) {
     testbyteorder();
     if (envopts() != 0) fail("KOTOMARU has an error", 1);
     const serveopts o = parseargs(argc, argv);
-    if (!settings.dicpath) fail("no dictionary path (-d DIR)", 1);
+    if (!settings.dicpath) badusage("no dictionary path (-d DIR)");
     // The page is UTF-8, and so is a -g file written for it.
     settings.kcode = kcodeutf8;
     loadgaiji();
@@ -201,6 +206,13 @@ int main(int argc, char **argv) {
 
     httplib::Server svr;
     svr.new_task_queue = [] { return new httplib::ThreadPool(workers); }; // the server owns it
+    // The address may be reused once a server before has gone, but never
+    // shared with one that still serves there (the library's own choice,
+    // SO_REUSEPORT, would let a second server take half the requests).
+    svr.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     svr.set_tcp_nodelay(true);
     svr.set_keep_alive_max_count(1000);
     svr.set_keep_alive_timeout(5);
@@ -229,7 +241,11 @@ int main(int argc, char **argv) {
     const bool ok = svr.listen_after_bind();
     intrpending = 1; // ends the watch, if no signal has
     watch.join();
+    // Stopped as asked: the signal is no failure of a server's, and the
+    // cleanup below must not end the run before it is done.
+    const bool stopped = intrsignal != 0;
+    intrpending = 0;
     webclose();
     closeall();
-    return ok || intrsignal ? 0 : 2;
+    return ok || stopped ? 0 : 2;
 }
