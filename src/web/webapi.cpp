@@ -86,8 +86,9 @@ void collect(std::string_view text, bool lineend, void *ctx) {
 }
 
 // In front of the JSON writer: at most limit entries, keys or headwords
-// go on (the count still says how many there were), the links of the
-// entries that went on are noted, and the radical list is kept apart.
+// go on (the searches stop reading them there, and the count still says
+// how many there were), the links of the entries that went on are noted,
+// and the radical list is kept apart.
 class pagewriter final : public resultwriter {
   public:
     pagewriter(jsonwriter &jw, size_t limit) : jw_(jw), limit_(limit) {}
@@ -97,6 +98,7 @@ class pagewriter final : public resultwriter {
         long number;
     };
     size_t shown = 0;
+    uint64_t counted = 0; // what the search counted: more than shown when it held back
     bool more = false, refusedterm = false;
     std::vector<std::string> links; // located paths, in order, once each
     std::vector<radical> radicals;
@@ -131,7 +133,11 @@ class pagewriter final : public resultwriter {
         radicals.push_back({std::string(label), number});
     }
     void kanjiset(resultset s) override { jw_.kanjiset(s); }
-    void closing(uint64_t count, bool blank) override { jw_.closing(count, blank); }
+    bool enough() const override { return shown >= limit_; }
+    void closing(uint64_t count, bool blank) override {
+        counted += count;
+        jw_.closing(count, blank);
+    }
     void failure(const char *msg) override { jw_.failure(msg); }
 
   private:
@@ -269,7 +275,7 @@ webreply search(const webparams &p) {
     jsonkey(o, "shown");
     jsonnum(o, static_cast<int64_t>(pw.shown));
     jsonkey(o, "more");
-    o += pw.more ? "true" : "false";
+    o += pw.more || pw.counted > pw.shown ? "true" : "false";
     jsonkey(o, "refused");
     o += pw.refusedterm ? "true" : "false";
     addfiles(o, pw.links);

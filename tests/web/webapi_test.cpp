@@ -190,6 +190,16 @@ TEST_F(webapi, limitholdsresultsandcountsall) {
     EXPECT_TRUE(got.at("files").empty()) << got.dump();
     got = search({{"q", "koto*"}, {"limit", "2"}});
     EXPECT_EQ(got.at("files").size(), 1u) << got.dump();
+    // The kanji search counts the kanji it holds back, as shown.
+    got = search({{"q", "/3"}, {"m", "2"}, {"limit", "1"}});
+    EXPECT_EQ(got.at("result").at("results").size(), 1u);
+    EXPECT_EQ(got.at("result").at("count"), 2);
+    EXPECT_EQ(got.at("more"), true);
+    EXPECT_EQ(got.at("result").at("count"), program("/3", {"-m2"}).at("count"));
+    // Keys are held to the limit too.
+    got = search({{"q", "koto*"}, {"mode", "keys"}, {"limit", "1"}});
+    EXPECT_EQ(got.at("result").at("results").size(), 1u);
+    EXPECT_EQ(got.at("more"), true);
 }
 
 TEST_F(webapi, refusedterm) {
