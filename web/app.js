@@ -530,7 +530,11 @@ async function start() {
   sel.hidden = info.indexes.length < 2;
   if (!info.radicals) $('kradbtn').hidden = true;
 
-  $('q').addEventListener('input', ontyping);
+  // While an input method composes, the text is not yet what is meant.
+  $('q').addEventListener('input', (ev) => {
+    if (!ev.isComposing) ontyping();
+  });
+  $('q').addEventListener('compositionend', ontyping);
   $('wordform').addEventListener('submit', (ev) => {
     ev.preventDefault();
     clearTimeout(typing);

@@ -18,7 +18,7 @@ DESTDIR=$dest cmake --install "$build" --prefix /usr >"$dest/log" 2>&1 ||
 for f in bin/kotomaru bin/kotomaru-mkdict bin/kotomaru-web share/man/man1/kotomaru.1 \
     share/man/man1/kotomaru-mkdict.1 share/man/man1/kotomaru-web.1 \
     share/bash-completion/completions/kotomaru share/bash-completion/completions/kotomaru-mkdict share/doc/kotomaru/README.md \
-    share/doc/kotomaru/source-format.md; do
+    share/doc/kotomaru/source-format.md share/doc/kotomaru/web.md; do
     [ -f "$dest/usr/$f" ] || fail "no /usr/$f"
 done
 [ -x "$dest/usr/bin/kotomaru" ] && [ -x "$dest/usr/bin/kotomaru-mkdict" ] &&

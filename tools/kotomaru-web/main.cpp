@@ -209,9 +209,11 @@ int main(int argc, char **argv) {
     // The address may be reused once a server before has gone, but never
     // shared with one that still serves there (the library's own choice,
     // SO_REUSEPORT, would let a second server take half the requests).
-    svr.set_socket_options([](socket_t sock) {
+    socket_t listening = INVALID_SOCKET;
+    svr.set_socket_options([&listening](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
     });
     svr.set_tcp_nodelay(true);
     svr.set_keep_alive_max_count(1000);
@@ -226,6 +228,9 @@ int main(int argc, char **argv) {
     } else if (!svr.bind_to_port(o.listen, port)) {
         fail("cannot serve on " + o.listen + " port " + std::to_string(port) + " (in use?)", 2);
     }
+    // The library listens with a backlog of 5: clients that connect at once
+    // beyond it would wait a second for their connection to be retried.
+    if (listening != INVALID_SOCKET) listen(listening, SOMAXCONN);
     serve(svr, o, port);
     const bool v6 = o.listen.find(':') != std::string::npos;
     std::printf("%s: serving the dictionary at http://%s%s%s:%d/\n", toolname, v6 ? "[" : "",
