@@ -2,6 +2,7 @@
 # the sanitizers, `make demo` searches the bundled sample dictionary, `make
 # web` serves it as a web page, `make install` and `make package` install it
 # or make a Debian package of it.
+# CI (.ci/run) runs `make test`, `make fuzz-smoke` and `make test-bigendian`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN ?= $(BUILD)/asan
@@ -18,7 +19,7 @@ deps:
 
 # The manual pages' check renders them with man.
 test: deps
-	@sh tools/deps.sh man:man-db
+	@sh tools/deps.sh man=man-db
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKOTOMARU_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j$(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
@@ -43,7 +44,7 @@ install: all
 # The Debian package $(BUILD)/kotomaru_VERSION_ARCH.deb (its dependencies
 # worked out by dpkg-shlibdeps, from dpkg-dev).
 package: all
-	@sh tools/deps.sh dpkg-shlibdeps:dpkg-dev
+	@sh tools/deps.sh dpkg-shlibdeps=dpkg-dev
 	cd $(BUILD) && cpack -G DEB
 
 bench: all
@@ -52,12 +53,24 @@ bench: all
 clean:
 	rm -rf $(BUILD) $(ASAN)
 
-# Coverage-guided fuzzing of the file readers (clang, libFuzzer):
-# FUZZSECS seconds per target.
+# Coverage-guided fuzzing of the readers and parsers (clang, libFuzzer,
+# installed when missing): FUZZSECS seconds per target; fuzz-smoke is CI's
+# short run, every target built and run from its seeds alone.
 FUZZSECS ?= 30
-.PHONY: fuzz
+FUZZBUILD ?= $(BUILD)/fuzz
+.PHONY: fuzz fuzz-smoke
 fuzz:
-	@sh fuzz/run.sh $(FUZZSECS)
+	@FUZZBUILD=$(FUZZBUILD) sh fuzz/run.sh $(FUZZSECS)
+fuzz-smoke:
+	@FUZZBUILD=$(FUZZBUILD) FUZZSMOKE=1 sh fuzz/run.sh 3
+
+# The whole test suite cross-built for s390x (big-endian) and run under
+# qemu-user (the cross tools installed when missing); GOLDEN=DIR also
+# compares the s390x program's outputs with a recording of tests/golden/run.sh.
+BIGENDIAN ?= $(BUILD)/bigendian
+.PHONY: test-bigendian
+test-bigendian: deps
+	@GOLDEN=$(GOLDEN) sh tools/bigendian.sh $(BIGENDIAN)
 
 # A dictionary of the public EDICT and KANJIDIC files (Debian packages,
 # installed when missing), compiled with kotomaru-mkdict into $(REALDICT).

@@ -1,57 +1,76 @@
 #!/bin/sh
-# Suffix index build (-f) of a 1,000,000-key forward index, timed against a
-# byte-order sort of the same work-file lines, which the build runs inside.
+# Suffix index build (-f) against the C locale's sort of the build's own work
+# lines, on the real dictionary (make realdict), on it four times over (make
+# realdict4x) and on a synthetic one larger than the build's memory budget
+# (tools/mkrevbench), with hyperfine: medians with min and max, the ratio of
+# the medians, each side's peak resident size, and the growth from 1x to 4x.
+# Every built index is checked byte for byte against the one the steps run
+# one at a time make through the host's sort.
 #   sh bench/bench-revidx.sh [BUILDDIR] [KEYS]
+# KEYS: keys of the synthetic dictionary (default 1000000; 0 leaves it out).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 case $build in /*) ;; *) build=$root/$build ;; esac
 keys=${2:-1000000}
+runs=${RUNS:-10}
 
-if [ ! -x "$build/kotomaru" ] || [ ! -x "$build/mkrevbench" ]; then
+if [ ! -x "$build/kotomaru" ] || [ ! -x "$build/mkrevbench" ] || [ ! -x "$build/kotomaru-mkdict" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKOTOMARU_TESTS=OFF >/dev/null
-    cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target kotomaru mkrevbench >/dev/null
+    cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" >/dev/null
 fi
-sh "$(dirname "$0")/../tools/deps.sh" hyperfine time
+sh "$root/tools/deps.sh" hyperfine time
+[ -d "$build/realdict" ] || sh "$root/tools/realdict.sh" "$build" "$build/realdict"
+[ -d "$build/realdict4x" ] || sh "$root/tools/realdict.sh" "$build" "$build/realdict4x" 4
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-dict=$tmp/dict
-mkdir "$tmp/work"
-"$build/mkrevbench" "$dict" "$keys"
-cd "$tmp/work"
+prog=$build/kotomaru
 
-# The lines the build sorts, from a first step run on its own.
-"$build/kotomaru" "-d$dict" -f1 >/dev/null
-mv work1.tmp "$tmp/lines.txt"
+# One dictionary: LABEL DICT. Prints its line and keeps the medians for the
+# growth line in $tmp/LABEL.medians.
+measure() {
+    label=$1 dict=$2 w=$tmp/$1
+    mkdir -p "$w/steps" "$w/build"
+    # The work lines from STEP1 on its own; the reference index from them
+    # through the host's sort and STEP3.
+    (cd "$w/steps" && "$prog" "-d$dict" -f1 >/dev/null)
+    mv "$w/steps/work1.tmp" "$w/lines.txt"
+    LC_ALL=C sort "$w/lines.txt" >"$w/steps/work2.tmp"
+    (cd "$w/steps" && "$prog" "-d$dict" -f3 >/dev/null)
+    (cd "$w/build" && "$prog" "-d$dict" -f >/dev/null)
+    cmp -s "$w/build/db110000.idx" "$w/steps/db110000.idx" ||
+        { echo "$label: -f differs from -f1, sort, -f3" >&2; exit 1; }
+    left=$(ls -A "$w/build" | grep -v '^db110000\.idx$' || true)
+    [ -z "$left" ] || { echo "$label: -f left $left" >&2; exit 1; }
+    lines=$(wc -l <"$w/lines.txt")
 
-hyperfine --warmup 1 --runs 5 --export-csv "$tmp/times.csv" \
-    -n build "'$build/kotomaru' '-d$dict' -f" \
-    -n sort "LC_ALL=C sort '$tmp/lines.txt' > '$tmp/sorted.txt'"
+    (cd "$w/build" && hyperfine -N --warmup 2 --runs "$runs" --export-csv "$w/times.csv" \
+        -n build "$prog -d$dict -f" \
+        -n sort "env LC_ALL=C sort $w/lines.txt -o $w/sorted.txt" >/dev/null)
+    rss=$(cd "$w/build" && /usr/bin/time -f %M "$prog" "-d$dict" -f 2>&1 >/dev/null | tail -n 1)
+    srss=$(/usr/bin/time -f %M env LC_ALL=C sort "$w/lines.txt" -o "$w/sorted.txt" 2>&1 | tail -n 1)
+    # hyperfine's columns: command,mean,stddev,median,user,system,min,max (seconds)
+    awk -F, -v label="$label" -v lines="$lines" -v rss="$rss" -v srss="$srss" \
+        -v keep="$tmp/$label.medians" 'NR > 1 { med[$1] = $4; lo[$1] = $7; hi[$1] = $8 }
+        END {
+            printf "%-10s %8d lines  -f %6.1f ms (%.1f..%.1f)  sort %6.1f ms (%.1f..%.1f)  ratio %.2f  peak -f %d KiB, sort %d KiB\n",
+                label, lines, med["build"] * 1000, lo["build"] * 1000, hi["build"] * 1000,
+                med["sort"] * 1000, lo["sort"] * 1000, hi["sort"] * 1000,
+                med["build"] / med["sort"], rss, srss
+            printf "%s %s\n", med["build"], med["sort"] > keep
+        }' "$w/times.csv"
+}
 
-# The result is checked, not only timed: as large as the forward index,
-# every key present, leaf keys in ascending order, no work files left.
-fwdsize=$(wc -c < "$dict/index/db100000.idx")
-revsize=$(wc -c < db110000.idx)
-[ "$fwdsize" -eq "$revsize" ] || { echo "size $revsize, forward $fwdsize" >&2; exit 1; }
-[ ! -e work1.tmp ] && [ ! -e work2.tmp ] || { echo "work files left" >&2; exit 1; }
-mv db110000.idx "$dict/index/"
-"$build/kotomaru" "-d$dict" -r > "$tmp/keys.txt"
-listed=$(LC_ALL=C grep -c ' ([0-9]*)$' "$tmp/keys.txt" || true)
-[ "$listed" -eq "$keys" ] || { echo "$listed keys listed of $keys" >&2; exit 1; }
-LC_ALL=C grep ' ([0-9]*)$' "$tmp/keys.txt" | LC_ALL=C sort -c || { echo "leaf keys out of order" >&2; exit 1; }
+echo "suffix index build (-f) against LC_ALL=C sort of its work lines; medians (min..max) of $runs runs"
+measure 1x "$build/realdict"
+measure 4x "$build/realdict4x"
+read -r b1 s1 <"$tmp/1x.medians"
+read -r b4 s4 <"$tmp/4x.medians"
+awk -v b1="$b1" -v s1="$s1" -v b4="$b4" -v s4="$s4" \
+    'BEGIN { printf "growth 1x to 4x: -f %.2fx, sort %.2fx\n", b4 / b1, s4 / s1 }'
 
-# Memory: the builder holds two pages whatever the index size. Its own
-# steps are measured apart from STEP2, whose figure is the sort command's.
-rm -f "$tmp/work/db110000.idx"
-for step in 1 2 3; do
-    rss=$(/usr/bin/time -f %M "$build/kotomaru" "-d$dict" -f$step 2>&1 >/dev/null | tail -n 1)
-    case $step in
-    2) echo "STEP2 (the sort command) peak resident size ${rss} KiB" ;;
-    *) echo "STEP$step peak resident size ${rss} KiB for $keys keys" ;;
-    esac
-done
-
-awk -F, 'NR > 1 { mean[$1] = $2 }
-    END { printf "build %.3f s, sort %.3f s, ratio build/sort %.2f\n",
-          mean["build"], mean["sort"], mean["build"] / mean["sort"] }' "$tmp/times.csv"
+if [ "$keys" -gt 0 ]; then
+    "$build/mkrevbench" "$tmp/synthetic" "$keys" >/dev/null
+    measure synthetic "$tmp/synthetic"
+fi

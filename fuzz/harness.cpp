@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -35,28 +36,18 @@
 
 namespace {
 
+// The scratch directory and everything in it, removed at exit.
 struct scratch {
     std::string dir;
     ~scratch() {
-        if (dir.empty()) return;
-        for (const char *f :
-             {"in", "in.inf", "in.dat", "data/dh01.inf", "data/dh01.dat", "data/dhlink01.tbl",
-              "data/dhlink02.tbl", "data/dhlink03.tbl", "data/dhlink04.tbl",
-              "multim/fractal/ABCD.fif", "multim/movie/ABCD.mov", "multim/movie/12345678.mov",
-              "multim/knj/ABCD.mov", "multim/use/ABCD.fif"})
-            ::unlink((dir + "/" + f).c_str());
-        for (const char *f : {"dict/index/db100000.idx", "dict/index/db110000.idx",
-                              "dict/list/d100000.lst", "dict/data/dh01.dat"})
-            ::unlink((dir + "/" + f).c_str());
-        for (const char *d : {"dict/index", "dict/list", "dict/data", "dict", "multim/fractal",
-                              "multim/movie", "multim/knj", "multim/use", "multim", "data", ""})
-            ::rmdir((dir + "/" + d).c_str());
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }
 };
 scratch scr;
 
-// The scratch directory, made on first use and removed at exit; in memory
-// where the system has /dev/shm, since every input is written to a file.
+} // namespace
+
 const std::string &scratchdir() {
     if (scr.dir.empty()) {
         const char *tmp = std::getenv("TMPDIR");
@@ -83,6 +74,13 @@ std::string writeinput(const char *name, const uint8_t *data, size_t size) {
     return path;
 }
 
+void fault(const char *what) {
+    std::fprintf(stderr, "fuzz: %s\n", what);
+    std::abort();
+}
+
+namespace {
+
 // A walk over an input of n bytes delivers at most n items, since every
 // item takes at least one byte of the file.
 void mustend(const char *what, size_t steps, size_t size) {
@@ -91,11 +89,6 @@ void mustend(const char *what, size_t steps, size_t size) {
                      size);
         std::abort();
     }
-}
-
-[[noreturn]] void fault(const char *what) {
-    std::fprintf(stderr, "fuzz: %s\n", what);
-    std::abort();
 }
 
 // The conversion of a term of n bytes gives at most 4 n + 2 bytes: "j" is
@@ -556,10 +549,11 @@ void fuzzkana(const uint8_t *data, size_t size) {
 }
 
 const fuzztarget fuzztargets[] = {
-    {"idx", fuzzidx, 0, 112},  {"lst", fuzzlst, 0, 112},       {"dat", fuzzdat, 0, 44},
-    {"inf", fuzzinf, 0, 128},  {"links", fuzzlinks, 0, 128},   {"dhlink", fuzzdhlink, 0, 36},
-    {"dn", fuzzdn, 0, 100},    {"sls", fuzzsls, 0, 96},        {"gaiji", fuzzgaiji, 0, 24},
-    {"kana", fuzzkana, 0, 24}, {"search", fuzzsearch, 0, 128},
+    {"idx", fuzzidx, 0, 112},    {"lst", fuzzlst, 0, 112},          {"dat", fuzzdat, 0, 44},
+    {"inf", fuzzinf, 0, 128},    {"links", fuzzlinks, 0, 128},      {"dhlink", fuzzdhlink, 0, 36},
+    {"dn", fuzzdn, 0, 100},      {"sls", fuzzsls, 0, 96},           {"gaiji", fuzzgaiji, 0, 24},
+    {"kana", fuzzkana, 0, 24},   {"search", fuzzsearch, 0, 128},    {"source", fuzzsource, 0, 64},
+    {"edict", fuzzedict, 0, 64}, {"kanjidic", fuzzkanjidic, 0, 64}, {"options", fuzzoptions, 0, 32},
 };
 const size_t fuzztargetcount = sizeof fuzztargets / sizeof fuzztargets[0];
 

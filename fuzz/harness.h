@@ -39,10 +39,28 @@ void fuzzgaiji(const uint8_t *data, size_t size);
 // every input code.
 void fuzzkana(const uint8_t *data, size_t size);
 
+// The dictionary compiler on the input as a source file, an EDICT file and a
+// KANJIDIC file: reading, then the layout of what was accepted, whose every
+// file must open with its reader and whose entries are found by their readings.
+void fuzzsource(const uint8_t *data, size_t size);
+void fuzzedict(const uint8_t *data, size_t size);
+void fuzzkanjidic(const uint8_t *data, size_t size);
+// Input: the value of KOTOMARU, then command-line arguments, each ended by a
+// NUL (the last one need not be); applied as the program applies them, then
+// the parameter report and the usage text.
+void fuzzoptions(const uint8_t *data, size_t size);
+
 extern const fuzztarget fuzztargets[];
 extern const size_t fuzztargetcount;
 // The target of that name, or null.
 const fuzztarget *fuzzfind(const std::string &name);
+
+// The private scratch directory of the harnesses (made on first use,
+// removed at exit) and an input written to a file in it.
+const std::string &scratchdir();
+std::string writeinput(const char *name, const uint8_t *data, size_t size);
+// Reports a fault the sanitizers cannot see and aborts.
+[[noreturn]] void fault(const char *what);
 
 // Seed inputs for a target, made with the project's writers.
 std::vector<std::string> fuzzseeds(const std::string &name);

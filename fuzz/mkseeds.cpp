@@ -1,5 +1,6 @@
 // Writes the seed inputs of the fuzz targets, one file each, as
-// DIR/TARGET/seed-NNN:   mkseeds DIR [TARGET...]   (no target: all of them).
+// DIR/TARGET/seed-NNN:   mkseeds DIR [TARGET...]   (no target: all of them);
+// mkseeds --list names the targets, one a line.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -10,8 +11,13 @@
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: mkseeds DIR [TARGET...]\n");
+        std::fprintf(stderr, "usage: mkseeds DIR [TARGET...] | --list\n");
         return 2;
+    }
+    if (std::string(argv[1]) == "--list") {
+        for (size_t i = 0; i < fuzztargetcount; i++)
+            std::printf("%s\n", fuzztargets[i].name);
+        return 0;
     }
     std::string dir = argv[1];
     std::vector<std::string> names;

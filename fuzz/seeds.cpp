@@ -1,10 +1,12 @@
 // Seed inputs of the fuzz targets, made with the project's own writers from
-// the small descriptions below; texts are given as hex so that they are the
-// same bytes whatever the compiler does with string literals.
+// the small descriptions below; texts are given as hex, or as u8 literals for
+// the compiler's inputs, so that they are the same bytes whatever the compiler
+// does with ordinary string literals.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/fileio.h"
 #include "files/dat.h"
 #include "files/datwrite.h"
 #include "files/dhlinkwrite.h"
@@ -14,6 +16,7 @@
 #include "files/lstwrite.h"
 #include "files/slswrite.h"
 #include "harness.h"
+#include "kotomaru-mkdict/sjis.h"
 #include "text/gaiji.h"
 
 namespace {
@@ -254,6 +257,158 @@ std::vector<std::string> kanaseeds() {
     };
 }
 
+std::string u8(const char8_t *s) {
+    return reinterpret_cast<const char *>(s);
+}
+
+// EUC-JP of UTF-8 text, by way of the compiler's Shift-JIS (JIS X 0208 only;
+// a character of JIS X 0212 is spliced in as its bytes).
+std::string euc(const char8_t *text) {
+    std::string sj, out;
+    char32_t bad;
+    u8tosjis(u8(text), sj, &bad);
+    for (size_t i = 0; i < sj.size(); i++) {
+        unsigned l = static_cast<unsigned char>(sj[i]);
+        if (sjislen(static_cast<unsigned char>(l)) == 1 || i + 1 == sj.size()) {
+            if (l >= 0xA1 && l <= 0xDF) out.push_back('\x8E');
+            out.push_back(static_cast<char>(l));
+            continue;
+        }
+        unsigned t = static_cast<unsigned char>(sj[++i]);
+        unsigned row = (l < 0xA0 ? l - 0x81 : l - 0xC1) * 2 + (t >= 0x9F ? 2 : 1);
+        unsigned cell = t >= 0x9F ? t - 0x9E : t >= 0x80 ? t - 0x40 : t - 0x3F;
+        out.push_back(static_cast<char>((row + 0x20) | 0x80));
+        out.push_back(static_cast<char>((cell + 0x20) | 0x80));
+    }
+    return out;
+}
+
+// The bundled sample dictionary's source, where the tree is at hand.
+std::string samplesource() {
+    std::string s;
+#ifdef KOTOMARU_SOURCE_DIR
+    loadfile(KOTOMARU_SOURCE_DIR "/sample/kotomaru.txt", s);
+#endif
+    return s;
+}
+
+std::vector<std::string> sourceseeds() {
+    std::vector<std::string> v = {
+        // Every directive, markup and media kind; a BOM and CR LF line ends.
+        u8(u8"\uFEFF# a comment\r\n@media media\r\n\r\n@text 3\r\n") +
+            u8(u8R"(使い方の{F7A8}説明。{{括弧}} と \@ の行
+\# 行頭の記号
+
+@entry ことまる【言丸】
+@read ことまる コトマル
+@index 2.14 4.0 9.5
+@key 7 コトマル
+@key 8 ＫＯＴＯＭＡＲＵ
+@key 6.1 言
+言葉を{fig:ABCD}まるごと{movie:ABCD}収めた{sound:x}辞書{stroke:ABCD}の{colour:maru}{use:ABCD}名。
+
+@entry かな
+本文。
+
+@entry ことまるじしょへんさんしつきょく【長い読み】
+読みが二十バイトを超える。
+
+@kanji 山【サン・やま】
+@read サン セン やま つ.ぐ -ぐ
+@strokes 3
+@radical やま
+やま。
+
+@kanji 水
+@read スイ みず
+@strokes 4
+@radical .85
+みず。
+
+@text 6
+奥付
+)"),
+        // Errors of every kind, each in an entry of its own.
+        u8(u8R"(@entry
+@frob x
+text outside
+@read かな
+@entry よみ【読み】
+@index 7 99.9
+@key 42 x
+@strokes 3
+bad {zzzz} markup {fig:toolongname} {F0}
+@entry 【表記だけ】
+
+@kanji x
+@strokes 0
+@radical なし
+@kanji 川
+@entry ok
+@text 9
+@media
+@media /nonexistent
+{unclosed
+)") + "\x01\xff\xc3\n",
+        samplesource(),
+    };
+    return v;
+}
+
+std::vector<std::string> edictseeds() {
+    return {
+        euc(u8"　？？？ /EDICT, EDICT_SUB(P), EDICT2 Japanese-English Electronic Dictionary "
+            u8"Files/Copyright Electronic Dictionary Research & Development Group - 2021/\n"
+            u8"言葉 [ことば] /(n) (1) language/(n) (2) word/words/(P)/\n"
+            u8"コンピューター /(n) (comp) computer/(P)/\n"
+            u8"ＤＮＡ [ディーエヌエー] /(n) DNA/EntL1234/\n"
+            u8"一石二鳥 [いっせきにちょう] /(exp) (yoji) killing two birds with one stone/\n"
+            u8"東京 [とうきょう] /(n) (geogr) T") +
+            x("8FABD7") + euc(u8"ky") + x("8FABD7") +
+            euc(u8" (capital)/\nbroken line\n"
+                u8"猿も木から落ちる [さるもきからおちる] /(exp) (proverb) even monkeys/\n"
+                u8"[ [] /\n"
+                u8"語 [ご /(n) word/\n"),
+        euc(u8"言葉 [ことば] /(n) language/\r\n\r\n言葉 [ことば] /(v5r,vi) (2) to say/\r\n"),
+    };
+}
+
+std::vector<std::string> kanjidicseeds() {
+    return {
+        euc(u8"# KANJIDIC JIS X 0208 Kanji Information File/Copyright Electronic Dictionary "
+            u8"Research & Development Group - 2016/2022-08-23/\n"
+            u8"亜 3021 U4e9c B1 C7 G8 S7 XJ05033 F1509 N43 ア つ.ぐ T1 や つぎ {Asia} "
+            u8"{rank next}\n"
+            u8"海 3324 U6d77 B85 G2 S9 F200 カイ うみ T1 あま {sea} {ocean}\n"
+            u8"水 3F65 U6c34 B85 G1 S4 スイ みず みず- T2 みず {water}\n"
+            u8"壊れた 行\n"
+            u8"山 3B33 U5c71 B46 G1 S3 S4 サン セン やま {mountain\n"),
+        euc(u8"# comment\n人 3F4D U4eba B9 G1 S2 ジン ニン ひと -り -と {person}\n"
+            u8"A 0 B999 S0\n"),
+    };
+}
+
+// KOTOMARU's value, then the arguments, each ended by a NUL.
+std::string words(std::vector<std::string> w) {
+    std::string s;
+    for (const std::string &x : w)
+        s += x + '\0';
+    return s;
+}
+
+std::vector<std::string> optionsseeds() {
+    return {
+        words({"-d/cdrom;/other/ -v", "-m2", "-i2.1", "-w40", "term", "-x"}),
+        words({"", "-zd10-20", "-cj@J", "-gmy.txt", "-f2", "-r", "-l", "-p", "-b"}),
+        words({"-v -w -x"}),
+        words({"", "-m7"}),
+        words({"", "-i2"}),
+        words({"", "-q"}),
+        words({"-cu", "-d" + x("E8A880") + "/,b", "-zp", "-zi5-3"}),
+        words({" \t-w99999999999999999999 ", "-zD40000-50000", "-ce", "-cs"}),
+    };
+}
+
 } // namespace
 
 std::string fuzzpair(const std::string &inf, const std::string &dat) {
@@ -283,5 +438,9 @@ std::vector<std::string> fuzzseeds(const std::string &name) {
     if (name == "gaiji") return gaijiseeds();
     if (name == "kana") return kanaseeds();
     if (name == "search") return searchseeds();
+    if (name == "source") return sourceseeds();
+    if (name == "edict") return edictseeds();
+    if (name == "kanjidic") return kanjidicseeds();
+    if (name == "options") return optionsseeds();
     return {};
 }

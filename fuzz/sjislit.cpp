@@ -5,18 +5,34 @@
 //   sjislit IN OUT
 // Comments and u8/u/U/L literals are copied as they are; a raw string with
 // non-ASCII text cannot hold escapes and is refused.
+// It stands alone (standard library and iconv only), so that the build of
+// the copy never depends on the state of the tree it copies.
 #include <iconv.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
-
-#include "base/fileio.h"
 
 namespace {
 
 bool isident(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool readall(const char *path, std::string &out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return !f.bad();
+}
+
+bool writeall(const char *path, const std::string &bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    f.close();
+    return !f.fail();
 }
 
 int fail(const char *in, size_t at, const char *why) {
@@ -48,7 +64,7 @@ int main(int argc, char **argv) {
     }
     const char *in = argv[1];
     std::string src, out;
-    if (loadfile(in, src) != 0) {
+    if (!readall(in, src)) {
         std::perror(in);
         return 1;
     }
@@ -124,7 +140,7 @@ int main(int argc, char **argv) {
         }
     }
     iconv_close(cd);
-    if (savefile(argv[2], out) != 0) {
+    if (!writeall(argv[2], out)) {
         std::perror(argv[2]);
         return 1;
     }

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when they are
-# missing; extra arguments name further tools to install the same way: a
-# command of the package's name (hyperfine), or COMMAND:PACKAGE when they
-# differ (dpkg-shlibdeps:dpkg-dev).
+# missing. Extra arguments name further needs the same way: a command of the
+# package's name (hyperfine), or CHECK=PACKAGE, where CHECK is a command or,
+# when it holds a '/', a file (a pattern may stand for a version directory).
 need=""
 command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v g++ >/dev/null 2>&1 || need="$need g++"
@@ -14,8 +14,19 @@ command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/httplib.h ] || need="$need libcpp-httplib-dev"
 command -v pkg-config >/dev/null 2>&1 || need="$need pkg-config"
 command -v clang-format >/dev/null 2>&1 || need="$need clang-format"
-for tool in "$@"; do
-    command -v "${tool%%:*}" >/dev/null 2>&1 || need="$need ${tool#*:}"
+for arg in "$@"; do
+    check=${arg%%=*}
+    pkg=${arg#*=}
+    case $check in
+    */*)
+        found=""
+        for f in $check; do
+            [ -e "$f" ] && found=1
+        done
+        [ -n "$found" ] || need="$need $pkg"
+        ;;
+    *) command -v "$check" >/dev/null 2>&1 || need="$need $pkg" ;;
+    esac
 done
 [ -n "$need" ] || exit 0
 if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi

@@ -51,25 +51,41 @@ markresult showmark(uint32_t page, uint32_t pos, unsigned t, resultwriter &out) 
     return r;
 }
 
+// The next link mark of p[from, n) that starts a character, or n. from is
+// the start of a character. Candidates are found with memchr; a byte below
+// 0x81 always ends a character (as itself or as a second byte), so a
+// candidate starts one when an even number of bytes from 0x81 up lie between
+// it and the last such byte (or from).
+size_t nextmark(const unsigned char *p, size_t from, size_t n) {
+    while (from < n) {
+        const void *hit = std::memchr(p + from, linkmarklead, n - from);
+        if (!hit) return n;
+        const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(hit) - p);
+        size_t run = at;
+        while (run > from && p[run - 1] >= 0x81)
+            run--;
+        if ((at - run) % 2 != 0) {
+            from = at + 1; // a second byte: the next character starts after it
+            continue;
+        }
+        if (at + 1 < n && p[at + 1] >= linkmarkfirst && p[at + 1] <= linkmarklast) return at;
+        from = at + 2;
+    }
+    return n;
+}
+
 } // namespace
 
 int showlinks(uint32_t page, uint32_t offset, const char *text, resultwriter &out) {
     if (!infpath || !text) return -1;
     const auto *p = reinterpret_cast<const unsigned char *>(text);
+    const size_t n = std::strlen(text);
     int lines = 0;
-    for (size_t i = 0; p[i];) {
-        if (p[i] < 0x81) {
-            i++;
-            continue;
-        }
-        if (!p[i + 1]) break;
-        if (p[i] == linkmarklead && p[i + 1] >= linkmarkfirst && p[i + 1] <= linkmarklast) {
-            const uint32_t pos = offset + static_cast<uint32_t>(i);
-            markresult r = showmark(page, pos, p[i + 1], out);
-            if (r == markresult::stop) return -1;
-            if (r == markresult::shown) lines++;
-        }
-        i += 2;
+    for (size_t i = nextmark(p, 0, n); i < n; i = nextmark(p, i + 2, n)) {
+        const uint32_t pos = offset + static_cast<uint32_t>(i);
+        markresult r = showmark(page, pos, p[i + 1], out);
+        if (r == markresult::stop) return -1;
+        if (r == markresult::shown) lines++;
     }
     out.linksdone(lines);
     return 0;

@@ -1,6 +1,6 @@
 // Suffix-match index builder (-f): every reading of the forward index
-// reversed into a work file, sorted by the host's sort command, and built
-// into a new IDX file that shares the forward index's element-number table.
+// reversed, sorted in byte order, and built into a new IDX file that shares
+// the forward index's element-number table.
 //
 // Work-file line (work1.tmp, sorted into work2.tmp), one per leaf item of
 // the forward index, in the system's text form:
@@ -16,32 +16,35 @@
 // sorts below every digit, so a reading that is a prefix of another comes
 // first.
 //
+// The steps run alone pass the list on in those files. The whole build keeps
+// it in memory instead, as the sort key of each line: the reversed reading,
+// a NUL (below every byte of a reading, as the blank is below every digit)
+// and the eight offset and count bytes. These strings order as their lines
+// do, and above the memory budget the sort spills them to scratch files.
+//
 // The output (db110000.idx) is an IDX file (layout in idxformat.h): the
 // forward index's 72 header bytes and its element-number table copied to
-// the same offsets, the leaf level from the sorted lines, the inner levels
-// by the tree rule.
+// the same offsets, the leaf level from the sorted list, the inner levels
+// by the tree rule. Every file appears under its name only when complete;
+// a lock file keeps a second build out of the directory meanwhile.
 #include "commands/revidx.h"
 
-#include <cerrno>
-#include <climits>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <new>
-#include <spawn.h>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "base/byteorder.h"
 #include "base/fileio.h"
 #include "base/settings.h"
+#include "base/wfile.h"
+#include "commands/revsort.h"
 #include "files/dat.h"
+#include "files/datformat.h"
 #include "files/idx.h"
 #include "files/idxformat.h"
 #include "files/lst.h"
@@ -50,297 +53,351 @@
 #include "text/intr.h"
 #include "text/output.h"
 
-extern char **environ;
-
 namespace {
 
 constexpr const char *work1 = "work1.tmp";
 constexpr const char *work2 = "work2.tmp";
+constexpr const char *lockname = "work.lock";
 // 【 and the external character F4AE: where a headword's reading ends.
 constexpr const char *readingend = "\x81\x79\xF4\xAE";
+
+// Every byte the build holds at once: the sort's share is what the fixed
+// buffers below leave of it.
+constexpr size_t defaultbudget = size_t(32) << 20;
+// The forward file read in pieces, the buffer of each file written, the
+// buffer of a work file read.
+constexpr size_t iochunk = 65536;
+// The readers' page buffers (index page, text page, entry text) and the
+// builder's strings of a reading (as read, reversed, as a sort key), each
+// bounded by a text page.
+constexpr size_t readerheld = 6 * (datmaxpage + 1);
+// The last used slots of the leaf pages kept for the inner levels.
+constexpr size_t leafkeep = size_t(1) << 20;
 
 struct revstate {
     // The results of kanaread and revchars; they grow with their text, so
     // a reading of any length fits.
     std::string reading;
     std::string reversed;
+    size_t budget = defaultbudget;
 };
 revstate st;
 
-// At a safe point of a long loop: an interrupt first undoes what the step
-// leaves half done (exit runs no destructors), then ends the run.
-template <class F> void intrpoint(F &&undo) {
+// At a safe point of a long loop: an interrupt first removes every file
+// the build has not finished (exit runs no destructors), then ends the run.
+void intrpoint() {
     if (!intrpending) return;
-    undo();
+    droptemps();
     intrcheck();
 }
 
-// A work file being written: removed again unless it was closed whole.
-class workout {
-  public:
-    explicit workout(const char *name) : name_(name) {}
-    workout(const workout &) = delete;
-    workout &operator=(const workout &) = delete;
-    ~workout() { discard(); }
+// What the sort may hold: the budget less the build's fixed buffers.
+size_t sortbudget(const idxlayout &l) {
+    const size_t fixed = 3 * iochunk + 3 * size_t(l.pagesize) + readerheld + leafkeep;
+    return st.budget > fixed ? st.budget - fixed : 0;
+}
 
-    bool open() { return (f_ = std::fopen(name_, "w")) != nullptr; }
-    bool write(std::string_view s) { return std::fwrite(s.data(), 1, s.size(), f_) == s.size(); }
-    // Closes the file and keeps it; false when the data did not all reach it.
-    bool keep() {
-        bool ok = std::fclose(f_) == 0;
-        f_ = nullptr;
-        if (ok) name_ = nullptr;
-        return ok;
-    }
-    void discard() {
-        if (f_) std::fclose(f_);
-        f_ = nullptr;
-        if (name_) unlink(name_);
-        name_ = nullptr;
-    }
+void putwritefail(const char *name) {
+    putfailf("%s: 作業ファイル %s に書き込めません\n", progname, name);
+}
+void putsortfail() {
+    putfailf("%s: ソートに失敗しました\n", progname);
+}
+void putcreatefail(const char *outname) {
+    putfailf("%s: インデックスファイル %s が新規作成できません\n", progname, outname);
+}
 
-  private:
-    const char *name_;
-    FILE *f_ = nullptr;
-};
+// ---------------------------------------------------------------- STEP1
 
-// A work file read line by line; a line of any length is read whole.
-class workin {
-  public:
-    workin() = default;
-    workin(const workin &) = delete;
-    workin &operator=(const workin &) = delete;
-    ~workin() {
-        close();
-        std::free(buf_);
-    }
-
-    bool open(const char *name) { return (f_ = std::fopen(name, "r")) != nullptr; }
-    void close() {
-        if (f_) std::fclose(f_);
-        f_ = nullptr;
-    }
-    // The next line, terminator included and NUL-terminated; null at the
-    // end of the file or on a read error (then failed() is true).
-    const char *next() { return getline(&buf_, &cap_, f_) < 0 ? nullptr : buf_; }
-    bool failed() const { return std::ferror(f_) != 0; }
-
-  private:
-    FILE *f_ = nullptr;
-    char *buf_ = nullptr; // getline's own buffer
-    size_t cap_ = 0;
-};
-
-// The new index, written under a temporary name beside its own and put in
-// its place only when complete: a build that stops part-way leaves the
-// index that was there untouched.
-class newindex {
-  public:
-    newindex() = default;
-    newindex(const newindex &) = delete;
-    newindex &operator=(const newindex &) = delete;
-    ~newindex() { discard(); }
-
-    bool create(const char *outname) {
-        tmp_ = std::string(outname) + ".tmp";
-        unlink(tmp_.c_str()); // a leftover of a run that was killed
-        do
-            fd_ = ::open(tmp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0) tmp_.clear();
-        return fd_ >= 0;
-    }
-    bool writeat(uint64_t pos, const void *buf, size_t n) {
-        const char *p = static_cast<const char *>(buf);
-        while (n > 0) {
-            ssize_t w = pwrite(fd_, p, n, static_cast<off_t>(pos));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            p += w;
-            pos += uint64_t(w);
-            n -= size_t(w);
-        }
-        return true;
-    }
-    // The bytes read at pos, up to n: fewer at the end of the file or on an error.
-    size_t readat(uint64_t pos, void *buf, size_t n) {
-        char *p = static_cast<char *>(buf);
-        size_t got = 0;
-        while (got < n) {
-            ssize_t r = pread(fd_, p + got, n - got, static_cast<off_t>(pos + got));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            got += size_t(r);
-        }
-        return got;
-    }
-    // Closes the finished file and renames it over outname.
-    bool commit(const char *outname) {
-        int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR) return false;
-        if (std::rename(tmp_.c_str(), outname) != 0) return false;
-        tmp_.clear();
-        return true;
-    }
-    void discard() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        if (!tmp_.empty()) unlink(tmp_.c_str());
-        tmp_.clear();
-    }
-
-  private:
-    std::string tmp_;
-    int fd_ = -1;
-};
-
-void puthex(std::string &out, const unsigned char *p, size_t n) {
-    static const char digits[] = "0123456789abcdef";
-    for (size_t i = 0; i < n; i++) {
-        out += digits[p[i] >> 4];
-        out += digits[p[i] & 15];
-    }
+// The text reversed two bytes at a time into out (revchars' work).
+void reverse(std::string_view text, std::string &out) {
+    out.clear();
+    size_t n = text.size();
+    out.reserve(n);
+    for (; n >= 2; n -= 2)
+        out.append(text.data() + n - 2, 2);
+    // An odd length leaves the first byte, which goes last.
+    if (n == 1) out += text[0];
 }
 
 // The full reading behind a leaf item. A key that ends at least one
 // character short of its field is the reading itself; one that fills it may
 // have been cut, and the reading is taken again from the headword of the
 // key's first element (up to its 【 or F4AE) or else from the first line of
-// that element's entry text. Null when the list, record or text cannot be read.
-const char *itemreading(const idxlayout &l, const unsigned char *item, std::string &key) {
+// that element's entry text. False when the list, record or text cannot be
+// read.
+bool itemreading(const idxlayout &l, const unsigned char *item, std::string &head, numlist &first,
+                 std::string_view &reading) {
     if (l.keysize >= 2 && item[l.keysize - 2] == '\0') {
         const char *k = idxitemkey(item);
-        key.assign(k, strnlen(k, l.keysize));
-        return key.c_str();
+        reading = std::string_view(k, strnlen(k, l.keysize));
+        return true;
     }
-    numlist first;
-    if (idxnums(idxitemoffset(item, l), 1, first) != 0 || first.empty()) return nullptr;
+    if (idxnums(idxitemoffset(item, l), 1, first) != 0 || first.empty()) return false;
     lstrec rec;
-    if (lstread(first[0], rec) != 0) return nullptr;
-    const std::string head(lstheadword(rec));
-    if (findchars(head.c_str(), readingend)) return kanaread(head.c_str());
-    const textpos pos = lstrawpos(rec);
-    if (dattext(pos.page, pos.offset, entrybuf) != 0) return nullptr;
-    return kanaread(entrybuf.c_str());
+    if (lstread(first[0], rec) != 0) return false;
+    head.assign(lstheadword(rec));
+    if (findchars(head.c_str(), readingend)) {
+        kanaread(head.c_str());
+    } else {
+        const textpos pos = lstrawpos(rec);
+        if (dattext(pos.page, pos.offset, entrybuf) != 0) return false;
+        kanaread(entrybuf.c_str());
+    }
+    reading = st.reading;
+    return true;
 }
 
-// STEP1: one work-file line for every leaf item of the forward index.
-int writekeys(const idxlayout &l, workout &w) {
+// Receives each leaf item's reversed reading with the item; false when it
+// cannot take it (a write failed).
+class keysink {
+  public:
+    virtual bool put(std::string_view rev, const unsigned char *item) = 0;
+
+  protected:
+    ~keysink() = default;
+};
+
+enum walkresult { walked, unreadable, refused };
+
+// Every used item of the forward index's leaf level, in order, with its
+// reversed reading. The leaf pages are read from the forward file a piece of
+// several pages at a time.
+walkresult walkkeys(const idxlayout &l, keysink &out) {
+    rofile fwd;
+    if (!fwd.open(idxgetpath())) return unreadable;
     const int leaf = static_cast<int>(l.nlevels) - 1;
-    std::string line, key;
-    for (uint32_t p = 0; p < l.levelpages[leaf]; p++) {
-        if (p > uint32_t(INT_MAX) || idxpage(leaf, static_cast<int>(p)) != 0) return -1;
-        const unsigned char *page = idxgetpage();
-        for (uint32_t i = 0; i < l.pageitems; i++) {
-            intrpoint([&] { w.discard(); });
-            const unsigned char *item = idxslot(page, l, i);
-            if (idxisempty(item)) break;
-            const char *reading = itemreading(l, item, key);
-            if (!reading) return -1;
-            const char *rev = revchars(reading);
-            line.clear();
-            puthex(line, reinterpret_cast<const unsigned char *>(rev), std::strlen(rev));
-            line += ' ';
-            puthex(line, item + l.keysize, 4);
-            line += ' ';
-            puthex(line, item + l.keysize + 4, 4);
-            line += '\n';
-            if (!w.write(line)) return -1;
+    const uint32_t npages = l.levelpages[leaf];
+    const uint32_t per = l.pagesize < iochunk ? uint32_t(iochunk / l.pagesize) : 1;
+    std::vector<unsigned char> chunk(size_t(per) * l.pagesize);
+    std::string head, rev;
+    numlist first;
+    std::string_view reading;
+    for (uint32_t p = 0; p < npages; p += per) {
+        const uint32_t n = npages - p < per ? npages - p : per;
+        if (!fwd.readat(idxpagepos(l, leaf, p), chunk.data(), size_t(n) * l.pagesize))
+            return unreadable;
+        for (uint32_t q = 0; q < n; q++) {
+            const unsigned char *page = chunk.data() + size_t(q) * l.pagesize;
+            for (uint32_t i = 0; i < l.pageitems; i++) {
+                intrpoint();
+                const unsigned char *item = idxslot(page, l, i);
+                if (idxisempty(item)) break;
+                if (!itemreading(l, item, head, first, reading)) return unreadable;
+                reverse(reading, rev);
+                if (!out.put(rev, item + l.keysize)) return refused;
+            }
         }
     }
-    return 0;
+    return walked;
 }
 
-int step1(const idxlayout &l) {
+// Two lower-case hexadecimal digits for each byte value.
+struct hexdigits {
+    char pair[256][2];
+    constexpr hexdigits() : pair() {
+        const char *d = "0123456789abcdef";
+        for (int b = 0; b < 256; b++) {
+            pair[b][0] = d[b >> 4];
+            pair[b][1] = d[b & 15];
+        }
+    }
+};
+constexpr hexdigits hex;
+
+char *puthex(char *out, const unsigned char *p, size_t n) {
+    for (size_t i = 0; i < n; i++, out += 2)
+        std::memcpy(out, hex.pair[p[i]], 2);
+    return out;
+}
+
+// STEP1 run alone: the work-file lines into work1.tmp.
+class linesink final : public keysink {
+  public:
+    explicit linesink(wfile &w) : w_(w) {}
+    bool put(std::string_view rev, const unsigned char *item) override {
+        line_.resize(2 * rev.size() + 19);
+        char *p =
+            puthex(line_.data(), reinterpret_cast<const unsigned char *>(rev.data()), rev.size());
+        *p++ = ' ';
+        p = puthex(p, item, 4);
+        *p++ = ' ';
+        p = puthex(p, item + 4, 4);
+        *p = '\n';
+        return w_.write(line_);
+    }
+
+  private:
+    wfile &w_;
+    std::string line_;
+};
+
+// The whole build: the sort keys into the sort.
+class sortsink final : public keysink {
+  public:
+    explicit sortsink(recsort &s) : s_(s) {}
+    bool put(std::string_view rev, const unsigned char *item) override {
+        if (rev.size() + 9 > s_.maxlen()) throw std::bad_alloc(); // beyond the budget
+        key_.assign(rev);
+        key_ += '\0';
+        key_.append(reinterpret_cast<const char *>(item), 8);
+        return s_.add(key_.data(), key_.size());
+    }
+
+  private:
+    recsort &s_;
+    std::string key_;
+};
+
+int step1alone(const idxlayout &l) {
     putmsg("STEP1: 前方一致インデックスから逆順キーリストを生成しています...\n");
-    workout w(work1);
-    if (!w.open()) {
+    wfile w;
+    if (!w.create(work1, iochunk)) {
         putfailf("%s: 作業ファイル %s がオープンできません\n", progname, work1);
         return -1;
     }
-    // A failure removes the work file (w's destructor): a partial list must
-    // not pass for a whole one when STEP2 is run alone.
-    if (writekeys(l, w) != 0 || !w.keep()) return -1;
-    return 0;
-}
-
-// The host's sort command: the first "sort" in an absolute directory of
-// PATH, so that nothing in the current directory can stand in for it.
-std::string findsort() {
-    const char *env = std::getenv("PATH");
-    std::string_view dirs = env ? env : "/bin:/usr/bin";
-    while (true) {
-        size_t colon = dirs.find(':');
-        std::string_view dir = dirs.substr(0, colon);
-        if (!dir.empty() && dir[0] == '/') {
-            std::string cand = std::string(dir) + "/sort";
-            struct stat sb;
-            if (stat(cand.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) &&
-                access(cand.c_str(), X_OK) == 0)
-                return cand;
-        }
-        if (colon == std::string_view::npos) return {};
-        dirs.remove_prefix(colon + 1);
-    }
-}
-
-// Sorts the lines of in into out by byte value: the sort command run
-// without a command interpreter, its standard output sent to out, in the C
-// locale whatever the user's (a locale's collation would misorder the
-// lines). Its exit status is not used: the caller checks what it wrote.
-void runsort(const char *in, const char *out) {
-    // Whatever happens below, out holds this sort's result or nothing.
-    unlink(out);
-    const std::string prog = findsort();
-    if (prog.empty()) return;
-    std::vector<std::string> envstr;
-    for (char **e = environ; *e; e++)
-        if (std::strncmp(*e, "LC_ALL=", 7) != 0) envstr.emplace_back(*e);
-    envstr.emplace_back("LC_ALL=C");
-    std::vector<char *> envp;
-    for (std::string &s : envstr)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string arg0 = "sort", arg1 = in;
-    char *argv[] = {arg0.data(), arg1.data(), nullptr};
-
-    posix_spawn_file_actions_t fa;
-    if (posix_spawn_file_actions_init(&fa) != 0) return;
-    pid_t pid;
-    int rc = posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (rc == 0) rc = posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return;
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
-// The size of a file, or -1 when it does not exist.
-int64_t filesize(const char *name) {
-    struct stat sb;
-    return stat(name, &sb) == 0 ? int64_t(sb.st_size) : -1;
-}
-
-void dropwork() {
-    unlink(work1);
-    unlink(work2);
-}
-
-int step2() {
-    putmsg("STEP2: 逆順キーリストをソートしています...\n");
-    runsort(work1, work2);
-    intrpoint(dropwork);
-    int64_t in = filesize(work1), out = filesize(work2);
-    if (in < 0 || out < 0 || in != out) {
-        putfailf("%s: ソートに失敗しました\n", progname);
-        dropwork();
+    linesink out(w);
+    const walkresult r = walkkeys(l, out);
+    // A failure leaves no list at all: a partial one, or one of another
+    // build, must not pass for this one's when STEP2 is run alone.
+    if (r != walked || !w.commit()) {
+        w.discard();
+        removefile(work1);
+        if (r != unreadable) putwritefail(work1);
         return -1;
     }
-    unlink(work1);
     return 0;
 }
+
+// ---------------------------------------------------------------- STEP2
+
+// work2.tmp's lines.
+class worklines final : public recsink {
+  public:
+    explicit worklines(wfile &w) : w_(w) {}
+    bool put(const unsigned char *p, size_t n) override {
+        written_ += n + 1;
+        return w_.write(p, n) && w_.write("\n", 1);
+    }
+    uint64_t written() const { return written_; }
+
+  private:
+    wfile &w_;
+    uint64_t written_ = 0;
+};
+
+// Sorts work1.tmp into work2.tmp line by line, in byte order as the C
+// locale's sort orders lines, each line unchanged: the sorted file has the
+// size of the list. A list whose last line has no newline would not (the
+// sorted file ends every line), and fails as the sort would.
+bool sortwork(size_t budget) {
+    rbuf in(iochunk);
+    if (!in.open(work1)) return false;
+    recsort keys(budget, work2, intrpoint);
+    std::string_view line;
+    bool nl = true;
+    while (in.line(line, nl))
+        if (!nl || !keys.add(line.data(), line.size())) return false;
+    if (in.failed() || in.toolong() || !keys.sort()) return false;
+    wfile w;
+    if (!w.create(work2, iochunk)) return false;
+    worklines out(w);
+    return keys.drain(out) && out.written() == in.consumed() && w.commit();
+}
+
+int step2alone(const idxlayout &l) {
+    putmsg("STEP2: 逆順キーリストをソートしています...\n");
+    if (!sortwork(sortbudget(l))) {
+        putsortfail();
+        removefile(work1);
+        removefile(work2);
+        return -1;
+    }
+    removefile(work1);
+    return 0;
+}
+
+// ---------------------------------------------------------------- STEP3
+
+// The leaf level, composed page by page from the sorted items and written in
+// order; once the items run out, the remaining slots and pages are empty.
+// What the tree rule takes from each leaf page, its last used slot, is kept
+// for as many pages as `keep` bytes hold, so that the inner levels need not
+// read those pages back.
+class leafout {
+  public:
+    leafout(const idxlayout &l, wfile &out, unsigned char *page, size_t keep)
+        : l_(l), out_(out), page_(page), npages_(l.levelpages[l.nlevels - 1]),
+          pos_(idxlevelpos(l, static_cast<int>(l.nlevels) - 1)) {
+        const size_t per = 4 + size_t(l.itemsize);
+        kept_ = std::min<uint64_t>(npages_, keep / per);
+        last_.assign(size_t(kept_) * per, idxemptybyte);
+    }
+    bool begin() { return out_.seek(pos_); }
+    // No slot is left: further items have no place.
+    bool full() const { return p_ >= npages_; }
+    unsigned char *slot() { return idxslot(page_, l_, used_); }
+    // The slot has been filled.
+    bool push() { return ++used_ < l_.pageitems || writepage(); }
+    bool finish() {
+        while (!full())
+            if (!writepage()) return false;
+        return true;
+    }
+    // The leaf page at pos as the tree rule sees it, into buf (0xFF
+    // beforehand): its last used slot where it was; false when not kept.
+    bool lastslot(uint64_t pos, unsigned char *buf) const {
+        if (pos < pos_ || (pos - pos_) % l_.pagesize != 0) return false;
+        const uint64_t p = (pos - pos_) / l_.pagesize;
+        if (p >= kept_ || p >= p_) return false;
+        const unsigned char *k = last_.data() + size_t(p) * (4 + l_.itemsize);
+        const uint32_t i = get32le(k);
+        if (i < l_.pageitems) std::memcpy(idxslot(buf, l_, i), k + 4, l_.itemsize);
+        return true;
+    }
+
+  private:
+    bool writepage() {
+        idxfillempty(page_, l_, used_);
+        // Used slots are keysize + 8 bytes, empty ones itemsize: a page of
+        // another length means the forward geometry is not the format's.
+        const uint64_t composed =
+            uint64_t(used_) * (l_.keysize + 8) + uint64_t(l_.pageitems - used_) * l_.itemsize;
+        if (composed != l_.pagesize) putfail("ERR: ページ構成処理に誤りがあります\n");
+        if (p_ < kept_) {
+            unsigned char *k = last_.data() + size_t(p_) * (4 + l_.itemsize);
+            const int i = idxlastused(page_, l_);
+            put32le(k, i < 0 ? UINT32_MAX : uint32_t(i));
+            if (i >= 0) std::memcpy(k + 4, idxslot(page_, l_, uint32_t(i)), l_.itemsize);
+        }
+        p_++;
+        used_ = 0;
+        return out_.write(page_, l_.pagesize);
+    }
+
+    const idxlayout &l_;
+    wfile &out_;
+    unsigned char *page_;
+    const uint32_t npages_;
+    const uint64_t pos_; // of the first leaf page
+    uint64_t kept_ = 0;
+    std::vector<unsigned char> last_; // per kept page: slot index, the slot
+    uint32_t p_ = 0, used_ = 0;
+};
+
+// Where STEP3 takes the sorted items from.
+class itemsource {
+  public:
+    // Ready to be read; false after its message.
+    virtual bool open() = 0;
+    // Fills the leaf level; false when the items cannot be read.
+    virtual bool fill(leafout &out) = 0;
+    // After the index is in place.
+    virtual void done() = 0;
+
+  protected:
+    ~itemsource() = default;
+};
 
 // One byte from two hex digits; a pair hexbyte rejects gives 0xFF.
 unsigned char hexat(const char *&p) {
@@ -352,8 +409,9 @@ bool lineend(char c) {
     return c == '\n' || c == '\0';
 }
 
-// One sorted work-file line into a leaf slot. The item is stored even when
-// the line is malformed, after the message.
+// One sorted work-file line (its newline included, NUL-terminated) into a
+// leaf slot. The item is stored even when the line is malformed, after the
+// message.
 void putline(const char *p, const idxlayout &l, unsigned char *slot) {
     unsigned char key[idxmaxkey], off[4], cnt[4];
     size_t n = 0;
@@ -374,76 +432,111 @@ void putline(const char *p, const idxlayout &l, unsigned char *slot) {
                get32le(cnt));
 }
 
-bool copyforward(const idxlayout &l, rofile &fwd, newindex &out) {
-    unsigned char hdr[idxhdrlen];
-    if (!fwd.readat(0, hdr, sizeof hdr) || !out.writeat(0, hdr, sizeof hdr)) return false;
-    if (!fwd.seek(l.lsttab)) return false;
-    unsigned char chunk[4096];
-    for (uint64_t pos = l.lsttab;;) {
-        intrpoint([&] { out.discard(); });
-        long n = fwd.read(chunk, sizeof chunk);
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (!out.writeat(pos, chunk, size_t(n))) return false;
-        pos += uint64_t(n);
+// STEP3 run alone: the lines of work2.tmp, each read whole.
+class filesource final : public itemsource {
+  public:
+    explicit filesource(const idxlayout &l) : l_(l), in_(iochunk, true) {}
+    bool open() override {
+        if (in_.open(work2)) return true;
+        putfailf("%s: 作業ファイル %s がオープンできません\n", progname, work2);
+        return false;
     }
-}
-
-// The leaf level from the sorted lines; once they run out, the remaining
-// slots and pages are empty.
-bool writeleaves(const idxlayout &l, workin &in, newindex &out, unsigned char *page) {
-    const int leaf = static_cast<int>(l.nlevels) - 1;
-    uint64_t pos = idxlevelpos(l, leaf);
-    bool more = true;
-    for (uint32_t p = 0; p < l.levelpages[leaf]; p++) {
-        uint32_t used = 0;
-        for (; more && used < l.pageitems; used++) {
-            intrpoint([&] { out.discard(); });
-            const char *line = in.next();
-            if (!line) {
-                if (in.failed()) return false;
-                more = false;
-                break;
-            }
-            putline(line, l, idxslot(page, l, used));
+    bool fill(leafout &out) override {
+        std::string_view view;
+        bool nl;
+        while (!out.full()) {
+            intrpoint();
+            if (!in_.line(view, nl)) return !in_.failed();
+            line_.assign(view);
+            if (nl) line_ += '\n';
+            putline(line_.c_str(), l_, out.slot());
+            if (!out.push()) return false;
         }
-        idxfillempty(page, l, used);
-        // Used slots are keysize + 8 bytes, empty ones itemsize: a page of
-        // another length means the forward geometry is not the format's.
-        uint64_t composed =
-            uint64_t(used) * (l.keysize + 8) + uint64_t(l.pageitems - used) * l.itemsize;
-        if (composed != l.pagesize) putfail("ERR: ページ構成処理に誤りがあります\n");
-        if (!out.writeat(pos, page, l.pagesize)) return false;
-        pos += l.pagesize;
+        return true;
     }
-    return true;
-}
+    void done() override { removefile(work2); }
 
-// The new file's pages as the tree rule reads and writes them, the child
-// pages read back from the file itself.
+  private:
+    const idxlayout &l_;
+    rbuf in_;
+    std::string line_;
+};
+
+// The whole build: the sorted keys, each the reversed reading, a NUL and
+// the item's eight offset and count bytes.
+class sortsource final : public itemsource, recsink {
+  public:
+    sortsource(const idxlayout &l, recsort &keys) : l_(l), keys_(keys) {}
+    bool open() override { return true; }
+    bool fill(leafout &out) override {
+        out_ = &out;
+        return keys_.drain(*this) && !failed_;
+    }
+    // The work files of steps run alone before describe another list.
+    void done() override {
+        removefile(work1);
+        removefile(work2);
+    }
+
+  private:
+    bool put(const unsigned char *p, size_t n) override {
+        if (out_->full()) return true;
+        // The offset and count bytes as they stood in the forward item.
+        unsigned char *slot = out_->slot();
+        idxputitem(slot, l_, std::string_view(reinterpret_cast<const char *>(p), n - 9), 0, 0);
+        std::memcpy(slot + l_.keysize, p + n - 8, 8);
+        if (out_->push()) return true;
+        failed_ = true;
+        return false;
+    }
+
+    const idxlayout &l_;
+    recsort &keys_;
+    leafout *out_ = nullptr;
+    bool failed_ = false;
+};
+
+// The new file's pages as the tree rule reads and writes them: a leaf page
+// as the leaf level kept it, any other child page read back from the file.
 class newpages final : public idxpages {
   public:
-    newpages(const idxlayout &l, newindex &out) : l_(l), out_(out) {}
+    newpages(const idxlayout &l, wfile &out, const leafout &leaves)
+        : l_(l), out_(out), leaves_(leaves) {}
     void readpage(uint64_t pos, unsigned char *buf) override {
+        if (leaves_.lastslot(pos, buf)) return;
         if (out_.readat(pos, buf, l_.pagesize) != l_.pagesize)
             putfail("ERR: 新規作成ファイルからのreadに失敗\n");
     }
     bool writepage(uint64_t pos, const unsigned char *buf) override {
         return out_.writeat(pos, buf, l_.pagesize);
     }
-    void nextpage() override {
-        intrpoint([&] { out_.discard(); });
-    }
+    void nextpage() override { intrpoint(); }
 
   private:
     const idxlayout &l_;
-    newindex &out_;
+    wfile &out_;
+    const leafout &leaves_;
 };
 
-int step3(const idxlayout &l, const char *outname) {
+// The forward file's header, then everything from its element-number table
+// on, to the same offsets of the new file.
+bool copyforward(const idxlayout &l, rofile &fwd, wfile &out) {
+    unsigned char hdr[idxhdrlen];
+    if (!fwd.readat(0, hdr, sizeof hdr) || !out.writeat(0, hdr, sizeof hdr)) return false;
+    if (!fwd.seek(l.lsttab) || !out.seek(l.lsttab)) return false;
+    std::vector<unsigned char> chunk(iochunk);
+    for (;;) {
+        intrpoint();
+        long n = fwd.read(chunk.data(), chunk.size());
+        if (n < 0) return false;
+        if (n == 0) return out.flush();
+        if (!out.write(chunk.data(), size_t(n))) return false;
+    }
+}
+
+int step3(const idxlayout &l, const char *outname, itemsource &items) {
     putmsg("STEP3: 逆順キーリストから後方一致インデックスを構築しています...\n");
-    // The page being composed and the child page read back: all the
-    // builder holds of the index, whatever its size.
+    // The page being composed and the child page read back.
     std::vector<unsigned char> page, child;
     try {
         page.assign(l.pagesize, idxemptybyte);
@@ -452,11 +545,7 @@ int step3(const idxlayout &l, const char *outname) {
         putfailf("%s: メモリーが足りません\n", progname);
         return -1;
     }
-    workin in;
-    if (!in.open(work2)) {
-        putfailf("%s: 作業ファイル %s がオープンできません\n", progname, work2);
-        return -1;
-    }
+    if (!items.open()) return -1;
     // The header and the table are copied from the forward file itself.
     const char *fwdpath = idxgetpath();
     rofile fwd;
@@ -471,23 +560,48 @@ int step3(const idxlayout &l, const char *outname) {
         putfailf("%s: インデックスファイルヘッダーが読めません\n", progname);
         return -1;
     }
-    newindex out;
-    if (!out.create(outname)) {
-        putfailf("%s: インデックスファイル %s が新規作成できません\n", progname, outname);
+    // Written under a name of its own and put in place only when complete:
+    // a build that stops part-way leaves the index that was there untouched.
+    wfile out;
+    if (!out.create(outname, iochunk)) {
+        putcreatefail(outname);
         return -1;
     }
-    bool ok = copyforward(l, fwd, out) && writeleaves(l, in, out, page.data());
-    in.close();
-    newpages pages(l, out);
-    ok = ok && idxinner(l, pages, page.data(), child.data()) && out.commit(outname);
-    if (!ok) {
+    leafout leaves(l, out, page.data(), leafkeep);
+    newpages pages(l, out, leaves);
+    if (!copyforward(l, fwd, out) || !leaves.begin() || !items.fill(leaves) || !leaves.finish() ||
+        !out.flush() || !idxinner(l, pages, page.data(), child.data()) || !out.commit()) {
         // The temporary goes with out; work2.tmp stays for another STEP3.
-        putfailf("%s: インデックスファイル %s が新規作成できません\n", progname, outname);
+        putcreatefail(outname);
         return -1;
     }
-    unlink(work2);
+    items.done();
     putmsgf("後方一致インデックスファイル %s が作成されました\n", outname);
     return 0;
+}
+
+// ---------------------------------------------------------------- the build
+
+// All three steps, the list kept in the sort between them.
+int allsteps(const idxlayout &l, const char *outname) {
+    putmsg("STEP1: 前方一致インデックスから逆順キーリストを生成しています...\n");
+    recsort keys(sortbudget(l), work2, intrpoint);
+    sortsink in(keys);
+    const walkresult r = walkkeys(l, in);
+    if (r != walked) {
+        removefile(work1);
+        if (r != unreadable) putwritefail(work1);
+        return -1;
+    }
+    putmsg("STEP2: 逆順キーリストをソートしています...\n");
+    if (!keys.sort()) {
+        putsortfail();
+        removefile(work1);
+        removefile(work2);
+        return -1;
+    }
+    sortsource items(l, keys);
+    return step3(l, outname, items);
 }
 
 int build(const char *outname, int step) {
@@ -499,9 +613,30 @@ int build(const char *outname, int step) {
         l = idxlayoutof(*h);
     }
     putmsg("《後方一致インデックスファイル作成》\n");
-    if ((step == 0 || step == 1) && step1(l) != 0) return -1;
-    if ((step == 0 || step == 2) && step2() != 0) return -1;
-    if ((step == 0 || step == 3) && step3(l, outname) != 0) return -1;
+    // A second build in this directory would share the work files and the
+    // index: it stops before touching anything. A directory where the lock
+    // cannot be made holds no file of ours either, and the build goes on to
+    // fail with the message of the file it cannot make.
+    dirlock lock;
+    if (step >= 0 && step <= 3 && lock.take(lockname) == dirlock::busy) {
+        putfailf("%s: このディレクトリでは別の後方一致インデックス作成が実行中です\n", progname);
+        return -1;
+    }
+    // A write past the file-size limit fails as a full disk does.
+    ignorefsize();
+    int rc = 0;
+    if (step == 0) {
+        rc = allsteps(l, outname);
+    } else if (step == 1) {
+        rc = step1alone(l);
+    } else if (step == 2) {
+        rc = step2alone(l);
+    } else if (step == 3) {
+        filesource items(l);
+        rc = step3(l, outname, items);
+    }
+    if (rc != 0) return -1;
+    lock.release();
     const std::time_t end = std::time(nullptr);
     const long secs = end > start ? long(end - start) : 0;
     putmsgf("処理が終了しました (経過時間: %d分%02d秒)\n", int(secs / 60), int(secs % 60));
@@ -516,11 +651,17 @@ int buildrevidx(const char *outname, int step) {
     try {
         return build(outname, step);
     } catch (const std::bad_alloc &) {
-        // A line or list buffer that could not grow; the work files and the
-        // temporary went with their owners.
+        // A buffer that could not be had, or a reading longer than the sort
+        // can hold; the files not yet finished went with their owners.
         putfailf("%s: メモリーが足りません\n", progname);
         return -1;
     }
+}
+
+size_t revbudget(size_t bytes) {
+    const size_t was = st.budget;
+    st.budget = bytes ? bytes : defaultbudget;
+    return was;
 }
 
 const char *kanaread(const char *text) {
@@ -558,14 +699,10 @@ const char *revchars(const char *text) {
     std::string &out = st.reversed;
     out.clear();
     if (!text) return out.c_str();
-    size_t n = std::strlen(text);
     try {
-        out.reserve(n);
-        for (; n >= 2; n -= 2)
-            out.append(text + n - 2, 2);
-        // An odd length leaves the first byte, which goes last.
-        if (n == 1) out += text[0];
+        reverse(text, out);
     } catch (const std::bad_alloc &) {
+        // The reversal as far as it could be held.
     }
     return out.c_str();
 }

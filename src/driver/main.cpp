@@ -95,6 +95,7 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
 }
 
 [[noreturn]] void run(int argc, char **argv) {
+    outputinit();
     intrinstall();
     setcleanup(closeall);
     setusage(printusage);

@@ -111,8 +111,9 @@ const char *datpagetext() {
     if (!st.f.isopen() || !st.cache.loaded) return nullptr;
     // Converted in a copy, so that the cached page stays as stored.
     st.shown.assign(st.cache.data.data(), st.cache.len);
+    // Without a branch per byte, so that the compiler does it a vector at a time.
     for (char &c : st.shown)
-        if (c == '\r') c = '\n';
+        c = c == '\r' ? '\n' : c;
     while (st.shown.ends_with("\n\n"))
         st.shown.pop_back();
     return st.shown.c_str();

@@ -128,9 +128,9 @@ void byteto(piecebuf &b, unsigned char c) {
     }
 }
 
-// A pair the table has no plain form for: the fallback "[xxxx]" (or the
-// first use of its lead byte, which fills the table's row), or a half-width
-// katakana byte paired with an ASCII byte, which may need its escape.
+// A pair the table has no plain form for: the fallback "[xxxx]", or a
+// half-width katakana byte paired with an ASCII byte, which may need its
+// escape.
 void oddpairto(piecebuf &b, const utf8entry &e, unsigned l, unsigned t) {
     char *to = b.room();
     if (!e.len) {
@@ -145,7 +145,7 @@ void oddpairto(piecebuf &b, const utf8entry &e, unsigned l, unsigned t) {
 // One Shift-JIS pair in its UTF-8 form: the table's entry stored whole
 // (there is room) and counted by its length.
 inline void pairto(piecebuf &b, const utf8entry *tab, unsigned l, unsigned t) {
-    const utf8entry &e = tab[(l - utf8firstlead) * 256 + t];
+    const utf8entry &e = tab[(l - sjisfirstlead) * 256 + t];
     if (e.len && static_cast<unsigned char>(e.bytes[e.len - 1]) >= 0x80) {
         std::memcpy(b.room(), &e, sizeof e);
         b.add(e.len);
@@ -207,7 +207,7 @@ void jsonsjis(std::string &out, std::string_view s) {
     out.push_back('"');
     {
         piecebuf b(out);
-        const utf8entry *tab = utf8table();
+        const utf8entry *tab = sjisutf8tab;
         const auto *p = reinterpret_cast<const unsigned char *>(s.data());
         const auto *end = p + s.size();
         while (p < end && *p) {

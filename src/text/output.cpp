@@ -1,181 +1,164 @@
-// Output writer: kputc's arithmetic Shift-JIS to JIS/EUC conversion with the
-// one shift flag, putmsg/puttext on top of it, and tosjis for typed terms.
+// Output writer: internal Shift-JIS converted to the output code in runs of
+// ordinary characters through one buffer, the JIS shift kept across them;
+// external characters replaced by their substitutes; folding; tosjis.
 #include "text/output.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "base/console.h"
 #include "base/message.h"
 #include "base/settings.h"
 #include "base/status.h"
 #include "text/intr.h"
+#include "text/runconv.h"
 #include "text/utf8.h"
 
 std::optional<std::string> gaijitab[gaijirows * gaijicols];
 bool gaijiutf8[gaijirows * gaijicols];
 
 namespace {
+
+// Output gathered during one call of the writer. It reaches the stream when
+// full and at the end of every call, so that what other code writes to
+// standard output directly stays in order.
+constexpr size_t outcap = 16384;
+constexpr size_t outslack = runslack; // room kept beyond a step's start
+
 struct writerstate {
     bool shifted = false; // JIS kanji set designated on the output
-    int pending = 0;      // lead byte waiting for its second byte
+    int pending = 0;      // lead byte waiting for its second byte (kputc)
     char fallback[16] = {};
     std::string query;
     void (*msgsink)(const char *) = nullptr;
+    size_t n = 0; // bytes in out
+    char out[outcap] = {};
 };
 writerstate ws;
 // Installed by the driver for the run, not part of the writer's state.
 void (*usagetext)() = nullptr;
 // Installed by a harness that must regain control where the run would end.
 void (*exitfn)(int) = nullptr;
+// The stream's buffer when standard output is not a terminal.
+char streambuf[65536];
 
-inline void out(int c) {
-    putc_unlocked(c, stdout);
+void flushout() {
+    if (ws.n) fwrite_unlocked(ws.out, 1, ws.n, stdout);
+    ws.n = 0;
+}
+
+// Room for one step at the end of the buffer.
+inline char *room() {
+    if (ws.n > outcap - outslack) flushout();
+    return ws.out + ws.n;
+}
+
+// Long pieces go to the stream without a copy here.
+void putraw(const void *p, size_t n) {
+    if (n >= outcap / 4 || n > outcap - ws.n) {
+        flushout();
+        if (n >= outcap / 4) {
+            fwrite_unlocked(p, 1, n, stdout);
+            return;
+        }
+    }
+    std::memcpy(ws.out + ws.n, p, n);
+    ws.n += n;
+}
+
+void shiftin() {
+    char *o = room();
+    o[0] = 0x1B;
+    o[1] = '$';
+    o[2] = static_cast<char>(settings.kanjiin);
+    ws.n += 3;
+    ws.shifted = true;
 }
 
 void shiftout() {
-    out(0x1B);
-    out('(');
-    out(settings.kanjiout);
+    char *o = room();
+    o[0] = 0x1B;
+    o[1] = '(';
+    o[2] = static_cast<char>(settings.kanjiout);
+    ws.n += 3;
     ws.shifted = false;
 }
 
-// Writes the pair (l, t) in the output code.
-void putpair(int l, int t) {
-    if (settings.kcode == kcodeutf8) {
-        pututf8pair(l, t);
+void endshift() {
+    if (ws.shifted) shiftout();
+}
+
+// One single-byte character 0x01..0x80 in the output code.
+void putbyte(int c) {
+    endshift();
+    if (settings.kcode == kcodeutf8 && c == 0x80) {
+        putraw(utf8byte80, sizeof utf8byte80 - 1);
         return;
     }
-    if (settings.kcode == kcodejis && !ws.shifted) {
-        out(0x1B);
-        out('$');
-        out(settings.kanjiin);
-        ws.shifted = true;
-    }
-    if (settings.kcode == kcodejis || settings.kcode == kcodeeuc) {
-        if (l > 0x9F) l -= 0x40;
-        l *= 2;
-        if (t <= 0x9E) {
-            l -= 0xE1;
-            if (t >= 0x80) t -= 1;
-            t -= 0x1F;
-        } else {
-            l -= 0xE0;
-            t -= 0x7E;
-        }
-        if (settings.kcode == kcodeeuc) {
-            l += 0x80;
-            t += 0x80;
-        }
-    }
-    out(l & 0xFF);
-    out(t & 0xFF);
-}
-} // namespace
-
-int kputc(int c) {
-    if (intrpending) intrcheck();
-    c &= 0xFF;
-    if (c == 0) {
-        if (ws.shifted) shiftout();
-        return 0;
-    }
-    if (ws.pending) {
-        putpair(ws.pending, c);
-        ws.pending = 0;
-        return 0;
-    }
-    if (c >= 0x81) {
-        ws.pending = c;
-        return 0;
-    }
-    if (ws.shifted) shiftout();
-    if (settings.kcode == kcodeutf8)
-        pututf8byte(c);
-    else
-        out(c);
-    return 0;
+    *room() = static_cast<char>(c);
+    ws.n++;
 }
 
-int kflush() {
-    return kputc(0);
-}
-
-const char *gaijistr(int l, int t) {
-    if (l >= 0xF0 && l <= 0xF8 && t >= 0x40 && t <= 0xFF) {
-        const auto &e = gaijitab[(l - 0xF0) * gaijicols + (t - 0x40)];
-        if (e) return e->c_str();
+// One pair (l, t), l from 0x81, in the output code.
+void putpair(int l, int t) {
+    const int code = settings.kcode;
+    if (code == kcodejis && !ws.shifted) shiftin();
+    char *o = room();
+    if (code == kcodeutf8) {
+        ws.n += utf8pair(l, t, o);
+        return;
     }
-    std::snprintf(ws.fallback, sizeof ws.fallback, "[%02x%02x]", l & 0xFF, t & 0xFF);
-    return ws.fallback;
-}
-
-namespace {
-// A substitute's bytes. One cut inside a character (a -g line read in
-// pieces) stops before its lone lead byte, which would otherwise pair with
-// the next byte of the text.
-void putstr(const char *s) {
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; p++) {
-        if (*p >= 0x81) {
-            if (!p[1]) break;
-            kputc(*p++);
-        }
-        kputc(*p);
-    }
-}
-
-// Shift-JIS and UTF-8 output without folding write runs of ordinary
-// characters straight to the stream (Shift-JIS copied as it is, UTF-8 from
-// the table); only external characters need the byte-wise path. Returns the
-// end of the run (an external character or the end of the text).
-const unsigned char *putrun(const unsigned char *p) {
-    const unsigned char *start = p;
-    if (settings.kcode == kcodeutf8) {
-        const utf8entry *tab = utf8table();
-        char buf[4096];
-        size_t n = 0;
-        while (*p && *p < 0xF0) {
-            if (n > sizeof buf - 8) {
-                fwrite_unlocked(buf, 1, n, stdout);
-                n = 0;
-            }
-            if (*p >= 0x81) {
-                if (!p[1]) break; // a lead byte without its second byte is not written
-                const utf8entry &e = tab[(p[0] - utf8firstlead) * 256 + p[1]];
-                if (e.len) {
-                    std::memcpy(buf + n, &e, sizeof e); // whole entry: one store
-                    n += e.len;
-                } else {
-                    n += utf8pair(p[0], p[1], buf + n);
-                }
-                p += 2;
-            } else if (*p == 0x80) {
-                std::memcpy(buf + n, "[80]", 4); // no character in the code page
-                n += 4;
-                p++;
-            } else {
-                buf[n++] = static_cast<char>(*p++);
-            }
-        }
-        fwrite_unlocked(buf, 1, n, stdout);
+    if (code == kcodejis || code == kcodeeuc) {
+        const unsigned flip = code == kcodeeuc ? 0x80 : 0;
+        o[0] = static_cast<char>(jistab.row[t > 0x9E][l] ^ flip);
+        o[1] = static_cast<char>(jistab.cell[t] ^ flip);
     } else {
-        while (*p && *p < 0xF0) {
-            if (*p >= 0x81) {
-                if (!p[1]) break;
-                p += 2;
-            } else {
-                p++;
-            }
-        }
-        fwrite_unlocked(start, 1, static_cast<size_t>(p - start), stdout);
+        o[0] = static_cast<char>(l);
+        o[1] = static_cast<char>(t);
     }
-    return *p >= 0xF0 ? p : p + std::char_traits<char>::length(reinterpret_cast<const char *>(p));
+    ws.n += 2;
 }
-} // namespace
 
-namespace {
+// Writes the ordinary characters from p on in the output code: single bytes
+// and pairs whose lead lies below stop. Returns where they end: at end, at a
+// lead byte from stop up, or at a lead byte whose second byte would lie at
+// end (which is never written).
+const unsigned char *putrun(const unsigned char *p, const unsigned char *end, int stop) {
+    if (settings.kcode == kcodesjis) {
+        const unsigned char *q = sjisrunend(p, end, stop);
+        putraw(p, static_cast<size_t>(q - p));
+        return q;
+    }
+    for (;;) {
+        runout r{ws.out + ws.n, ws.out + outcap - runslack, ws.shifted, settings.kanjiin,
+                 settings.kanjiout};
+        const unsigned char *q = convertrun(settings.kcode, p, end, stop, r);
+        ws.n = static_cast<size_t>(r.o - ws.out);
+        ws.shifted = r.shifted;
+        if (q == end || r.o <= r.limit) return q;
+        flushout(); // the buffer filled up: go on after it
+        p = q;
+    }
+}
+
+const unsigned char *bytesof(const char *s) {
+    return reinterpret_cast<const unsigned char *>(s);
+}
+const unsigned char *endof(const char *s) {
+    return bytesof(s) + std::strlen(s);
+}
+
+// A substitute's bytes: its pairs converted whatever their lead (a
+// substitute is not substituted again). One cut inside a character (a -g
+// line read in pieces) stops before its lone lead byte, which would
+// otherwise pair with the next byte of the text.
+void putsub(const char *sub) {
+    putrun(bytesof(sub), endof(sub), nolead);
+}
+
 // Substitutes written in UTF-8 (those of a -g file read as UTF-8): under
 // UTF-8 output they are written as they stand, whatever characters they
 // hold. The substitute of (l, t) when it is one of them, else null.
@@ -193,46 +176,96 @@ int utf8cols(const char *s) {
         n += *p < 0x80 ? 1 : *p >= 0xC0 ? 2 : 0;
     return n;
 }
+
+// Message output without the end of the shift: runs of ordinary
+// characters, each external character replaced by its substitute; a lead
+// byte without its second byte ends the text.
+void putmsgbody(const unsigned char *p, const unsigned char *end) {
+    while (p < end) {
+        p = putrun(p, end, extlead);
+        if (end - p < 2) break;
+        if (const char *u = utf8subst(p[0], p[1]))
+            putraw(u, std::strlen(u));
+        else
+            putsub(gaijistr(p[0], p[1]));
+        p += 2;
+    }
+}
+
+// A lead byte left by kputc pairs with the first byte of the next text.
+const unsigned char *takepending(const unsigned char *p, const unsigned char *end) {
+    if (!ws.pending || p == end) return p;
+    putpair(ws.pending, *p);
+    ws.pending = 0;
+    return p + 1;
+}
+
+// Ends a call of the writer: back in the single-byte set, all of it handed
+// to the stream.
+void endcall() {
+    endshift();
+    flushout();
+}
+
 } // namespace
+
+void outputinit() {
+    // A terminal keeps the stream's own line buffering.
+    if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, streambuf, _IOFBF, sizeof streambuf);
+}
+
+int kputc(int c) {
+    if (intrpending) intrcheck();
+    c &= 0xFF;
+    if (c == 0) {
+        endcall();
+        return 0;
+    }
+    if (ws.pending) {
+        putpair(ws.pending, c);
+        ws.pending = 0;
+    } else if (c >= 0x81) {
+        ws.pending = c;
+        return 0;
+    } else {
+        putbyte(c);
+    }
+    flushout();
+    return 0;
+}
+
+int kflush() {
+    return kputc(0);
+}
+
+const char *gaijistr(int l, int t) {
+    if (l >= 0xF0 && l <= 0xF8 && t >= 0x40 && t <= 0xFF) {
+        const auto &e = gaijitab[(l - 0xF0) * gaijicols + (t - 0x40)];
+        if (e) return e->c_str();
+    }
+    ws.fallback[codeform(l, t, ws.fallback)] = 0;
+    return ws.fallback;
+}
 
 int putasis(const char *s) {
     if (!s) return -1;
-    kputc(0);
-    std::fputs(s, stdout);
+    if (intrpending) intrcheck();
+    endshift();
+    putraw(s, std::strlen(s));
+    endcall();
     return 0;
 }
 
 int putmsg(const char *s) {
     if (!s) return -1;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
     if (intrpending) intrcheck();
     if (ws.msgsink) {
         ws.msgsink(s);
         return 0;
     }
-    while (*p) {
-        if ((settings.kcode == kcodesjis || settings.kcode == kcodeutf8) && !ws.pending &&
-            *p < 0xF0) {
-            p = putrun(p);
-            continue;
-        }
-        if (*p >= 0xF0) {
-            if (!p[1]) break;
-            if (const char *u = utf8subst(p[0], p[1]))
-                putasis(u);
-            else
-                putstr(gaijistr(p[0], p[1]));
-            p += 2;
-        } else if (*p >= 0x81) {
-            if (!p[1]) break;
-            kputc(p[0]);
-            kputc(p[1]);
-            p += 2;
-        } else {
-            kputc(*p++);
-        }
-    }
-    kputc(0);
+    const unsigned char *end = endof(s);
+    putmsgbody(takepending(bytesof(s), end), end);
+    endcall();
     return 0;
 }
 
@@ -242,48 +275,67 @@ int puttext(const char *s) {
     // Without folding and without JIS shifts (which puttext ends after every
     // substitute) the text prints exactly as a message does.
     if (width <= 0 && settings.kcode != kcodejis) return putmsg(s);
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    if (intrpending) intrcheck();
+    const unsigned char *end = endof(s);
+    const unsigned char *p = takepending(bytesof(s), end);
     int col = 0;
-    while (*p) {
-        if (*p >= 0xF0) {
-            if (!p[1]) break;
+    while (p < end) {
+        if (*p >= extlead) {
+            if (end - p < 2) break;
+            // A substitute is written as a message of its own: its external
+            // characters replaced, and any shift ended after it; one given
+            // in UTF-8 as it stands.
             const char *u = utf8subst(p[0], p[1]);
             const char *sub = u ? u : gaijistr(p[0], p[1]);
-            int w = u ? utf8cols(u) : static_cast<int>(std::char_traits<char>::length(sub));
+            const int w = u ? utf8cols(u) : static_cast<int>(std::strlen(sub));
             if (width > 0 && col + w > width) {
-                kputc('\n');
+                putbyte('\n');
                 col = 0;
             }
-            if (u)
-                putasis(u);
-            else
-                putmsg(sub);
+            if (u) {
+                putraw(u, std::strlen(u));
+            } else {
+                putmsgbody(bytesof(sub), endof(sub));
+                endshift();
+            }
             col += w;
             p += 2;
-        } else if (*p >= 0x81) {
-            if (!p[1]) break;
-            if (width > 0 && col + 2 > width) {
-                kputc('\n');
-                col = 0;
-            }
-            kputc(p[0]);
-            kputc(p[1]);
-            col += 2;
-            p += 2;
-        } else if (*p == '\n') {
-            kputc('\n');
-            col = 0;
-            p++;
-        } else {
-            if (width > 0 && col >= width) {
-                kputc('\n');
-                col = 0;
-            }
-            kputc(*p++);
-            col++;
+            continue;
         }
+        if (width <= 0) {
+            p = putrun(p, end, extlead);
+            if (p < end && *p < extlead) break; // a lead byte without its second byte
+            continue;
+        }
+        // The ordinary characters go out in runs, cut where a newline is
+        // due before a character (which then follows it, whatever the
+        // column it reaches).
+        const unsigned char *q = p;
+        while (q < end && *q < extlead) {
+            const int c = *q;
+            int len = 1;
+            bool due;
+            if (c >= 0x81) {
+                if (end - q < 2) break;
+                len = 2;
+                due = col + 2 > width;
+            } else {
+                due = c != '\n' && col >= width;
+            }
+            if (due) {
+                putrun(p, q, extlead);
+                putbyte('\n');
+                col = 0;
+                p = q;
+            }
+            col = c == '\n' ? 0 : col + len;
+            q += len;
+        }
+        putrun(p, q, extlead);
+        p = q;
+        if (p < end && *p < extlead) break; // a lead byte without its second byte
     }
-    kputc(0);
+    endcall();
     return 0;
 }
 
@@ -301,6 +353,7 @@ void setmsgsink(void (*fn)(const char *msg)) {
 
 void putbytes(const char *s, size_t n) {
     if (intrpending) intrcheck();
+    flushout();
     fwrite_unlocked(s, 1, n, stdout);
 }
 

@@ -16,6 +16,10 @@ extern std::optional<std::string> gaijitab[gaijirows * gaijicols];
 // Shift-JIS conversion.
 extern bool gaijiutf8[gaijirows * gaijicols];
 
+// Gives standard output a buffer of 64 KiB when it is not a terminal; called
+// once at the start of the run, before anything is written.
+void outputinit();
+
 // One byte of internal text; 0 ends a string (and any JIS shift). Returns 0.
 int kputc(int c);
 // The same as kputc(0).

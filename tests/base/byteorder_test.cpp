@@ -14,7 +14,8 @@ TEST(byteorder, hosttestandswap) {
     settings.bigendian = true;
     EXPECT_EQ(swap32(0x01020304u), 0x04030201u);
     EXPECT_EQ(swap32(0xFF000080u), 0x800000FFu);
-    settings.bigendian = false;
+    // Back to the host's order, as every other test finds it.
+    testbyteorder();
 }
 
 TEST(byteorder, get32leanyalignment) {

@@ -502,7 +502,7 @@ TEST(kanjisearch, sharedlists) {
         g.rawkeys["ぬ"] = numlist(kanjis, 1);
         std::vector<std::string> keys;
         for (int i = 0; i < 1000; i++) {
-            char k[8];
+            char k[12];
             std::snprintf(k, sizeof k, "%03d", i);
             keys.push_back("ぬ" + std::string(k));
             g.rawkeys[keys.back()] = {1};

@@ -21,6 +21,9 @@ fixdict linkdict() {
             {"かきじゅん", {"かきじゅん"}, "{DD:1}{DE:1}{D9:1}{DB:9}{DB:3}\n"},
             // 88 F7 is one character: the F7 is no mark, whatever the INF says
             {"ぺあ", {"ぺあ"}, "{=88}{DA:1}{=40}\n"},
+            // After two pairs whose second byte is F7 a mark starts a
+            // character; after a pair and a lead it is a second byte.
+            {"ぐうすう", {"ぐうすう"}, "{=88F788F7}{DA:1}{=889F88}{DB:3}{=40}\n"},
             {"みつからない", {"みつからない"}, "{DB:2}\n"},
             {"きろくなし", {"きろくなし"}, "{DB}\n"},
         },
@@ -85,6 +88,8 @@ TEST(links, everymarkkind) {
                         f.line("〔書き順〕", "multim/knj/KNJ1.mov") + f.line("〔動画〕", mov) +
                         "\n"},
         {"pea", h("88F7 DA40") + "\n\n"},
+        {"guusuu", h("88F7 88F7") + "〔図版〕" + h("889F 88F7 DB40") + "\n\n" +
+                       f.line("〔図版〕", "multim/fractal/FIG1.fif") + "\n"},
         {"mitsukaranai", "〔動画〕\n\n"},
         {"kirokunashi", "〔動画〕\n\n"},
         {"nipe-ji", "にぺーじ〔動画〕\n\n" + f.line("〔動画〕", mov) + "\n"},

@@ -1,18 +1,26 @@
 // Suffix index builder: readings and their reversal; each step's work
-// files, messages and failures; the sort's contract; and the built index,
-// byte for byte against one the IDX writer builds from the expected keys.
+// files, messages and failures; the sort, in memory and spilled, against the
+// C locale's; the lock and the write failures; and the built index, byte for
+// byte against one the IDX writer builds from the expected keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "base/byteorder.h"
 #include "base/fileio.h"
+#include "base/wfile.h"
 #include "commands/revidx.h"
 #include "files/dat.h"
 #include "files/idx.h"
@@ -228,6 +236,11 @@ const std::string sortfail = "kotomaru: ソートに失敗しました\n";
 const std::string pageerr = "ERR: ページ構成処理に誤りがあります\n";
 const std::string lineerr = "ERR: 作業ファイルの行形式が不正です\n";
 const std::string createfail = "kotomaru: インデックスファイル db110000.idx が新規作成できません\n";
+const std::string open1fail = "kotomaru: 作業ファイル work1.tmp がオープンできません\n";
+const std::string open2fail = "kotomaru: 作業ファイル work2.tmp がオープンできません\n";
+const std::string write1fail = "kotomaru: 作業ファイル work1.tmp に書き込めません\n";
+const std::string lockbusy =
+    "kotomaru: このディレクトリでは別の後方一致インデックス作成が実行中です\n";
 
 // The elapsed time's digits, which vary from run to run, as '#'.
 std::string masked(std::string out) {
@@ -239,6 +252,21 @@ std::string masked(std::string out) {
     }
     return out;
 }
+
+// The build works in the current directory; back home however a test ends.
+struct incwd {
+    fs::path home = fs::current_path();
+    explicit incwd(const std::string &dir) { fs::current_path(dir); }
+    ~incwd() { fs::current_path(home); }
+};
+
+// A memory budget for the builds of one test; 4096 bytes or less leaves the
+// sort its smallest store, a few dozen keys.
+struct budget {
+    size_t was;
+    explicit budget(size_t bytes) : was(revbudget(bytes)) {}
+    ~budget() { revbudget(was); }
+};
 
 // A main dictionary written with the project's writers (no suffix index of
 // its own), a scratch current directory for the build, and the readings
@@ -271,6 +299,42 @@ struct revdict {
     }
     std::vector<std::string> lines() const { return fwdlines(fwd, readings); }
     std::string expected() const { return expectindex(fwd, sorted(lines())); }
+    // Every name in the work directory, sorted.
+    std::vector<std::string> left() const {
+        std::vector<std::string> out;
+        for (const auto &e : fs::directory_iterator(work.path()))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The build under a file-size limit of n blocks of 512 bytes, the signal
+    // of that limit left as it is by default.
+    runresult limited(const std::string &step, int blocks) const {
+        runresult r =
+            runprogram("/bin/sh",
+                       {"-c", "ulimit -f " + std::to_string(blocks) + "; exec \"$0\" \"$@\"",
+                        KOTOMARU_BIN, opt(), "-f" + step},
+                       {}, work.path());
+        r.out = masked(r.out);
+        return r;
+    }
+    // The build in this process, with the readers open as the program opens
+    // them and the output captured: for the tests that set the budget.
+    std::string inproc(int step, const char *outname = "db110000.idx") const {
+        incwd cwd(work.path());
+        if (step != 2) {
+            EXPECT_EQ(idxopen(fwdpath().c_str()), 0);
+        }
+        if (step == 0 || step == 1) {
+            EXPECT_EQ(lstopen((dict.path() + "/list/d100000.lst").c_str()), 0);
+            EXPECT_EQ(datopen((dict.path() + "/data/dh01.dat").c_str()), 0);
+        }
+        std::string out = capture([&] { buildrevidx(outname, step); });
+        idxclose();
+        lstclose();
+        datclose();
+        return masked(out);
+    }
 };
 
 // The edge cases of one small dictionary (index pages of 4 keys of 20 bytes):
@@ -400,9 +464,15 @@ TEST(buildrevidx, allsteps) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, fullrun()) << "-f" << step;
         EXPECT_EQ(hexof(d.file("db110000.idx")), hexof(d.expected())) << "-f" << step;
-        for (const char *left : {"work1.tmp", "work2.tmp", "db110000.idx.tmp"})
-            EXPECT_FALSE(d.has(left)) << left;
+        EXPECT_EQ(d.left(), std::vector<std::string>{"db110000.idx"}) << "-f" << step;
     }
+    // Work files that steps run alone left describe another list: the whole
+    // build leaves none, as it always did.
+    d.work.write("work1.tmp", "stale\n");
+    d.work.write("work2.tmp", "stale\n");
+    ASSERT_EQ(d.run("").out, fullrun());
+    EXPECT_EQ(hexof(d.file("db110000.idx")), hexof(d.expected()));
+    EXPECT_EQ(d.left(), std::vector<std::string>{"db110000.idx"});
 }
 
 // The built index read back: the cut reading's suffix is found, and the two
@@ -517,67 +587,144 @@ TEST(buildrevidx, nostep) {
 
 // ---------------------------------------------------------------- the sort
 
-// A directory holding a stand-in for the sort command.
-struct fakesort {
-    tempdir dir;
-    explicit fakesort(const std::string &script) {
-        const std::string p = dir.write("sort", "#!/bin/sh\n" + script);
-        chmod(p.c_str(), 0755);
-    }
-};
+// Lines that probe the C locale's order: a line that begins another, bytes
+// below the newline and the blank, high bytes, NUL, repeats, empty lines.
+std::string probelines() {
+    std::string s;
+    const char *lines[] = {"82a0 00000000 01000000",
+                           "82a0",
+                           "82a",
+                           "",
+                           "82a0 0000",
+                           "\x01",
+                           "a\x01",
+                           "a",
+                           "a b",
+                           "a\tb",
+                           "\xff\xfe",
+                           "\x80",
+                           "82a0 00000000 01000000",
+                           "",
+                           "~"};
+    for (const char *l : lines)
+        s += std::string(l) + "\n";
+    s += std::string("nul\0inside\n", 11) + std::string("nul\n", 4);
+    for (int i = 0; i < 300; i++)
+        s += std::to_string(i * 7919 % 1000) + (i % 3 ? " x\n" : "\n");
+    return s;
+}
 
-TEST(buildrevidx, sortfailures) {
-    fakesort silent("exit 0\n");
+// The host's sort in the C locale, as the builder once ran it: the oracle.
+std::string csort(const tempdir &t, const std::string &lines) {
+    const std::string in = t.write("sort-in", lines);
+    runresult r = runprogram("/bin/sh", {"-c", "LC_ALL=C exec sort \"$0\"", in});
+    EXPECT_EQ(r.status, 0);
+    return r.out;
+}
+
+// STEP2 sorts in the program, byte for byte as the C locale's sort, in
+// memory and through spilled runs, with no sort command anywhere on the path
+// (a "sort" that would run leaves a mark).
+TEST(buildrevidx, sortsasthelocale) {
+    revdict d = edgedict();
+    tempdir oracle;
+    d.work.write("sort", "#!/bin/sh\ntouch wrongsort\n");
+    chmod(d.wpath("sort").c_str(), 0755);
     struct row {
         const char *name;
-        std::string path;
+        std::string lines;
+    } rows[] = {{"probe lines", probelines()}, {"the builder's own list", joined(d.lines())}};
+    for (const row &r : rows) {
+        const std::string want = csort(oracle, r.lines);
+        d.work.write("work1.tmp", r.lines);
+        runresult two = d.run("2", {{"PATH", ".:" + d.work.path()}});
+        EXPECT_EQ(two.out, banner + step2msg + donemsg) << r.name;
+        EXPECT_TRUE(d.file("work2.tmp") == want) << r.name;
+        // The smallest store, and one that holds the list a byte at a time
+        // (the program's own budget sorts two bytes at a time).
+        for (size_t bytes : {size_t(4096), size_t(4) << 20}) {
+            budget b(bytes);
+            d.work.write("work1.tmp", r.lines);
+            EXPECT_EQ(d.inproc(2), banner + step2msg + donemsg) << r.name << bytes;
+            EXPECT_TRUE(d.file("work2.tmp") == want) << r.name << bytes;
+        }
+        EXPECT_EQ(d.left(), (std::vector<std::string>{"sort", "work2.tmp"})) << r.name;
+    }
+}
+
+TEST(buildrevidx, sortfailures) {
+    struct row {
+        const char *name;
+        const char *work1; // null: none
     } rows[] = {
-        {"a sort that writes nothing", silent.dir.path()},
-        {"no sort on the path", "/nonexistent"},
-        {"only relative directories on the path", "."},
+        {"no work1.tmp", nullptr},
+        // The sorted file would end in a newline: not the list's size.
+        {"a last line without its newline", "82a0 00000000 01000000\n82a2 04000000 01000000"},
     };
     for (const row &r : rows) {
         revdict d = edgedict();
         d.work.write("db110000.idx", "the index that was there");
-        // A copy of the same size in place of the sorted file must not pass.
-        d.work.write("sort", "#!/bin/sh\ncp work1.tmp /dev/stdout\n");
-        chmod(d.wpath("sort").c_str(), 0755);
-        runresult all = d.run("", {{"PATH", r.path}});
-        EXPECT_EQ(all.status, 2) << r.name;
-        EXPECT_EQ(all.out, banner + step1msg + step2msg + sortfail) << r.name;
-        EXPECT_FALSE(d.has("work1.tmp")) << r.name;
-        EXPECT_FALSE(d.has("work2.tmp")) << r.name;
-        EXPECT_EQ(d.file("db110000.idx"), "the index that was there") << r.name;
-
-        // STEP2 alone, with a stale sorted file of the same size about.
-        ASSERT_EQ(d.run("1").status, 0);
-        d.work.write("work2.tmp", d.file("work1.tmp"));
-        runresult two = d.run("2", {{"PATH", r.path}});
+        d.work.write("work2.tmp", "a stale sorted list\n");
+        if (r.work1) d.work.write("work1.tmp", r.work1);
+        runresult two = d.run("2");
         EXPECT_EQ(two.out, banner + step2msg + sortfail) << r.name;
-        EXPECT_FALSE(d.has("work1.tmp")) << r.name;
-        EXPECT_FALSE(d.has("work2.tmp")) << r.name;
+        EXPECT_EQ(d.left(), std::vector<std::string>{"db110000.idx"}) << r.name;
+        EXPECT_EQ(d.file("db110000.idx"), "the index that was there") << r.name;
     }
 }
 
-// The sort runs in the C locale whatever the user's, without a shell, on
-// the work file named as its argument; a "sort" in the current directory
-// is never the one that runs, even with "." on the path.
-TEST(buildrevidx, sortcontract) {
-    fakesort spy("echo \"$LC_ALL\" > sortenv.txt\n"
-                 "for a in \"$@\"; do echo \"[$a]\"; done > sortargs.txt\n"
-                 "PATH=/usr/bin:/bin exec sort \"$@\"\n");
-    revdict d = edgedict();
-    d.work.write("sort", "#!/bin/sh\ntouch wrongsort\n");
-    chmod(d.wpath("sort").c_str(), 0755);
-    // (A Shift-JIS locale, so that the messages, which follow it, read as
-    // they do in the C locale.)
-    runresult r = d.run(
-        "", {{"PATH", ".::" + spy.dir.path()}, {"LC_ALL", "ja_JP.SJIS"}, {"LANG", "ja_JP.SJIS"}});
-    EXPECT_EQ(r.out, fullrun());
-    EXPECT_EQ(d.file("sortenv.txt"), "C\n");
-    EXPECT_EQ(d.file("sortargs.txt"), "[work1.tmp]\n");
-    EXPECT_FALSE(d.has("wrongsort"));
-    EXPECT_EQ(hexof(d.file("db110000.idx")), hexof(d.expected()));
+// The whole build at a budget that spills the list: the same index as in
+// memory, and no scratch file left.
+TEST(buildrevidx, spilledbuild) {
+    struct row {
+        const char *name;
+        int keys;
+        idxgeom g;
+    } rows[] = {
+        {"cut keys from text and headwords", 150, {20, 4}},
+        {"many items per page", 300, {20, 32}},
+        {"short key field", 120, {8, 4}},
+    };
+    for (const row &r : rows) {
+        revdict d = gendict(r.keys, r.g);
+        budget b(4096);
+        EXPECT_EQ(d.inproc(0), fullrun()) << r.name;
+        EXPECT_EQ(hexof(d.file("db110000.idx")), hexof(d.expected())) << r.name;
+        EXPECT_EQ(d.left(), std::vector<std::string>{"db110000.idx"}) << r.name;
+    }
+}
+
+// ---------------------------------------------------------------- one build at a time
+
+// While a build holds the directory, another refuses at once and changes
+// nothing there; afterwards the lock is gone and builds run again.
+TEST(buildrevidx, secondbuildrefuses) {
+    revdict d = gendict(13, {20, 4});
+    d.work.write("db110000.idx", "the index that was there");
+    d.work.write("work1.tmp", "a list\n");
+    d.work.write("work2.tmp", "a sorted list\n");
+    {
+        dirlock other;
+        ASSERT_EQ(other.take(d.wpath("work.lock")), dirlock::held);
+        for (const char *step : {"", "1", "2", "3"}) {
+            runresult r = d.run(step);
+            EXPECT_EQ(r.status, 2) << step;
+            EXPECT_EQ(r.out, banner + lockbusy) << "-f" << step;
+            EXPECT_EQ(d.left(), (std::vector<std::string>{"db110000.idx", "work.lock", "work1.tmp",
+                                                          "work2.tmp"}))
+                << "-f" << step;
+            EXPECT_EQ(d.file("db110000.idx"), "the index that was there");
+            EXPECT_EQ(d.file("work1.tmp"), "a list\n");
+            EXPECT_EQ(d.file("work2.tmp"), "a sorted list\n");
+        }
+        EXPECT_EQ(d.run("4").out, banner + donemsg) << "no step, nothing to hold";
+    }
+    EXPECT_EQ(d.run("").out, fullrun());
+    EXPECT_EQ(d.left(), std::vector<std::string>{"db110000.idx"});
+    // A lock file that a killed build left behind holds nobody back.
+    d.work.write("work.lock", "");
+    EXPECT_EQ(d.run("").out, fullrun());
+    EXPECT_EQ(d.left(), std::vector<std::string>{"db110000.idx"});
 }
 
 // ---------------------------------------------------------------- failures
@@ -590,9 +737,12 @@ TEST(buildrevidx, failures) {
         f.pages = {{{"かな", {"かな"}, "かな\n"}}};
         f.rawkeys["たちつてとなにぬねのは"] = {99};
         revdict d(f, {});
-        runresult r = d.run("");
-        EXPECT_EQ(r.out, banner + step1msg);
-        EXPECT_FALSE(d.has("work1.tmp"));
+        d.work.write("work1.tmp", "an older list\n");
+        EXPECT_EQ(d.run("").out, banner + step1msg);
+        EXPECT_TRUE(d.left().empty());
+        d.work.write("work1.tmp", "an older list\n");
+        EXPECT_EQ(d.run("1").out, banner + step1msg);
+        EXPECT_TRUE(d.left().empty()) << "no list at all, so that STEP2 cannot take an old one";
     }
     {
         SCOPED_TRACE("the entry text cannot be read");
@@ -603,7 +753,7 @@ TEST(buildrevidx, failures) {
         revdict d(f, {});
         runresult r = d.run("1");
         EXPECT_EQ(r.out, banner + step1msg);
-        EXPECT_FALSE(d.has("work1.tmp"));
+        EXPECT_TRUE(d.left().empty());
     }
     {
         SCOPED_TRACE("a header whose leaf level runs past the end of the file");
@@ -614,86 +764,251 @@ TEST(buildrevidx, failures) {
         runresult r = d.run("3");
         EXPECT_EQ(r.out,
                   banner + step3msg + "kotomaru: インデックスファイルヘッダーが読めません\n");
-        EXPECT_FALSE(d.has("db110000.idx"));
-        EXPECT_FALSE(d.has("db110000.idx.tmp"));
+        EXPECT_EQ(d.left(), std::vector<std::string>{"work2.tmp"});
     }
-    revdict d = gendict(40, {20, 4}); // larger than the file size limit below
-    {
-        SCOPED_TRACE("work1.tmp cannot be created");
-        fs::create_directory(d.wpath("work1.tmp"));
-        runresult r = d.run("");
-        EXPECT_EQ(r.out,
-                  banner + step1msg + "kotomaru: 作業ファイル work1.tmp がオープンできません\n");
-        fs::remove(d.wpath("work1.tmp"));
-    }
+    revdict d = gendict(40, {20, 4});
     {
         SCOPED_TRACE("STEP3 alone without work2.tmp");
         runresult r = d.run("3");
-        EXPECT_EQ(r.out,
-                  banner + step3msg + "kotomaru: 作業ファイル work2.tmp がオープンできません\n");
-        EXPECT_FALSE(d.has("db110000.idx"));
+        EXPECT_EQ(r.out, banner + step3msg + open2fail);
+        EXPECT_TRUE(d.left().empty());
+    }
+    {
+        SCOPED_TRACE("no file can be made in the directory (it has been removed)");
+        const std::string gone = d.work.path() + "/gone";
+        for (const char *step : {"", "1"}) {
+            fs::create_directory(gone);
+            runresult r =
+                runprogram("/bin/sh", {"-c", "cd \"$0\" && rmdir \"$PWD\" && exec \"$@\"", gone,
+                                       KOTOMARU_BIN, d.opt(), std::string("-f") + step});
+            // The whole build writes nothing before its index.
+            EXPECT_EQ(masked(r.out), *step ? banner + step1msg + open1fail
+                                           : banner + step1msg + step2msg + step3msg + createfail)
+                << "-f" << step;
+        }
     }
     d.work.write("db110000.idx", "the index that was there");
     d.work.write("work2.tmp", joined(sorted(d.lines())));
     {
-        SCOPED_TRACE("the new file cannot be created");
-        fs::create_directory(d.wpath("db110000.idx.tmp"));
-        runresult r = d.run("3");
-        EXPECT_EQ(r.out, banner + step3msg + createfail);
-        fs::remove(d.wpath("db110000.idx.tmp"));
+        SCOPED_TRACE("the new file cannot be made");
+        EXPECT_EQ(d.inproc(3, "nodir/db110000.idx"),
+                  banner + step3msg +
+                      "kotomaru: インデックスファイル nodir/db110000.idx が新規作成できません\n");
     }
     {
-        SCOPED_TRACE("writing stops part-way (file size limit)");
-        runresult r = runprogram(
-            "/bin/sh",
-            {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", KOTOMARU_BIN, d.opt(), "-f3"},
-            {}, d.work.path());
-        EXPECT_EQ(r.out, banner + step3msg + createfail);
-        EXPECT_GT(d.fwd.size(), 1100u) << "the limit must fall inside the new file";
+        SCOPED_TRACE("a directory in the index's place");
+        fs::create_directory(d.wpath("db110000.idx.dir"));
+        revdict e = gendict(13, {20, 4});
+        fs::create_directory(e.wpath("db110000.idx"));
+        EXPECT_EQ(e.run("").out, fullrun().substr(0, fullrun().find(mademsg)) + createfail);
+        EXPECT_EQ(e.left(), std::vector<std::string>{"db110000.idx"});
+        EXPECT_TRUE(fs::is_directory(e.wpath("db110000.idx")));
+        fs::remove(d.wpath("db110000.idx.dir"));
     }
     // Nothing of the failed builds is lost or left over.
     EXPECT_EQ(d.file("db110000.idx"), "the index that was there");
-    EXPECT_TRUE(d.has("work2.tmp"));
-    EXPECT_FALSE(d.has("db110000.idx.tmp"));
+    EXPECT_EQ(d.left(), (std::vector<std::string>{"db110000.idx", "work2.tmp"}));
 }
 
-// Ctrl-C during a build ends the run with status 0 after undoing the step
-// it stopped: STEP1's partial list, STEP3's unfinished index (its work file
-// stays for another STEP3); the index that was there is untouched.
-TEST(buildrevidx, interrupt) {
-    revdict d = edgedict();
-    d.work.write("db110000.idx", "the index that was there");
-    // The build works in the current directory; back home however the test ends.
-    struct incwd {
-        fs::path home = fs::current_path();
-        explicit incwd(const std::string &dir) { fs::current_path(dir); }
-        ~incwd() { fs::current_path(home); }
-    } cwd(d.work.path());
+// A write that fails part-way (the file-size limit, as a full disk) ends the
+// step with its message, whatever step it is; nothing partial is left under
+// a final name, and the files that were there stay as they were. The limit's
+// signal does not end the program.
+TEST(buildrevidx, writefailures) {
+    revdict d = gendict(120, {20, 4});
+    const std::string list = joined(d.lines()), sortedlist = joined(sorted(d.lines()));
+    ASSERT_GT(list.size(), 2048u) << "the limit must fall inside the list";
+    ASSERT_GT(d.fwd.size(), 2048u) << "and inside the new index";
     struct row {
-        int step;
-        const char *kept;
-    } rows[] = {{0, nullptr}, {3, "work2.tmp"}};
+        const char *name, *step;
+        bool haswork1, haswork2;
+        std::string out;
+        std::vector<std::string> left;
+    } rows[] = {
+        {"STEP1 alone", "1", false, false, banner + step1msg + write1fail, {"db110000.idx"}},
+        {"STEP2 alone: both work files go, as after any failed sort",
+         "2",
+         true,
+         false,
+         banner + step2msg + sortfail,
+         {"db110000.idx"}},
+        {"STEP3 alone: its list stays for another STEP3",
+         "3",
+         false,
+         true,
+         banner + step3msg + createfail,
+         {"db110000.idx", "work2.tmp"}},
+        {"the whole build",
+         "",
+         false,
+         false,
+         banner + step1msg + step2msg + step3msg + createfail,
+         {"db110000.idx"}},
+    };
     for (const row &r : rows) {
-        if (r.step == 3) d.work.write("work2.tmp", joined(sorted(d.lines())));
-        ASSERT_EQ(idxopen(d.fwdpath().c_str()), 0);
-        ASSERT_EQ(lstopen((d.dict.path() + "/list/d100000.lst").c_str()), 0);
-        ASSERT_EQ(datopen((d.dict.path() + "/data/dh01.dat").c_str()), 0);
+        for (const std::string &n : d.left())
+            fs::remove(d.wpath(n));
+        d.work.write("db110000.idx", "the index that was there");
+        if (r.haswork1) d.work.write("work1.tmp", list);
+        if (r.haswork2) d.work.write("work2.tmp", sortedlist);
+        runresult res = d.limited(r.step, 4);
+        EXPECT_EQ(res.status, 2) << r.name;
+        EXPECT_EQ(res.out, r.out) << r.name;
+        EXPECT_EQ(d.left(), r.left) << r.name;
+        EXPECT_EQ(d.file("db110000.idx"), "the index that was there") << r.name;
+        if (r.haswork2) {
+            EXPECT_TRUE(d.file("work2.tmp") == sortedlist) << r.name;
+        }
+    }
+}
+
+// The whole build's spilled runs under the limit: a run that cannot be
+// written stops STEP1, a merged one STEP2; no scratch file is left.
+TEST(buildrevidx, spillfailures) {
+    revdict d = gendict(400, {20, 4}); // more runs than one pass merges
+    budget b(4096);
+    struct row {
+        const char *name;
+        rlim_t limit;
+        std::string out;
+    } rows[] = {
+        {"no run fits", 300, banner + step1msg + write1fail},
+        {"every run fits, not a merged one", 2000, banner + step1msg + step2msg + sortfail},
+    };
+    for (const row &r : rows) {
         std::fflush(stdout);
         EXPECT_EXIT(
             {
-                std::freopen("/dev/null", "w", stdout);
-                intrpending = 1;
-                buildrevidx("db110000.idx", r.step);
-                std::exit(9);
+                struct rlimit lim {};
+                lim.rlim_cur = lim.rlim_max = r.limit;
+                setrlimit(RLIMIT_FSIZE, &lim);
+                std::exit(d.inproc(0) == r.out ? 0 : 3);
             },
-            testing::ExitedWithCode(130), "")
-            << "step " << r.step;
-        resetall();
-        EXPECT_FALSE(d.has("work1.tmp"));
-        EXPECT_FALSE(d.has("db110000.idx.tmp"));
-        EXPECT_EQ(d.has("work2.tmp"), r.kept != nullptr);
-        EXPECT_EQ(d.file("db110000.idx"), "the index that was there");
+            testing::ExitedWithCode(0), "")
+            << r.name;
+        EXPECT_TRUE(d.left().empty()) << r.name;
     }
+}
+
+// Ctrl-C (and the signals taken as it) during a build ends the run after
+// removing every file the build had not finished: STEP1's list, the sort's
+// runs, the new index. Whenever it comes, each file under its own name is
+// the one that was there or a complete new one, and STEP3 alone keeps its
+// list unless it made the index.
+TEST(buildrevidx, interrupt) {
+    revdict d = gendict(150, {20, 4});
+    const std::string list = joined(d.lines()), sortedlist = joined(sorted(d.lines()));
+    const std::string old = "the index that was there", built = d.expected();
+    incwd cwd(d.work.path());
+    struct row {
+        int step;
+        size_t budget;
+    } rows[] = {{0, 0}, {0, 4096}, {1, 0}, {2, 4096}, {3, 0}};
+    for (const row &r : rows) {
+        budget b(r.budget);
+        // 0: the flag is up before the build starts; else the signal comes
+        // after that many microseconds.
+        for (long usec : {0L, 100L, 500L, 2000L, 10000L}) {
+            SCOPED_TRACE("step " + std::to_string(r.step) + " budget " + std::to_string(r.budget) +
+                         " after " + std::to_string(usec) + " us");
+            for (const std::string &n : d.left())
+                fs::remove(d.wpath(n));
+            d.work.write("db110000.idx", old);
+            if (r.step == 2) d.work.write("work1.tmp", list);
+            if (r.step == 3) d.work.write("work2.tmp", sortedlist);
+            if (r.step != 2) {
+                ASSERT_EQ(idxopen(d.fwdpath().c_str()), 0);
+            }
+            ASSERT_EQ(lstopen((d.dict.path() + "/list/d100000.lst").c_str()), 0);
+            ASSERT_EQ(datopen((d.dict.path() + "/data/dh01.dat").c_str()), 0);
+            std::fflush(stdout);
+            EXPECT_EXIT(
+                {
+                    std::freopen("/dev/null", "w", stdout);
+                    if (usec == 0) {
+                        intrpending = 1;
+                    } else {
+                        struct sigaction sa {};
+                        sa.sa_handler = onintr;
+                        sigaction(SIGALRM, &sa, nullptr);
+                        struct itimerval t {};
+                        t.it_value.tv_usec = usec;
+                        setitimer(ITIMER_REAL, &t, nullptr);
+                    }
+                    buildrevidx("db110000.idx", r.step);
+                    std::exit(0);
+                },
+                // Done before the signal came, or ended by it (the flag
+                // raised by hand reads as the interrupt).
+                [](int st) {
+                    return WIFEXITED(st) && (WEXITSTATUS(st) == 0 || WEXITSTATUS(st) == 130 ||
+                                             WEXITSTATUS(st) == 128 + SIGALRM);
+                },
+                "");
+            resetall();
+            const std::map<std::string, std::vector<std::string>> may = {
+                {"db110000.idx", {old, built}}, {"work1.tmp", {list}}, {"work2.tmp", {sortedlist}}};
+            for (const std::string &n : d.left()) {
+                auto it = may.find(n);
+                ASSERT_TRUE(it != may.end()) << n << " left";
+                const std::string bytes = d.file(n);
+                EXPECT_TRUE(std::find(it->second.begin(), it->second.end(), bytes) !=
+                            it->second.end())
+                    << n << " is neither the old file nor a complete new one";
+            }
+            const bool made = d.file("db110000.idx") == built;
+            if (r.step == 3) {
+                EXPECT_NE(made, d.has("work2.tmp"));
+            }
+            if (r.step == 0) {
+                EXPECT_FALSE(d.has("work1.tmp") || d.has("work2.tmp"));
+            }
+            if (usec == 0 && r.step != 2) {
+                EXPECT_FALSE(made) << "stopped at its first safe point";
+            }
+        }
+    }
+}
+
+// A STEP1 killed part-way (no chance to clean up) leaves its unfinished list
+// under a temporary name only: never a work1.tmp that a later STEP2 and
+// STEP3 would take for the whole list.
+TEST(buildrevidx, killedstep1leavesnolist) {
+    revdict d = gendict(6000, {20, 32});
+    int caught = 0;
+    for (int attempt = 0; attempt < 5 && caught == 0; attempt++) {
+        for (const std::string &n : d.left())
+            fs::remove(d.wpath(n));
+        std::string prog = KOTOMARU_BIN, opt = d.opt(), step = "-f1";
+        char *argv[] = {prog.data(), opt.data(), step.data(), nullptr};
+        char *envp[] = {nullptr};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid;
+        {
+            incwd cwd(d.work.path());
+            ASSERT_EQ(posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv, envp), 0);
+        }
+        posix_spawn_file_actions_destroy(&fa);
+        // Killed as soon as its list is being written.
+        bool seen = false;
+        int status = 0;
+        while (!seen && waitpid(pid, &status, WNOHANG) == 0) {
+            for (const std::string &n : d.left())
+                if (n.rfind("work1.tmp.", 0) == 0) seen = true;
+            if (seen) kill(pid, SIGKILL);
+        }
+        if (!seen) continue;
+        waitpid(pid, &status, 0);
+        if (!WIFSIGNALED(status)) continue; // it finished first after all
+        caught++;
+        EXPECT_FALSE(d.has("work1.tmp"));
+        EXPECT_EQ(d.run("2").out, banner + step2msg + sortfail);
+        EXPECT_EQ(d.run("3").out, banner + step3msg + open2fail);
+        EXPECT_FALSE(d.has("db110000.idx"));
+    }
+    EXPECT_GT(caught, 0) << "STEP1 ran too fast to be caught part-way";
 }
 
 // ---------------------------------------------------------------- end to end

@@ -2,6 +2,9 @@
 // -zp / -zg reports, byte for byte in Shift-JIS, EUC and JIS.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "support/dictfixture.h"
 #include "support/testutil.h"
 #include "text/gaiji.h"
@@ -99,6 +102,15 @@ std::string idxlist(int first, int last) {
     return s + "\n";
 }
 
+// The host's byte order as the -zp report names it, found here apart from
+// the program's own start-up test.
+const char *hostbigendian() {
+    const uint32_t one = 1;
+    unsigned char first;
+    std::memcpy(&first, &one, 1);
+    return first == 1 ? "FALSE" : "TRUE";
+}
+
 // The -zp report with the default settings but for the lines given.
 std::string params(const std::map<std::string, std::string> &lines,
                    const std::string &dicpath = "         dicpath: [/cdrom]\n") {
@@ -106,9 +118,9 @@ std::string params(const std::map<std::string, std::string> &lines,
         "bigendian", "kcode",     "verbose",   "debug",    "width",     "datno",
         "idxno",     "startpage", "endpage",   "mkrevidx", "mkrevstep", "idxonly",
         "revidx",    "listonly",  "bushuonly", "printall", "gaijifile"};
-    static const char *const defaults[] = {"FALSE", "SJIS",  "FALSE", "p",     "0",       "0",
-                                           "0",     "0",     "0",     "FALSE", "0",       "FALSE",
-                                           "FALSE", "FALSE", "FALSE", "FALSE", "[(null)]"};
+    static const char *const defaults[] = {
+        hostbigendian(), "SJIS", "FALSE", "p",     "0",     "0",     "0",     "0",       "0",
+        "FALSE",         "0",    "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "[(null)]"};
     std::string s;
     for (int i = 0; i < 17; i++) {
         auto it = lines.find(names[i]);

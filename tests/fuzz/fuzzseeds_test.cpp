@@ -1,7 +1,9 @@
 // Runs every fuzz harness once over its seed inputs and over damaged copies
 // of them (headers cut at every length, header words set to 0, 0xFFFFFFFF
 // and 0x7FFFFFFF): nothing may crash, hang or trip the sanitizers, and every
-// reader is closed afterwards.
+// reader is closed afterwards. The harnesses' own checks (the compiler's
+// files open and find its entries; no options leave settings out of range)
+// run with them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 
 // The harness bodies and seeds are shared with the libFuzzer targets.
 #include "../../fuzz/harness.cpp"
+#include "../../fuzz/parsers.cpp"
 #include "../../fuzz/seeds.cpp"
 #include "support/testutil.h"
 
@@ -145,6 +148,52 @@ TEST(fuzzseeds, searchseedsfindentries) {
         capture([&] { fuzzsearch(reinterpret_cast<const uint8_t *>(in.data()), in.size()); });
     EXPECT_NE(out.find("X\nY\n"), std::string::npos) << out;
     EXPECT_NE(out.find(h("82A0 82A2 0A")), std::string::npos) << out;
+}
+
+// The compiler's seeds get through its parser to the layout and the readers:
+// the files it would write are there, the kanji dictionary's too.
+TEST(fuzzseeds, compilerseedsreachthelayout) {
+    quietstdout q;
+    const std::string mk = scratchdir() + "/mk/";
+    struct row {
+        const char *target;
+        std::vector<std::string> files;
+    } rows[] = {
+        {"source", {"data/dh01.dat", "index/db100000.idx", "index/db300000.idx", "list/dl320.sls"}},
+        {"edict", {"data/dh01.dat", "index/db100000.idx", "index/db700000.idx"}},
+        {"kanjidic", {"data/dh02.dat", "index/db300000.idx", "index/dn310000.idx"}},
+    };
+    for (const row &r : rows) {
+        std::filesystem::remove_all(mk);
+        std::string in = fuzzseeds(r.target).front();
+        fuzzfind(r.target)->run(reinterpret_cast<const uint8_t *>(in.data()), in.size());
+        for (const std::string &f : r.files)
+            EXPECT_TRUE(std::filesystem::exists(mk + f)) << r.target << ": " << f;
+    }
+}
+
+// The options harness outlives the usage text and the lists: progexit goes
+// through the installed function, after the output is flushed, and the
+// harness puts the default settings back.
+TEST(fuzzseeds, optionsharnessoutlivestheexits) {
+    struct row {
+        std::vector<std::string> words;
+        const char *shown;
+    } rows[] = {
+        {{"", "-m7"}, "《メニュー一覧》"},
+        {{"", "-i2"}, "《検索インデックス一覧》"},
+        {{"", "-q"}, "使用法: kotomaru"},
+        {{"-v -w"}, "環境変数 KOTOMARU にエラーがあります(-w)"},
+        {{"-v", "-zp"}, "     verbose: TRUE"},
+    };
+    for (const row &r : rows) {
+        std::string in = words(r.words);
+        std::string out =
+            capture([&] { fuzzoptions(reinterpret_cast<const uint8_t *>(in.data()), in.size()); });
+        EXPECT_NE(out.find(r.shown), std::string::npos) << r.shown << "\n" << out;
+        EXPECT_FALSE(settings.verbose);
+        EXPECT_EQ(std::getenv("KOTOMARU"), nullptr);
+    }
 }
 
 } // namespace

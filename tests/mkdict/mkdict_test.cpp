@@ -2,6 +2,11 @@
 // searched with kotomaru, for every kind of file the compiler writes.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include "base/byteorder.h"
 #include "mkdictutil.h"
 
@@ -307,6 +312,82 @@ TEST(mkdictoutput, ExistingDirectoryIsKeptUnlessForced) {
     EXPECT_EQ(names(t.path() + "/dict"), (std::vector<std::string>{"data", "index", "list"}));
     EXPECT_EQ(names(t.path()), (std::vector<std::string>{"dict", "src.txt"}));
     EXPECT_EQ(search(t.path() + "/dict", {"kotomaru"}), "ことまる\n本文。\n\n");
+}
+
+// A write that fails part-way (the file-size limit, as a full disk) ends the
+// build naming the file; the directory being written goes and the one that
+// was there stays. The limit's signal does not end the compiler.
+TEST(mkdictoutput, WriteErrorLeavesNothingBehind) {
+    REQUIRE_MKDICT();
+    tempdir t;
+    std::string body;
+    for (int i = 0; i < 200; i++)
+        body += u8s(u8"長い本文。");
+    std::string src = t.write("src.txt", u8s(u8"@entry ことまる\n") + body + "\n");
+    t.write("dict/old", "old\n");
+    runresult r = runprogram("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" \"$@\" 2>&1", mkdictbin(),
+                                         "-q", "--force", "-o", t.path() + "/dict", src});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("kotomaru-mkdict: cannot write "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": File too large"), std::string::npos) << r.out;
+    EXPECT_EQ(names(t.path()), (std::vector<std::string>{"dict", "src.txt"}));
+    EXPECT_EQ(names(t.path() + "/dict"), std::vector<std::string>{"old"});
+}
+
+// SIGTERM or SIGHUP while the dictionary is being written: the compiler
+// stops, says so, and removes the directory it was writing.
+TEST(mkdictoutput, SignalLeavesNothingBehind) {
+    REQUIRE_MKDICT();
+    tempdir t;
+    const char8_t *kana[] = {u8"あ", u8"い", u8"う", u8"え", u8"お", u8"か", u8"き", u8"く",
+                             u8"け", u8"こ", u8"さ", u8"し", u8"す", u8"せ", u8"そ", u8"た"};
+    std::string src;
+    for (int i = 0; i < 16 * 16 * 16 * 4; i++)
+        src += "@entry " + u8s(kana[i % 16]) + u8s(kana[i / 16 % 16]) + u8s(kana[i / 256 % 16]) +
+               u8s(kana[i / 4096]) + "\n" + u8s(u8"本文。") + "\n\n";
+    const std::string srcpath = t.write("src.txt", src);
+    t.write("dict/old", "old\n");
+    for (int sig : {SIGTERM, SIGHUP}) {
+        int caught = 0;
+        for (int attempt = 0; attempt < 5 && caught == 0; attempt++) {
+            std::string prog = mkdictbin(), q = "-q", force = "--force", o = "-o",
+                        out = t.path() + "/dict", in = srcpath, log = t.path() + "/log";
+            char *argv[] = {prog.data(), q.data(),  force.data(), o.data(),
+                            out.data(),  in.data(), nullptr};
+            char *envp[] = {nullptr};
+            posix_spawn_file_actions_t fa;
+            posix_spawn_file_actions_init(&fa);
+            posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
+            pid_t pid;
+            ASSERT_EQ(posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv, envp), 0);
+            posix_spawn_file_actions_destroy(&fa);
+            // The signal as soon as the new directory is there.
+            bool seen = false;
+            int status = 0;
+            while (!seen && waitpid(pid, &status, WNOHANG) == 0) {
+                for (const std::string &n : names(t.path()))
+                    if (n.rfind("dict.part", 0) == 0) seen = true;
+                if (seen) kill(pid, sig);
+            }
+            if (seen) waitpid(pid, &status, 0);
+            std::string said;
+            loadfile(log.c_str(), said);
+            std::filesystem::remove(log);
+            if (!seen || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+                // It finished first: put the old one back and try again.
+                std::filesystem::remove_all(t.path() + "/dict");
+                t.write("dict/old", "old\n");
+                continue;
+            }
+            caught++;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << said;
+            EXPECT_NE(said.find("interrupted"), std::string::npos) << said;
+            EXPECT_EQ(names(t.path()), (std::vector<std::string>{"dict", "src.txt"}));
+            EXPECT_EQ(names(t.path() + "/dict"), std::vector<std::string>{"old"});
+        }
+        EXPECT_GT(caught, 0) << "the compiler wrote too fast to be caught, signal " << sig;
+    }
 }
 
 } // namespace

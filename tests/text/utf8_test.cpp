@@ -1,7 +1,9 @@
-// UTF-8 output and input: the code page 932 table against iconv, unmapped
-// codes, typed UTF-8 terms back to Shift-JIS, and names in messages.
+// UTF-8 output and input: the generated code page 932 tables against the
+// system's iconv in both directions, unmapped codes, typed UTF-8 terms back
+// to Shift-JIS, and names in messages.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iconv.h>
 
 #include "base/settings.h"
@@ -13,7 +15,92 @@ namespace {
 std::string putmsgutf8(const std::string &s) {
     return capture([&] { putmsg(s.c_str()); });
 }
+
+// iconv on the whole of in from the initial state, as one call and the
+// flush; false when any of it does not convert or the result exceeds cap.
+bool iconvall(iconv_t cd, const std::string &in, std::string &out, size_t cap) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.assign(cap, '\0');
+    char *ip = const_cast<char *>(in.data()), *op = out.data();
+    size_t il = in.size(), ol = cap;
+    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return false;
+    if (iconv(cd, nullptr, nullptr, &op, &ol) == static_cast<size_t>(-1)) return false;
+    out.resize(cap - ol);
+    return true;
+}
+
+std::string utf8of(uint32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | c >> 6);
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | c >> 12);
+        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | c >> 18);
+        s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
 } // namespace
+
+// The tables are built into the program from the build system's iconv; here
+// every entry is held against iconv again, through the functions that read
+// the tables: each lead byte 0x81..0xFF with each second byte, and each
+// Unicode value, surrogates and values past U+10FFFF included.
+TEST(utf8, tablesagreewithiconv) {
+    iconv_t out = iconv_open("UTF-8", "CP932"), in = iconv_open("CP932", "UTF-8");
+    ASSERT_NE(out, reinterpret_cast<iconv_t>(-1));
+    ASSERT_NE(in, reinterpret_cast<iconv_t>(-1));
+    size_t mismatches = 0, mapped = 0;
+    for (int l = 0x81; l <= 0xFF; l++)
+        for (int t = 0x01; t <= 0xFF; t++) {
+            const std::string pair{static_cast<char>(l), static_cast<char>(t)};
+            std::string want;
+            if (!iconvall(out, pair, want, 7)) {
+                char form[8];
+                want.assign(form, codeform(l, t, form));
+            } else {
+                mapped++;
+            }
+            char got[8];
+            const std::string have(got, utf8pair(l, t, got));
+            if (have != want && mismatches++ < 10)
+                ADD_FAILURE() << "pair " << hexof(pair) << ": " << hexof(have) << ", iconv "
+                              << hexof(want);
+        }
+    EXPECT_GT(mapped, 7000u);
+
+    size_t typed = 0;
+    for (uint32_t c = 1; c <= 0x1FFFFF; c++) {
+        const std::string s = utf8of(c);
+        std::string want, have;
+        const bool ok = iconvall(in, s, want, 8);
+        const bool got = utf8tosjis(s.c_str(), have);
+        typed += ok;
+        if ((got != ok || (ok && have != want)) && mismatches++ < 10)
+            ADD_FAILURE() << "U+" << std::hex << c << ": " << got << " " << hexof(have)
+                          << ", iconv " << ok << " " << hexof(want);
+    }
+    EXPECT_GT(typed, 7000u);
+
+    // Forms that are not UTF-8, refused by both.
+    for (const char *bad : {"c080", "c1bf", "e08080", "eda080", "f0808080", "f4908080", "f8888080",
+                            "80", "bf", "e381", "e3a4", "fe", "ff", "41e3"}) {
+        const std::string s = h(bad);
+        std::string want, have;
+        EXPECT_EQ(utf8tosjis(s.c_str(), have), iconvall(in, s, want, 16)) << bad;
+    }
+    iconv_close(out);
+    iconv_close(in);
+    EXPECT_EQ(mismatches, 0u);
+}
 
 TEST(utf8, everymappedpairmatchesiconv) {
     settings.kcode = kcodeutf8;
@@ -74,7 +161,11 @@ TEST(utf8, typedtermsbecomeshiftjis) {
 TEST(utf8, namesinmessagesprintastyped) {
     settings.kcode = kcodeutf8;
     const std::string dir = u8s(u8"/辞書/ソ表");
-    std::string msg = "[" + dispname(dir.c_str()) + "]";
+    // Appended rather than "[" + name, which GCC 12 at -O3 takes for an
+    // overlapping copy (-Wrestrict).
+    std::string msg = "[";
+    msg += dispname(dir.c_str());
+    msg += "]";
     EXPECT_EQ(putmsgutf8(msg), "[" + dir + "]");
     // A character outside the code page becomes '?'; the rest stays readable.
     EXPECT_EQ(dispname(u8s(u8"a\u00e9b").c_str()), "a?b");

@@ -79,6 +79,10 @@ void addcredit(const std::string &sjis) {
     if (std::find(credits.begin(), credits.end(), sjis) == credits.end()) credits.push_back(sjis);
 }
 
+void importreset() {
+    credits.clear();
+}
+
 void addcolophon(dictionary &d) {
     if (credits.empty() || d.front.count(6)) return;
     auto para = [](const std::string &s) {

@@ -14,3 +14,5 @@ bool importkanjidic(const std::string &path, dictionary &d);
 // The colophon (text 6) naming the imported data and its licence, unless
 // the sources gave one.
 void addcolophon(dictionary &d);
+// Forgets the credits gathered from the files imported so far (for tests).
+void importreset();

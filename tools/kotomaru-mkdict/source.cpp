@@ -489,6 +489,10 @@ void parser::line(long no, std::string_view s) {
 
 } // namespace
 
+void sourcereset() {
+    mediaplaces.clear();
+}
+
 bool readsource(const std::string &path, dictionary &d) {
     std::string bytes;
     if (loadfile(path.c_str(), bytes) != 0) {

@@ -10,3 +10,5 @@
 // Reads one source file and appends what it holds to d. false when the
 // file cannot be read; errors in its lines are counted in diag.errors.
 bool readsource(const std::string &path, dictionary &d);
+// Forgets the media files taken from the sources read so far (for tests).
+void sourcereset();

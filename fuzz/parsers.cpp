@@ -1,0 +1,242 @@
+// Fuzz harness bodies of the text parsers: the dictionary compiler's source
+// format and its EDICT and KANJIDIC importers (followed by the layout and a
+// reading of what the compiler would write), and the options of KOTOMARU and
+// the command line.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/catalogue.h"
+#include "base/fileio.h"
+#include "base/settings.h"
+#include "commands/params.h"
+#include "driver/options.h"
+#include "files/dat.h"
+#include "files/dhlink.h"
+#include "files/dn.h"
+#include "files/idx.h"
+#include "files/inf.h"
+#include "files/lst.h"
+#include "files/sls.h"
+#include "harness.h"
+#include "kotomaru-mkdict/diag.h"
+#include "kotomaru-mkdict/import.h"
+#include "kotomaru-mkdict/layout.h"
+#include "kotomaru-mkdict/source.h"
+#include "text/output.h"
+
+namespace {
+
+// The compiler reports every bad line on standard error. While it runs, the
+// C library's stderr points at /dev/null; the sanitizers and libFuzzer write
+// to descriptor 2 (libFuzzer through the stream it took at start-up), so
+// their reports still show.
+class quietstderr {
+  public:
+    quietstderr() : saved_(stderr) {
+        static FILE *null = std::fopen("/dev/null", "w");
+        if (null) stderr = null;
+    }
+    ~quietstderr() { stderr = saved_; }
+    quietstderr(const quietstderr &) = delete;
+    quietstderr &operator=(const quietstderr &) = delete;
+
+  private:
+    FILE *saved_;
+};
+
+// Media files beside the sources (@media media), so that links find files.
+void writesourcemedia() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const std::string dir = scratchdir() + "/media";
+    ::mkdir(dir.c_str(), 0755);
+    for (const char *f : {"ABCD.fif", "ABCD.mov", "maru.fif", "x.mov"})
+        savefile((dir + "/" + f).c_str(), "x");
+}
+
+enum class compinput { source, edict, kanjidic };
+
+bool readinput(compinput kind, const std::string &path, dictionary &d) {
+    switch (kind) {
+    case compinput::source:
+        return readsource(path, d);
+    case compinput::edict:
+        return importedict(path, d);
+    case compinput::kanjidic:
+        return importkanjidic(path, d);
+    }
+    return false;
+}
+
+// The reader that opens a file the compiler wrote, by its place.
+struct reader {
+    int (*open)(const char *);
+    int (*close)();
+};
+reader readerof(const std::string &rel) {
+    const kanjirow &k = kanjitab;
+    std::string name = rel.substr(rel.rfind('/') + 1);
+    if (name == k.strokeidxname || name == k.bushuidxname) return {dnopen, dnclose};
+    if (name == k.bushusls1name || name == k.bushusls2name) return {slsopen, slsclose};
+    std::string ext = name.substr(name.rfind('.') + 1);
+    if (ext == "idx") return {idxopen, idxclose};
+    if (ext == "lst") return {lstopen, lstclose};
+    if (ext == "dat") return {datopen, datclose};
+    if (ext == "inf") return {infopen, infclose};
+    if (ext == "tbl") return {linkopen, linkclose};
+    return {nullptr, nullptr};
+}
+
+// Every entry of a kind (the first few) is found in its reading index under
+// each of its reading keys, cut to the key field as the layout cuts them.
+template <class entries>
+void findreadings(const std::string &index, const entries &es, const layoutopts &o) {
+    if (es.empty()) return;
+    if (idxopen(index.c_str()) != 0) fault("compiler: the reading index does not open");
+    numlist l;
+    for (size_t i = 0; i < es.size() && i < 16; i++)
+        for (const std::string &key : es[i].readkeys)
+            if (idxfind(key.substr(0, o.geom.keysize).c_str(), l) != 0 || l.empty())
+                fault("compiler: an entry is not found under its reading");
+    idxclose();
+}
+
+// The files of a layout written out and opened with their readers.
+void readback(const dictionary &d, const layoutopts &o, const layoutout &out) {
+    const std::string root = scratchdir() + "/mk";
+    for (const char *sub : {"", "/data", "/index", "/list"})
+        ::mkdir((root + sub).c_str(), 0755);
+    for (const auto &[rel, bytes] : out.files) {
+        std::string path = root + "/" + rel;
+        if (savefile(path.c_str(), bytes) != 0) {
+            std::perror(path.c_str());
+            std::abort();
+        }
+        reader r = readerof(rel);
+        if (!r.open) fault(("compiler: a file of no known kind: " + rel).c_str());
+        if (r.open(path.c_str()) != 0)
+            fault(("compiler: a file it wrote does not open: " + rel).c_str());
+        r.close();
+    }
+    if (!d.main.empty())
+        findreadings(root + "/" + makepath(nullptr, indexdir, idxtab[0].idxname), d.main, o);
+    if (!d.kanji.empty())
+        findreadings(root + "/" + makepath(nullptr, indexdir, kanjitab.idxname), d.kanji, o);
+}
+
+// One compiler run over the input as a file of that kind. Layout options
+// are picked from the input's size: with and without the suffix indexes,
+// and index pages of 6 items, so that small inputs give deep trees.
+void compile(compinput kind, const uint8_t *data, size_t size) {
+    writesourcemedia();
+    const char *name = kind == compinput::source  ? "src.txt"
+                       : kind == compinput::edict ? "edict"
+                                                  : "kanjidic";
+    std::string path = writeinput(name, data, size);
+    diag = diagstate{};
+    diag.quiet = true;
+    dictionary d;
+    layoutopts o;
+    o.suffix = size & 1;
+    o.headdata = kind == compinput::source; // as the compiler lays out imports
+    if (size & 2) o.geom.pageitems = 6;
+    layoutout out;
+    bool read, accepted, laid = false;
+    {
+        quietstderr q;
+        read = readinput(kind, path, d);
+        accepted = read && diag.errors == 0;
+        if (accepted) {
+            addcolophon(d);
+            accepted = !d.main.empty() || !d.kanji.empty() || !d.front.empty();
+        }
+        if (accepted) laid = layout(d, o, out);
+    }
+    if (!read) fault("compiler: the input file could not be read");
+    if (accepted && !laid) fault("compiler: the layout refused what the parser accepted");
+    if (laid) readback(d, o, out);
+    importreset();
+    sourcereset();
+    diag = diagstate{};
+}
+
+// How progexit ends a call in the options harness: by throwing, so that the
+// parser's state unwinds and the harness goes on.
+struct exitcall {
+    int status;
+};
+[[noreturn]] void throwexit(int status) {
+    throw exitcall{status};
+}
+
+// What no sequence of options can leave in settings.
+void checksettings() {
+    const settingsrec &s = settings;
+    if (s.datno < 0 || s.datno >= menucount) fault("options: datno outside the menus");
+    if (s.idxno < 0 || s.idxno >= idxcount) fault("options: idxno outside the indexes");
+    if (s.kcode < kcodejis || s.kcode > kcodeutf8) fault("options: unknown kcode");
+    if (!s.kanjiin || !s.kanjiout) fault("options: a NUL shift final");
+    if (s.width < 0 || s.mkrevstep < 0 || s.startpage < 0 || s.endpage < s.startpage)
+        fault("options: a negative number or a reversed page range");
+    if (s.debug >= 'A' && s.debug <= 'Z') fault("options: a debug letter in upper case");
+    if (s.gaijifile && s.gaijifile->empty()) fault("options: an empty external-character file");
+    if (s.dicpath)
+        for (const std::string &d : *s.dicpath)
+            if (d.find_first_of(";,") != std::string::npos)
+                fault("options: a dictionary path item holding a separator");
+}
+
+} // namespace
+
+void fuzzsource(const uint8_t *data, size_t size) {
+    compile(compinput::source, data, size);
+}
+
+void fuzzedict(const uint8_t *data, size_t size) {
+    compile(compinput::edict, data, size);
+}
+
+void fuzzkanjidic(const uint8_t *data, size_t size) {
+    compile(compinput::kanjidic, data, size);
+}
+
+void fuzzoptions(const uint8_t *data, size_t size) {
+    std::vector<std::string> words;
+    std::string_view in(reinterpret_cast<const char *>(data), size);
+    while (!in.empty()) {
+        size_t nul = in.find('\0');
+        words.emplace_back(in.substr(0, nul));
+        in = nul == std::string_view::npos ? std::string_view() : in.substr(nul + 1);
+    }
+    if (words.empty())
+        ::unsetenv("KOTOMARU");
+    else
+        ::setenv("KOTOMARU", words[0].c_str(), 1);
+    setusage(printusage);
+    setexit(throwexit);
+    try {
+        // As the program takes them: the variable, then the options up to
+        // the first search term.
+        if (envopts() != 0) usage();
+        for (size_t i = 1; i < words.size() && words[i][0] == '-'; i++)
+            if (parseopt(words[i].c_str()) != 0) usage();
+        checksettings();
+        showparams();
+        printusage();
+    } catch (const exitcall &e) {
+        // The usage text and the lists end with 1, --help and --version with 0.
+        if (e.status != 1 && e.status != 0)
+            fault("options: an exit with a status other than 0 or 1");
+        checksettings();
+    }
+    setexit(nullptr);
+    kflush();
+    ::unsetenv("KOTOMARU");
+    settingsreset();
+}

@@ -1,0 +1,133 @@
+// Files a build writes: each one under a unique temporary name beside its
+// final name, renamed into place only when complete, so that nothing ever
+// finds a part of one under the final name; a lock that keeps a second build
+// out of a directory; and the few file operations around them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// A name this process has made and must remove when it ends early (a
+// temporary file, a lock file). Every live one is on one list, so that a run
+// that ends at once can remove them all (droptemps) without unwinding; the
+// process's exit does so too (not _exit, nor a signal that kills it). A
+// forked child that calls exit would remove its parent's as well, so a
+// process forks only while it has none.
+class tempname {
+  public:
+    tempname();
+    tempname(const tempname &) = delete;
+    tempname &operator=(const tempname &) = delete;
+    ~tempname();
+    void set(std::string path);
+    // Forgets the name without removing the file (it has been renamed).
+    void forget() { path_.clear(); }
+    // Removes the file and forgets the name.
+    void remove();
+    const std::string &path() const { return path_; }
+    bool empty() const { return path_.empty(); }
+
+  private:
+    friend void droptemps();
+    std::string path_;
+    tempname *prev_ = nullptr, *next_ = nullptr;
+};
+
+// Removes every file of a live tempname and forgets the names: for a run that
+// ends at once (an interrupt), where no destructor runs.
+void droptemps();
+
+// A new file written under "<final>.XXXXXX" (six letters and digits, made
+// afresh until the name is new), readable and writable, mode 0644 less the
+// umask. write() appends through a buffer at the write position; the
+// positioned operations go straight to the file after the buffer. Every
+// failure is kept: commit() then refuses, and the temporary goes.
+class wfile {
+  public:
+    wfile() = default;
+    wfile(const wfile &) = delete;
+    wfile &operator=(const wfile &) = delete;
+    ~wfile() { discard(); }
+
+    // bufsize: the bytes write() gathers before they go to the file.
+    bool create(const std::string &final, size_t bufsize = 65536);
+    bool isopen() const { return fd_ >= 0; }
+    // The temporary name while the file is open or finished.
+    const std::string &path() const { return tmp_.path(); }
+    // False once any write, flush or seek has failed.
+    bool ok() const { return fd_ >= 0 && !failed_; }
+
+    bool write(const void *p, size_t n) {
+        if (n <= buf_.size() - used_) {
+            if (n) std::memcpy(buf_.data() + used_, p, n);
+            used_ += n;
+            return !failed_;
+        }
+        return writeslow(p, n);
+    }
+    bool write(const std::string &s) { return write(s.data(), s.size()); }
+    // The position the next write() goes to.
+    bool seek(uint64_t pos);
+    bool flush();
+    bool writeat(uint64_t pos, const void *p, size_t n);
+    // The bytes read at pos, up to n: fewer at the end of the file or on an error.
+    size_t readat(uint64_t pos, void *p, size_t n);
+
+    // Flushes and closes the file and renames it over its final name; false
+    // (and the temporary removed) when anything failed since create().
+    bool commit();
+    // Flushes and closes the file and keeps it under its temporary name (a
+    // scratch file to read back, removed with discard()); false on failure.
+    bool finish();
+    // Closes the file if open and removes the temporary.
+    void discard();
+
+  private:
+    bool writeslow(const void *p, size_t n);
+    bool closefd();
+
+    int fd_ = -1;
+    std::string final_;
+    tempname tmp_;
+    std::vector<char> buf_;
+    size_t used_ = 0;
+    uint64_t pos_ = 0; // where the buffer's first byte goes
+    bool failed_ = false;
+};
+
+// An exclusive lock on a lock file, held until release() or the end of the
+// process. take() never waits. The lock file exists only while it is held:
+// release() removes it before letting go, and take() checks that the file it
+// locked is still the one under the name.
+class dirlock {
+  public:
+    enum result {
+        held,       // the lock is ours
+        busy,       // another process holds it
+        unavailable // the lock file cannot be made (nor, then, any other file there)
+    };
+    dirlock() = default;
+    dirlock(const dirlock &) = delete;
+    dirlock &operator=(const dirlock &) = delete;
+    ~dirlock() { release(); }
+
+    result take(const std::string &path);
+    void release();
+
+  private:
+    int fd_ = -1;
+    tempname name_;
+};
+
+// The size of a file in bytes, or -1 when it cannot be had (no such file).
+int64_t filesize(const char *path);
+// Removes a file; false when it could not be removed (or was not there).
+bool removefile(const char *path);
+// Renames a file over another; false on failure.
+bool renamefile(const char *from, const char *to);
+// A write beyond the file-size limit then fails (EFBIG) and takes the
+// ordinary error path, instead of the signal ending the process.
+void ignorefsize();

@@ -1,0 +1,277 @@
+// Run conversion a block of 64 bytes at a time. The characters of a block
+// are found all at once as bit masks (a byte from 0x81 up starts a pair
+// when an even number of such bytes lie before it in their stretch), and
+// then written by lead bytes and stretches of single bytes, with no step
+// waiting for the length of the one before. Near the end of the text, and
+// at the rare bytes (external characters, 0x80 in UTF-8, pairs UTF-8
+// lacks), a character at a time.
+#include "text/runconv.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "base/settings.h"
+#include "text/utf8.h"
+
+namespace {
+
+using u8x16 = unsigned char __attribute__((vector_size(16)));
+constexpr size_t block = 64;
+// A block reads up to 64 bytes past its last piece's start.
+constexpr ptrdiff_t blockneed = 2 * block;
+
+u8x16 load16(const unsigned char *p) {
+    u8x16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Bit i set when lane i of a comparison result is set.
+uint64_t lanebits(u8x16 m) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(m)));
+#else
+    uint64_t half[2];
+    std::memcpy(half, &m, sizeof half);
+    uint64_t bits = 0;
+    for (int i = 0; i < 2; i++) {
+        uint64_t h = half[i];
+        if constexpr (std::endian::native != std::endian::little) h = __builtin_bswap64(h);
+        // Gathers bit 0 of every byte into the top byte, byte j to bit 56 + j.
+        h = ((h & 0x0101010101010101u) * 0x0102040810204080u) >> 56;
+        bits |= h << (8 * i);
+    }
+    return bits;
+#endif
+}
+
+// The bytes of a block, as bit i for byte i.
+struct blockbytes {
+    uint64_t high = 0; // from 0x81 up: a lead or a second byte
+    uint64_t ext = 0;  // from 0xF0 up
+    uint64_t b80 = 0;  // the byte 0x80
+};
+
+template <bool wantext, bool want80> blockbytes classify(const unsigned char *p) {
+    blockbytes b;
+    for (size_t i = 0; i < block; i += 16) {
+        const u8x16 v = load16(p + i);
+        b.high |= lanebits(reinterpret_cast<u8x16>(v > 0x80)) << i;
+        if constexpr (wantext) b.ext |= lanebits(reinterpret_cast<u8x16>(v >= 0xF0)) << i;
+        if constexpr (want80) b.b80 |= lanebits(reinterpret_cast<u8x16>(v == 0x80)) << i;
+    }
+    return b;
+}
+
+// The leads of a block that starts a character: in each stretch of bytes
+// from 0x81 up, the first, third, fifth... (adding a stretch's first bit
+// clears the stretch, which tells the stretches that start on an even bit).
+uint64_t leadsof(uint64_t high) {
+    constexpr uint64_t even = 0x5555555555555555u;
+    const uint64_t starts = high & ~(high << 1);
+    const uint64_t evenruns = high & ~(high + (starts & even));
+    return (evenruns & even) | (high & ~evenruns & ~even);
+}
+
+uint64_t below(unsigned n) {
+    return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+}
+
+// How much of a block is done a block at a time: up to the first byte that
+// needs a character at a time, and never a lead at its last byte.
+unsigned blockcut(uint64_t lead, uint64_t rare) {
+    const unsigned limit = lead >> 63 ? block - 1 : block;
+    const unsigned first = static_cast<unsigned>(std::countr_zero(rare));
+    return first < limit ? first : limit;
+}
+
+void putesc(char *o, char set, char final) {
+    o[0] = 0x1B;
+    o[1] = set;
+    o[2] = final;
+}
+
+void jispair(unsigned l, unsigned t, unsigned flip, char *o) {
+    o[0] = static_cast<char>(jistab.row[t > 0x9E][l] ^ flip);
+    o[1] = static_cast<char>(jistab.cell[t] ^ flip);
+}
+
+// The JIS form of every pair, indexed by the pair's two bytes as one
+// 16-bit word read from the text in the host's order, stored the same way.
+struct jiswords {
+    uint16_t w[65536] = {};
+};
+constexpr jiswords makejiswords() {
+    jiswords j;
+    for (unsigned l = 0; l < 256; l++)
+        for (unsigned t = 0; t < 256; t++) {
+            const unsigned r = jistab.row[t > 0x9E][l], c = jistab.cell[t];
+            const bool le = std::endian::native == std::endian::little;
+            j.w[le ? (t << 8 | l) : (l << 8 | t)] =
+                static_cast<uint16_t>(le ? (c << 8 | r) : (r << 8 | c));
+        }
+    return j;
+}
+constexpr jiswords jisword = makejiswords();
+
+// One block in JIS (flip 0) or EUC (flip 0x8080): the same length as the
+// text, so the block is copied and each pair written over its place.
+void jisblock(const unsigned char *p, char *o, uint64_t lead, uint16_t flip) {
+    std::memcpy(o, p, block);
+    for (uint64_t m = lead; m; m &= m - 1) {
+        const unsigned i = static_cast<unsigned>(std::countr_zero(m));
+        uint16_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        w = jisword.w[w] ^ flip;
+        std::memcpy(o + i, &w, sizeof w);
+    }
+}
+
+template <int code, int stop>
+const unsigned char *convertin(const unsigned char *p, const unsigned char *end, runout &out) {
+    char *o = out.o;
+    bool shifted = out.shifted;
+    while (p < end && o <= out.limit) {
+        if (end - p >= blockneed) {
+            const blockbytes b = classify<(stop < nolead), code == kcodeutf8>(p);
+            const uint64_t lead = leadsof(b.high);
+            uint64_t rare = 0;
+            if constexpr (stop < nolead) rare |= lead & b.ext;
+            if constexpr (code == kcodeutf8) rare |= b.b80 & ~(lead << 1); // as a single byte
+            const unsigned cut = blockcut(lead, rare);
+            const uint64_t in = below(cut);
+            const uint64_t leads = lead & in;
+            unsigned done = cut;
+            if constexpr (code == kcodeeuc) {
+                jisblock(p, o, leads, 0x8080);
+                o += cut;
+            } else if (cut > 0) {
+                // Written in pieces, each all pairs or all single bytes:
+                // one copy of 64 bytes for a piece of single bytes (and in
+                // JIS for the converted pairs too), the escapes between.
+                const uint64_t was = shifted ? 1 : 0;
+                const uint64_t pair = (leads | leads << 1) & in;
+                const uint64_t change = (pair ^ (pair << 1 | was)) & in;
+                char conv[2 * block];
+                const unsigned char *from = p;
+                if constexpr (code == kcodejis) {
+                    std::memset(conv + block, 0, block);
+                    jisblock(p, conv, leads, 0);
+                    from = reinterpret_cast<const unsigned char *>(conv);
+                }
+                for (uint64_t m = change | 1; m;) {
+                    const unsigned i = static_cast<unsigned>(std::countr_zero(m));
+                    m &= m - 1;
+                    const unsigned j = m ? static_cast<unsigned>(std::countr_zero(m)) : cut;
+                    const bool kanji = pair >> i & 1;
+                    if constexpr (code == kcodejis) {
+                        putesc(o, kanji ? '$' : '(', kanji ? out.kanjiin : out.kanjiout);
+                        o += change >> i & 1 ? 3 : 0;
+                    } else if (kanji) {
+                        unsigned k = i;
+                        for (; k < j; k += 2) {
+                            const utf8entry &e =
+                                sjisutf8tab[(p[k] - sjisfirstlead) * 256u + p[k + 1]];
+                            if (e.len == 0) break; // the code page lacks it
+                            std::memcpy(o, &e, sizeof e);
+                            o += e.len;
+                        }
+                        if (k < j) {
+                            done = k;
+                            break;
+                        }
+                        continue;
+                    }
+                    std::memcpy(o, from + i, block);
+                    o += j - i;
+                }
+                if constexpr (code == kcodejis) shifted = pair >> (cut - 1) & 1;
+            }
+            p += done;
+            if (done > 0) continue;
+        }
+        // One character.
+        const unsigned c = *p;
+        if (c < 0x81) {
+            if constexpr (code == kcodejis) {
+                if (shifted) {
+                    putesc(o, '(', out.kanjiout);
+                    o += 3;
+                    shifted = false;
+                }
+            }
+            if (code == kcodeutf8 && c == 0x80) {
+                std::memcpy(o, utf8byte80, sizeof utf8byte80 - 1);
+                o += sizeof utf8byte80 - 1;
+            } else {
+                *o++ = static_cast<char>(c);
+            }
+            p++;
+            continue;
+        }
+        if (static_cast<int>(c) >= stop || end - p < 2) break;
+        if constexpr (code == kcodeutf8) {
+            o += utf8pair(static_cast<int>(c), p[1], o);
+        } else {
+            if constexpr (code == kcodejis) {
+                if (!shifted) {
+                    putesc(o, '$', out.kanjiin);
+                    o += 3;
+                    shifted = true;
+                }
+            }
+            jispair(c, p[1], code == kcodeeuc ? 0x80 : 0, o);
+            o += 2;
+        }
+        p += 2;
+    }
+    out.o = o;
+    out.shifted = shifted;
+    return p;
+}
+
+template <int code>
+const unsigned char *convertcode(const unsigned char *p, const unsigned char *end, int stop,
+                                 runout &out) {
+    return stop == extlead ? convertin<code, extlead>(p, end, out)
+                           : convertin<code, nolead>(p, end, out);
+}
+
+} // namespace
+
+const unsigned char *convertrun(int code, const unsigned char *p, const unsigned char *end,
+                                int stop, runout &out) {
+    switch (code) {
+    case kcodejis:
+        return convertcode<kcodejis>(p, end, stop, out);
+    case kcodeeuc:
+        return convertcode<kcodeeuc>(p, end, stop, out);
+    default:
+        return convertcode<kcodeutf8>(p, end, stop, out);
+    }
+}
+
+const unsigned char *sjisrunend(const unsigned char *p, const unsigned char *end, int stop) {
+    if (stop == extlead) {
+        while (end - p >= blockneed) {
+            const blockbytes b = classify<true, false>(p);
+            const uint64_t lead = leadsof(b.high);
+            if (const uint64_t ext = lead & b.ext) return p + std::countr_zero(ext);
+            p += lead >> 63 ? block - 1 : block;
+        }
+    }
+    while (p < end) {
+        if (*p < 0x81) {
+            p++;
+            continue;
+        }
+        if (*p >= stop || end - p < 2) break;
+        p += 2;
+    }
+    return p;
+}

@@ -1,0 +1,143 @@
+// Files written under a temporary name: nothing under the final name until
+// the whole file is there, nothing left after a failure or an early end;
+// and the directory lock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "base/fileio.h"
+#include "base/wfile.h"
+#include "support/testutil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> names(const std::string &dir) {
+    std::vector<std::string> out;
+    for (const auto &e : fs::directory_iterator(dir))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string bytesof(const std::string &path) {
+    std::string s;
+    EXPECT_EQ(loadfile(path.c_str(), s), 0) << path;
+    return s;
+}
+
+TEST(wfile, appearsonlywhencommitted) {
+    tempdir t;
+    const std::string final = t.path() + "/out";
+    t.write("out", "the file that was there");
+    wfile w;
+    ASSERT_TRUE(w.create(final, 4));
+    // A name of its own beside the final one.
+    const std::string tmp = fs::path(w.path()).filename().string();
+    EXPECT_EQ(tmp.size(), 3 + 1 + 6u);
+    EXPECT_EQ(tmp.substr(0, 4), "out.");
+    // Buffered, positioned and read-back bytes land in their order.
+    EXPECT_TRUE(w.write("abcdefgh", 8));
+    EXPECT_TRUE(w.write("ij", 2));
+    EXPECT_TRUE(w.writeat(2, "XY", 2));
+    char back[4] = {};
+    EXPECT_EQ(w.readat(0, back, 4), 4u);
+    EXPECT_EQ(std::string(back, 4), "abXY");
+    EXPECT_TRUE(w.seek(20));
+    EXPECT_TRUE(w.write("z", 1));
+    EXPECT_EQ(bytesof(final), "the file that was there");
+    ASSERT_TRUE(w.commit());
+    EXPECT_EQ(bytesof(final), "abXYefghij" + std::string(10, '\0') + "z");
+    EXPECT_EQ(names(t.path()), std::vector<std::string>{"out"});
+}
+
+TEST(wfile, temporariesgo) {
+    tempdir t;
+    {
+        wfile a, b;
+        ASSERT_TRUE(a.create(t.path() + "/x"));
+        ASSERT_TRUE(b.create(t.path() + "/x"));
+        EXPECT_NE(a.path(), b.path());
+        EXPECT_EQ(names(t.path()).size(), 2u);
+        a.discard();
+        EXPECT_EQ(names(t.path()).size(), 1u);
+    }
+    EXPECT_TRUE(names(t.path()).empty()) << "the destructor removes an uncommitted file";
+    {
+        wfile scratch;
+        ASSERT_TRUE(scratch.create(t.path() + "/run"));
+        scratch.write("run", 3);
+        ASSERT_TRUE(scratch.finish());
+        EXPECT_EQ(bytesof(scratch.path()), "run") << "a finished scratch file stays to be read";
+    }
+    EXPECT_TRUE(names(t.path()).empty());
+    wfile c;
+    EXPECT_FALSE(c.create(t.path() + "/nodir/x"));
+    EXPECT_FALSE(c.commit());
+}
+
+// An early end runs no destructor: droptemps removes every unfinished file
+// and the lock, and leaves what was committed.
+TEST(wfile, droptemps) {
+    tempdir t;
+    wfile done, open, scratch;
+    ASSERT_TRUE(done.create(t.path() + "/done"));
+    ASSERT_TRUE(done.commit());
+    ASSERT_TRUE(open.create(t.path() + "/open"));
+    ASSERT_TRUE(scratch.create(t.path() + "/run"));
+    ASSERT_TRUE(scratch.finish());
+    dirlock lock;
+    ASSERT_EQ(lock.take(t.path() + "/lock"), dirlock::held);
+    EXPECT_EQ(names(t.path()).size(), 4u);
+    droptemps();
+    EXPECT_EQ(names(t.path()), std::vector<std::string>{"done"});
+}
+
+// A write beyond the file-size limit fails instead of ending the process,
+// and the file goes: in a child, whose limit is its own.
+TEST(wfile, writefailure) {
+    tempdir t;
+    EXPECT_EXIT(
+        {
+            ignorefsize();
+            struct rlimit lim {};
+            lim.rlim_cur = lim.rlim_max = 1000;
+            setrlimit(RLIMIT_FSIZE, &lim);
+            wfile w;
+            if (!w.create(t.path() + "/out", 256)) std::exit(2);
+            const std::string chunk(300, 'x');
+            for (int i = 0; i < 10; i++)
+                w.write(chunk.data(), chunk.size());
+            std::exit(w.ok() || w.commit() ? 3 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(names(t.path()).empty());
+}
+
+TEST(dirlock, onebuildatatime) {
+    tempdir t;
+    const std::string path = t.path() + "/work.lock";
+    {
+        dirlock first, second;
+        ASSERT_EQ(first.take(path), dirlock::held);
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_EQ(second.take(path), dirlock::busy);
+        first.release();
+        EXPECT_FALSE(fs::exists(path)) << "let go, the lock file goes";
+        EXPECT_EQ(second.take(path), dirlock::held);
+    }
+    EXPECT_FALSE(fs::exists(path));
+    // A lock file that a killed run left behind holds nobody back.
+    t.write("work.lock", "");
+    dirlock again;
+    EXPECT_EQ(again.take(path), dirlock::held);
+    dirlock nowhere;
+    EXPECT_EQ(nowhere.take(t.path() + "/nodir/work.lock"), dirlock::unavailable);
+}
+
+} // namespace
