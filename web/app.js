@@ -460,9 +460,12 @@ async function render(focus) {
     }
   }
   if (!s.q) {
+    // A position alone (a permalink, a cross-reference) shows its entry.
     $('results').replaceChildren();
     $('entry').replaceChildren();
-    if (!kanji && !focus) $('q').focus();
+    if (s.e) await showposition(s);
+    else if (!kanji && !focus) $('q').focus();
+    if (s.e && focus === 'entry') $('entry').focus();
     return;
   }
   await runsearch(s);

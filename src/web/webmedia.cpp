@@ -43,6 +43,10 @@ const linkkind *tablekind(int table) {
 
 void quiet(const char *) {}
 
+// The records of a link table read at most: a disc's tables hold some
+// thousands; a damaged file of any size costs no more than this.
+constexpr uint32_t tablemax = 1u << 20;
+
 // The base names of table t. Messages of the reader (a table that cannot
 // be opened) are no answer to anyone here: they are dropped.
 const std::set<std::string> &tablenames(int t) {
@@ -54,7 +58,7 @@ const std::set<std::string> &tablenames(int t) {
     setmsgsink(quiet);
     if (linkopen(p->c_str()) == 0) {
         unsigned char rec[linkrecsize];
-        for (uint32_t n = 1; linkread(n, rec) == 0; n++) {
+        for (uint32_t n = 1; n <= tablemax && linkread(n, rec) == 0; n++) {
             const char *base = reinterpret_cast<const char *>(rec);
             slot->emplace(base, strnlen(base, linknamelen));
         }

@@ -161,6 +161,11 @@ async function main() {
     await waitText(page, '#entry', '言葉をまるごと収めた辞書の名');
     check((await text(page, '#entry h2')).startsWith('ことまる【言丸】'), 'entry heading');
     check(page.url().includes('e=1.0'), 'URL of the open entry: ' + page.url());
+    await page.click('#entry .pos a');
+    await page.waitForFunction(() => location.search === '?e=1.0');
+    await waitText(page, '#entry', '言葉をまるごと収めた辞書の名');
+    await page.goBack();
+    await page.waitForSelector('#results a[aria-current="true"]');
 
     log('following a cross-reference: the kanji 言 of the headword');
     await page.click('#entry h2 a.kanji');
