@@ -13,7 +13,15 @@
 # (one to three kana of a key, 200 at most), the exact entries on Enter
 # (100 at most), an entry by its position, kanji searches by reading,
 # strokes and radical; spread over the whole dictionary.
-# Other work on the machine makes the figures indicative.
+# Other work on the machine makes the figures indicative. A run on a busy
+# 15-core machine (load average 4 to 7 from other work):
+#   concurrency 1    5000 requests  0 failed  3789 req/s  p50 0.177  p99  1.342 ms  lock held 44 %
+#   concurrency 16  20000 requests  0 failed  5517 req/s  p50 2.789  p99 10.246 ms  lock held 77 %
+#   concurrency 32  20000 requests  0 failed  5198 req/s  p50 6.304  p99 19.503 ms  lock held 78 %
+# The lock is the limit at 16 and more: four servers of their own (one
+# process each, so each its own core state) took about 3.7 times the
+# requests of one at 16 connections in all, on a mix heavier in kanji
+# searches; one serialised core is well past the goals.
 # Usage: bash bench/bench-web.sh [BUILD-DIR [DICT-DIR]]
 set -euo pipefail
 build=${1:-build}
