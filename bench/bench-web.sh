@@ -27,6 +27,7 @@ set -euo pipefail
 build=${1:-build}
 dict=${2:-$build/realdict}
 requests=${BENCH_WEB_REQUESTS:-20000}
+sh "$(dirname "$0")/../tools/deps.sh" curl python3
 web=$(cd "$build" && pwd)/kotomaru-web
 load=$(cd "$build" && pwd)/webload
 bin=$(cd "$build" && pwd)/kotomaru
