@@ -352,12 +352,20 @@ async function buildpicker() {
     groups.get(k).push(r);
   }
   const keys = [...groups.keys()].sort((a, b) => (a || 99) - (b || 99));
+  // A form of a radical is listed under the radical's character: where a
+  // character stands for more than one, the buttons also name them.
+  const seen = new Map();
+  for (const r of list) {
+    const g = r.label.split(/[\u3000 ]+/)[0];
+    seen.set(g, (seen.get(g) || 0) + 1);
+  }
   for (const k of keys) {
     box.append(el('h3', {}, k ? k + '画' : '画数不明'));
     const row = el('div', { role: 'group', 'aria-label': k ? k + '画の部首' : '画数不明の部首' });
     for (const r of groups.get(k)) {
       const [glyph, name] = r.label.split(/[\u3000 ]+/);
-      const b = el('button', { type: 'button', 'data-field': '.' + r.number, title: (name || glyph) + '（' + r.number + '）', 'aria-label': r.label, 'aria-pressed': 'false' }, glyph);
+      const b = el('button', { type: 'button', 'data-field': '.' + r.number, title: (name || glyph) + '（' + r.number + '）', 'aria-label': r.label, 'aria-pressed': 'false' },
+        glyph, seen.get(glyph) > 1 && name ? el('small', {}, name) : null);
       b.addEventListener('click', () => {
         setradical('.' + r.number, r.label);
         togglepicker(false);

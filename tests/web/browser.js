@@ -213,8 +213,10 @@ async function main() {
     await page.waitForSelector('#kstrokes');
     await page.type('#kstrokes', '3');
     await page.click('#kradbtn');
-    await page.waitForSelector('#radpicker button[title^="やま"]');
-    await page.click('#radpicker button[title^="やま"]');
+    // The radicals by their strokes: やま among those of 3.
+    const yama = 'xpath/.//div[@id="radpicker"]/h3[.="3画"]/following-sibling::div[1]/button[@aria-label="山\u3000やま"]';
+    await page.waitForSelector(yama);
+    await (await page.$(yama)).click();
     await waitText(page, '#entry', 'まわりより高く盛り上がった土地');
     const kanji = await text(page, '#results');
     check(kanji.includes('1件') && kanji.includes('山'), 'kanji results: ' + kanji);
