@@ -77,15 +77,15 @@ bool walklist(spellkeys &keys) {
             const uint32_t n = first + uint32_t(i);
             // The field whole: the walk stops at its NUL.
             const char *field = reinterpret_cast<const char *>(rec.raw);
-            if (keys.addhead(std::string_view(field, lstheadsize), n)) continue;
-            const std::string_view head = lstheadword(rec);
             const textpos pos = lstpos(rec);
+            if (keys.addhead(std::string_view(field, lstheadsize), n, pos)) continue;
+            const std::string_view head = lstheadword(rec);
             if (dattext(pos.page, pos.offset, entrybuf) != 0) {
                 const std::string h(head);
                 putfailf("DAT: \"%s\"が見つかりません\n", h.c_str());
                 return false;
             }
-            keys.add(entrybuf, n);
+            keys.add(entrybuf, n, pos);
         }
         first += uint32_t(got);
     }

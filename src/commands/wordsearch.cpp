@@ -52,8 +52,9 @@ void lstmissing(const std::string &key, resultwriter &out) {
 // so that the search shows it with its failure as it shows any other.
 class wholecheck {
   public:
-    wholecheck(std::string term, bool prefix, termfiles &files)
-        : term_(std::move(term)), prefix_(prefix), files_(files) {}
+    // datopen: the text is open already.
+    wholecheck(std::string term, bool prefix, termfiles &files, bool datopen)
+        : term_(std::move(term)), prefix_(prefix), files_(files), dat_(datopen ? 1 : 0) {}
     bool keep(uint32_t n) {
         lstrec rec;
         if (lstread(n, rec) != 0) return true;
@@ -77,7 +78,7 @@ class wholecheck {
     std::string term_;
     bool prefix_;
     termfiles &files_;
-    int dat_ = 0; // the text: 0 not opened yet, 1 open, -1 cannot be opened
+    int dat_; // the text: 0 not opened yet, 1 open, -1 cannot be opened
     std::string text_;
 };
 
@@ -116,7 +117,7 @@ int wordsearch(const char *term, resultwriter &out) {
     if (wantlst && files.lst(lpath) != 0) return -1;
     if (wantdat && files.dat(pathptr(datpath)) != 0) return -1;
     std::optional<wholecheck> checker;
-    if (check) checker.emplace(whole, kind == matchprefix, files);
+    if (check) checker.emplace(whole, kind == matchprefix, files, wantdat);
 
     const resultmode mode = settings.idxonly    ? resultmode::keys
                             : settings.listonly ? resultmode::heads

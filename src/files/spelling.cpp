@@ -62,58 +62,59 @@ struct frame {
     size_t end = 0; // where the walk stopped: the line's end unless closed
 };
 
-// The text from byte i up to the closing bracket (closing: whether one
-// ends it) or the line's end, into f.
-void scantext(std::string_view line, size_t i, bool closing, frame &f) {
-    const auto *p = reinterpret_cast<const unsigned char *>(line.data());
-    const size_t n = line.size(), from = i;
-    while (i + 1 < n) {
-        const unsigned char c1 = p[i], k = cls.of[c1];
-        if (!(k & clead)) {
-            if (k & cend) break;
-            f.other = true;
-            i++;
-            continue;
-        }
-        const unsigned char c2 = p[i + 1];
-        if (k & cframe) {
-            if (closing && isclose(c1, c2)) {
-                f.closed = true;
-                break;
-            }
-            if (isdot(c1, c2)) f.dotted = true;
-        }
-        if (!(k & ckana) || !kanachar(c1, c2)) f.other = true;
-        i += 2;
-    }
-    // A last byte alone is a character of one byte.
-    if (i + 1 == n && !(cls.of[p[i]] & cend)) {
-        f.other = true;
-        i++;
-    }
-    f.all = line.substr(from, i - from);
-    f.end = i;
-}
-
 frame scan(std::string_view line) {
-    // First the opening bracket, stepping over whole characters; a reading
-    // ahead of it is not looked at otherwise. A last byte alone opens
-    // nothing.
     const auto *p = reinterpret_cast<const unsigned char *>(line.data());
     const size_t n = line.size();
     frame f;
-    for (size_t i = 0; i + 1 < n;) {
-        const unsigned char k = cls.of[p[i]];
+    size_t from = 0, i = 0;
+    bool open = false, other = false, dotted = false;
+    // A reading, as most lines begin with one: kana.
+    for (; i + 1 < n && p[i] == 0x82; i += 2)
+        other |= !kanachar(p[i], p[i + 1]);
+    while (i + 1 < n) {
+        const unsigned char c1 = p[i], c2 = p[i + 1], k = cls.of[c1];
+        // The common characters first: a kanji (whose lead begins no kana
+        // nor bracket), a kana.
+        if (k == clead) {
+            other = true;
+            i += 2;
+            continue;
+        }
+        if (c1 == 0x82) {
+            other |= !kanachar(c1, c2);
+            i += 2;
+            continue;
+        }
         if (k & (cend | cframe)) {
             if (k & cend) break;
-            if (isopen(p[i], p[i + 1])) {
-                scantext(line, i + 2, true, f);
-                return f;
+            if (!open && isopen(c1, c2)) {
+                // What the line held so far (the reading) is no form.
+                open = true;
+                from = i += 2;
+                other = dotted = false;
+                continue;
             }
+            if (open && isclose(c1, c2)) {
+                f.closed = true;
+                break;
+            }
+            if (isdot(c1, c2)) dotted = true;
         }
-        i += k & clead ? 2 : 1;
+        // Without a branch of its own: a character of one byte, or of two
+        // that is no kana, is something other.
+        const bool lead = k & clead;
+        other |= !(lead && (k & ckana) && kanachar(c1, c2));
+        i += lead ? 2 : 1;
     }
-    scantext(line, 0, false, f);
+    // A last byte alone is a character of one byte.
+    if (i + 1 == n && !(cls.of[p[i]] & cend) && !f.closed) {
+        other = true;
+        i++;
+    }
+    f.all = line.substr(from, i - from);
+    f.other = other;
+    f.dotted = dotted;
+    f.end = i;
     return f;
 }
 
@@ -189,16 +190,23 @@ bool spellmatch(std::string_view line, std::string_view term, bool prefix) {
     return found;
 }
 
-bool spellkeys::addhead(std::string_view head, uint32_t n) {
+bool spellkeys::addhead(std::string_view head, uint32_t n, textpos at) {
     const frame f = scan(head);
     if (cutframe(f)) return false;
+    setat(n, at);
     addforms(f.all, f.dotted, f.other, n);
     return true;
 }
 
-void spellkeys::add(std::string_view line, uint32_t n) {
+void spellkeys::add(std::string_view line, uint32_t n, textpos at) {
     const frame f = scan(line);
+    setat(n, at);
     addforms(f.all, f.dotted, f.other, n);
+}
+
+void spellkeys::setat(uint32_t n, textpos at) {
+    if (n >= at_.size()) at_.resize(size_t(n) + 1);
+    at_[n] = uint64_t(at.page) << 32 | at.offset;
 }
 
 void spellkeys::addforms(std::string_view all, bool dotted, bool other, uint32_t n) {
@@ -223,79 +231,100 @@ void spellkeys::addforms(std::string_view all, bool dotted, bool other, uint32_t
 
 namespace {
 
-// Orders items in place by one byte of their first word (shift: where it
-// lies), each item swapped straight into its part; at[0..256] receive the
-// parts' bounds. 256 parts keep the places being filled in the cache.
-void bytepart(spellkeys::item *v, size_t n, int shift, size_t at[257]) {
-    size_t next[256] = {};
+using item = spellkeys::item;
+
+// Byte d (0 to 23) of an item's key and record, big-endian: what the order
+// compares.
+unsigned byteat(const item &x, int d) {
+    const uint64_t w = d < 8 ? x.a : d < 16 ? x.b : x.c;
+    return unsigned(w >> (56 - 8 * (d % 8))) & 0xFF;
+}
+
+bool itemless(const item &x, const item &y) {
+    return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.c < y.c;
+}
+
+// Orders items whose first d bytes are equal: in place by byte d, each item
+// swapped straight into its part (256 parts keep the places being filled in
+// the cache), then each part that is not small by the next byte; a small
+// part is sorted whole.
+void order(item *v, size_t n, int d) {
+    if (n < 64 || d == 24) {
+        std::sort(v, v + n, itemless);
+        return;
+    }
+    size_t at[257], next[256] = {};
     for (size_t i = 0; i < n; i++)
-        next[(v[i].a >> shift) & 0xFF]++;
+        next[byteat(v[i], d)]++;
     at[0] = 0;
     for (int b = 0; b < 256; b++) {
         at[b + 1] = at[b] + next[b];
         next[b] = at[b];
     }
-    for (int b = 0; b < 256; b++) {
+    for (unsigned b = 0; b < 256; b++) {
         while (next[b] < at[b + 1]) {
-            spellkeys::item &x = v[next[b]];
-            const size_t d = (x.a >> shift) & 0xFF;
-            if (d == size_t(b))
+            item &x = v[next[b]];
+            const unsigned c = byteat(x, d);
+            if (c == b)
                 next[b]++;
             else
-                std::swap(x, v[next[d]++]);
+                std::swap(x, v[next[c]++]);
         }
     }
+    for (int b = 0; b < 256; b++)
+        if (at[b + 1] - at[b] > 1) order(v + at[b], at[b + 1] - at[b], d + 1);
 }
 
 } // namespace
 
 bool spellkeys::build(idxout &out) {
-    // By key, then by record: placed by the first byte and within that by
-    // the second, then each part sorted.
-    auto less = [](const item &x, const item &y) {
-        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.c < y.c;
-    };
-    size_t at[257], at2[257];
-    bytepart(items_.data(), items_.size(), 56, at);
-    for (int b = 0; b < 256; b++) {
-        item *part = items_.data() + at[b];
-        bytepart(part, at[b + 1] - at[b], 48, at2);
-        for (int c = 0; c < 256; c++)
-            if (at2[c + 1] - at2[c] > 1) std::sort(part + at2[c], part + at2[c + 1], less);
-    }
+    // By key, then by record.
+    order(items_.data(), items_.size(), 0);
 
-    // Each key once with its records, each record once: the same key as
-    // the item before, and the same record.
+    // Each key once with the records it files: the items that name another
+    // key's record again, or a record of an entry the key has already, are
+    // dropped in place and the keys counted (the writer wants the counts
+    // first), then the keys written.
     auto samekey = [](const item &x, const item &y) {
         return x.a == y.a && x.b == y.b && x.c >> 32 == y.c >> 32;
     };
-    uint64_t nkeys = 0, nnums = 0;
+    auto rec = [](const item &x) { return static_cast<uint32_t>(x.c); };
+    uint64_t nkeys = 0;
+    size_t kept = 0;
     for (size_t i = 0; i < items_.size(); i++) {
-        if (i > 0 && samekey(items_[i - 1], items_[i])) {
-            if (items_[i - 1].c != items_[i].c) nnums++;
+        const item &x = items_[i];
+        if (kept == 0 || !samekey(items_[kept - 1], x)) {
+            nkeys++;
+            items_[kept++] = x;
             continue;
         }
-        nkeys++;
-        nnums++;
+        // Another record under the key of the last one kept.
+        size_t first = kept - 1;
+        while (first > 0 && samekey(items_[first - 1], x))
+            first--;
+        bool seen = false;
+        for (size_t m = first; m < kept && !seen; m++)
+            seen = rec(items_[m]) == rec(x) || at_[rec(items_[m])] == at_[rec(x)];
+        if (!seen) items_[kept++] = x;
     }
-    idxwriter w(nkeys, nnums, g_, out);
+    items_.resize(kept);
+
+    idxwriter w(nkeys, kept, g_, out);
     if (!w.ok()) return false;
     const size_t keysize = std::min<size_t>(g_.keysize, idxmaxkey);
     numlist nums;
-    for (size_t i = 0; i < items_.size();) {
+    for (size_t i = 0, j; i < kept; i = j) {
+        nums.clear();
+        for (j = i; j < kept && samekey(items_[i], items_[j]); j++)
+            nums.push_back(rec(items_[j]));
         unsigned char key[24];
         storebe(key, items_[i].a);
         storebe(key + 8, items_[i].b);
         storebe(key + 16, items_[i].c);
-        nums.clear();
-        size_t j = i;
-        for (; j < items_.size() && samekey(items_[i], items_[j]); j++)
-            if (j == i || items_[j - 1].c != items_[j].c) nums.push_back(uint32_t(items_[j].c));
         // The field as it is: the writer pads a key with NUL as it stands.
         if (!w.add(std::string_view(reinterpret_cast<const char *>(key), keysize), nums.data(),
                    nums.size()))
             return false;
-        i = j;
     }
     return w.finish();
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/dat.h"
 #include "files/idxformat.h"
 #include "files/idxwrite.h"
 
@@ -43,12 +44,17 @@ class spellkeys {
     // The filed forms of record n's headword (the field as stored will do:
     // the headword ends at its NUL); false, and nothing added, when the
     // headword may have been cut (spellcut): its text's first line is then
-    // to be added instead.
-    bool addhead(std::string_view head, uint32_t n);
+    // to be added instead. at: where the record's entry begins. Records
+    // with one position name one entry (its readings, each a record of its
+    // own), which a key files once, under the first of them.
+    bool addhead(std::string_view head, uint32_t n, textpos at);
     // The filed forms of a headword line, under record n of the list.
-    void add(std::string_view line, uint32_t n);
-    // Room for about n keys.
-    void reserve(size_t n) { items_.reserve(n); }
+    void add(std::string_view line, uint32_t n, textpos at);
+    // Room for about n records, each with a key.
+    void reserve(size_t n) {
+        items_.reserve(n);
+        at_.reserve(n + 1);
+    }
     // The keys gathered (a form under a record once).
     size_t size() const { return items_.size(); }
     // The IDX file into out (idxwriter): the keys cut to the key field in
@@ -66,6 +72,8 @@ class spellkeys {
   private:
     // The framed text of a line (see spelling.cpp) with what its walk found.
     void addforms(std::string_view all, bool dotted, bool other, uint32_t n);
+    void setat(uint32_t n, textpos at);
     idxgeom g_;
     std::vector<item> items_;
+    std::vector<uint64_t> at_; // by record number: the page above the offset
 };

@@ -133,16 +133,18 @@ bool buildidx(const std::string &path, const std::vector<idxentry> &entries, con
 }
 
 // The spelling index of the whole dictionary's list (refs: its records in
-// order), by the program's own rules: each record's headword as the list
-// holds it, or the first line of its text where that was cut.
-bool layspelling(const dictionary &d, const std::vector<recref> &refs, const layoutopts &o,
-                 layoutout &out) {
+// order; pos: each entry's text position), by the program's own rules:
+// each record's headword as the list holds it, or the first line of its
+// text where that was cut.
+bool layspelling(const dictionary &d, const std::vector<recref> &refs,
+                 const std::vector<textpos> &pos, const layoutopts &o, layoutout &out) {
     spellkeys keys(o.geom);
     keys.reserve(refs.size());
     for (size_t k = 0; k < refs.size(); k++) {
         const mainentry &e = d.main[refs[k].entry];
         const auto n = static_cast<uint32_t>(k + 1);
-        if (!keys.addhead(recordhead(e, refs[k].reading), n)) keys.add(e.body.text, n);
+        const textpos at = pos[refs[k].entry];
+        if (!keys.addhead(recordhead(e, refs[k].reading), n, at)) keys.add(e.body.text, n, at);
     }
     idxmemout m;
     const std::string path = rel(indexdir, spelltab.idxname);
@@ -215,7 +217,7 @@ bool laymain(const dictionary &d, const layoutopts &o, linkset &lt, layoutout &o
         out.files[rel(listdir, name.c_str())] = lstbuild(recs);
     }
 
-    if (o.spelling && !layspelling(d, lists[idxtab[idxwhole].lstname], o, out)) return false;
+    if (o.spelling && !layspelling(d, lists[idxtab[idxwhole].lstname], pos, o, out)) return false;
 
     for (int r = 0; r < idxcount; r++) {
         if (rows[r].empty()) continue;
