@@ -217,7 +217,9 @@ void spellkeys::addforms(std::string_view all, bool dotted, bool other, uint32_t
     const size_t first = items_.size();
     const size_t keysize = std::min<size_t>(g_.keysize, idxmaxkey);
     eachform(fr, [&](std::string_view f, bool filed) {
-        if (!filed) return;
+        // A key beginning with the byte of an empty slot would end its page
+        // (no character of the text begins with it: damaged data).
+        if (!filed || static_cast<unsigned char>(f[0]) == idxemptybyte) return;
         unsigned char key[24] = {};
         std::memcpy(key, f.data(), std::min(f.size(), keysize));
         const item it{loadbe(key), loadbe(key + 8), (loadbe(key + 16) & ~uint64_t(UINT32_MAX)) | n};

@@ -48,7 +48,8 @@ class spellkeys {
     // with one position name one entry (its readings, each a record of its
     // own), which a key files once, under the first of them.
     bool addhead(std::string_view head, uint32_t n, textpos at);
-    // The filed forms of a headword line, under record n of the list.
+    // The filed forms of a headword line, under record n of the list (all
+    // but one that begins with the byte 0xFF of an empty slot).
     void add(std::string_view line, uint32_t n, textpos at);
     // Room for about n records, each with a key.
     void reserve(size_t n) {

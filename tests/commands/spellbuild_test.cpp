@@ -6,17 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <vector>
 
 #include "base/byteorder.h"
 #include "base/fileio.h"
 #include "base/wfile.h"
+#include "commands/spellbuild.h"
+#include "files/dat.h"
+#include "files/idx.h"
 #include "files/idxwrite.h"
+#include "files/lst.h"
 #include "support/dictfixture.h"
 #include "support/testutil.h"
+#include "text/intr.h"
 
 namespace fs = std::filesystem;
 
@@ -243,6 +251,56 @@ TEST(buildspelling, failures) {
         EXPECT_EQ(d.left(), std::vector<std::string>{"db120000.idx"});
         EXPECT_TRUE(fs::is_directory(d.wpath("db120000.idx")));
     }
+}
+
+// An interrupt (or SIGTERM, taken as one) during the build ends the run
+// after removing the files it had not finished: whenever it comes, the
+// index under its name is the one that was there or a complete new one, and
+// neither a temporary nor the lock is left.
+TEST(buildspelling, interrupt) {
+    spelldict d({20, 4}, 300);
+    const std::string old = "the index that was there", built = d.expected();
+    const fs::path home = fs::current_path();
+    fs::current_path(d.work.path());
+    for (long usec : {0L, 100L, 300L, 1000L, 3000L, 10000L}) {
+        SCOPED_TRACE("after " + std::to_string(usec) + " us");
+        for (const std::string &n : d.left())
+            fs::remove(d.wpath(n));
+        d.work.write("db120000.idx", old);
+        ASSERT_EQ(idxopen((d.dict.path() + "/index/db100000.idx").c_str()), 0);
+        ASSERT_EQ(lstopen((d.dict.path() + "/list/d100000.lst").c_str()), 0);
+        ASSERT_EQ(datopen((d.dict.path() + "/data/dh01.dat").c_str()), 0);
+        std::fflush(stdout);
+        EXPECT_EXIT(
+            {
+                std::freopen("/dev/null", "w", stdout);
+                if (usec == 0) {
+                    intrpending = 1;
+                } else {
+                    struct sigaction sa {};
+                    sa.sa_handler = onintr;
+                    sigaction(SIGALRM, &sa, nullptr);
+                    struct itimerval t {};
+                    t.it_value.tv_usec = usec;
+                    setitimer(ITIMER_REAL, &t, nullptr);
+                }
+                buildspelling("db120000.idx");
+                std::exit(0);
+            },
+            [](int st) {
+                return WIFEXITED(st) && (WEXITSTATUS(st) == 0 || WEXITSTATUS(st) == 130 ||
+                                         WEXITSTATUS(st) == 128 + SIGALRM);
+            },
+            "");
+        resetall();
+        EXPECT_EQ(d.left(), std::vector<std::string>{"db120000.idx"});
+        const std::string now = d.file("db120000.idx");
+        EXPECT_TRUE(now == old || now == built) << "neither the old index nor a complete new one";
+        if (usec == 0) {
+            EXPECT_EQ(now, old) << "stopped at its first safe point";
+        }
+    }
+    fs::current_path(home);
 }
 
 } // namespace

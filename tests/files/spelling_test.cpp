@@ -155,6 +155,7 @@ TEST(spellkeys, buildsthekeysinindexorder) {
         {"たべる【食べる】", 10},                    // a second record of one key
         {"たべる【食べる】", 10},                    // the same record twice: once
         {"ひ【" + h("E040") + "】", 11},             // a lead above 0x9F sorts last
+        {"ふ【" + h("FF41") + "】", 15},             // 0xFF, an empty slot's byte: no key
         {"にっぽん【日本】", 13, 7},                 // two readings of one entry:
         {"にほん【日本】", 12, 7},                   // the key files the first record
         {"ほん【本】", 14, 7},                       // the same entry, another key
