@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char *lockname = "spell.lock";
 // List records read at a time; the buffer of the file written.
-constexpr uint32_t recchunk = 4096;
+constexpr uint32_t recchunk = 1024;
 constexpr size_t iochunk = 65536;
 
 // At a safe point of the walk: an interrupt first removes the files the
