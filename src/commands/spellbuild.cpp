@@ -59,8 +59,8 @@ void putcreatefail(const char *outname) {
     putfailf("%s: インデックスファイル %s が新規作成できません\n", progname, outname);
 }
 
-// Every record of the open list into keys; false after the message of a
-// record or text that cannot be read.
+// Every record of the open list into keys; false when a record cannot be
+// read, or a text (after its message).
 bool walklist(spellkeys &keys) {
     const uint64_t room = lstroom();
     const uint32_t last = room > UINT32_MAX ? UINT32_MAX : uint32_t(room);

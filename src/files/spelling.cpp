@@ -68,11 +68,18 @@ frame scan(std::string_view line) {
     frame f;
     size_t from = 0, i = 0;
     bool open = false, other = false, dotted = false;
-    // A reading, as most lines begin with one: kana.
-    for (; i + 1 < n && p[i] == 0x82; i += 2)
+    // A reading, as most lines begin with one: kana. (A byte below 0x40
+    // ends the line or follows no lead: no character has it second.)
+    for (; i + 1 < n && p[i] == 0x82 && p[i + 1] >= 0x40; i += 2)
         other |= !kanachar(p[i], p[i + 1]);
     while (i + 1 < n) {
         const unsigned char c1 = p[i], c2 = p[i + 1], k = cls.of[c1];
+        // A lead before the line's end or a NUL stands alone.
+        if (c2 < 0x40 && (k & clead)) {
+            other = true;
+            i++;
+            continue;
+        }
         // The common characters first: a kanji (whose lead begins no kana
         // nor bracket), a kana.
         if (k == clead) {
@@ -251,7 +258,7 @@ bool itemless(const item &x, const item &y) {
 // the cache), then each part that is not small by the next byte; a small
 // part is sorted whole.
 void order(item *v, size_t n, int d) {
-    if (n < 64 || d == 24) {
+    if (n < 256 || d == 24) {
         std::sort(v, v + n, itemless);
         return;
     }

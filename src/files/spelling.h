@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,8 +15,8 @@
 
 // Whether a list record's headword (up to its NUL) may have been cut to
 // its field: one without a closed 【】 that comes within two characters of
-// the field's end.
-// Its forms are then taken from the first line of the entry's text.
+// the field's end. Its forms are then taken from the first line of the
+// entry's text.
 bool spellcut(std::string_view head);
 
 // The written forms of a headword line (a list headword, or the first line of

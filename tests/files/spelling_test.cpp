@@ -49,6 +49,10 @@ TEST(spellforms, cases) {
          {h("889F F4B3 88A2"), h("889F"), h("88A2")}},
         {"a 【 inside a two-byte character is not one", h("8281 7941"), {h("8281 7941")}},
         {"a lone last byte is part of the form", "あ【亜" + h("88"), {"亜" + h("88")}},
+        {"a lead before the line end stands alone",
+         "あ【亜" + h("88") + "\n阿】",
+         {"亜" + h("88")}},
+        {"and before a NUL", "あ【亜" + h("88") + std::string(1, '\0') + "阿】", {"亜" + h("88")}},
     };
     for (const row &r : rows)
         EXPECT_EQ(forms(r.line), r.want) << r.name;
