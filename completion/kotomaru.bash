@@ -86,7 +86,7 @@ _kotomaru() {
         ;;
     esac
     case $cur in
-    --*) COMPREPLY=($(compgen -W '--help --version' -- "$cur")) ;;
+    --*) COMPREPLY=($(compgen -W '--help --version --build-spelling' -- "$cur")) ;;
     -[mM]*) _kotomaru_ids "$prog" m "${cur:2}" ;;
     -[iI]*) _kotomaru_ids "$prog" i "${cur:2}" ;;
     -[dD]?*) _kotomaru_dirs "${cur:0:2}" "${cur:2}" ;;
@@ -94,7 +94,8 @@ _kotomaru() {
     -[cC]*) COMPREPLY=($(compgen -W '-ce -cj -cs -cu' -- "$cur")) ;;
     -[zZ]*) COMPREPLY=($(compgen -W '-zp -zg -zh -zd -zi' -- "$cur")) ;;
     -*)
-        COMPREPLY=($(compgen -W '-b -c -d -f -g -i -l -m -p -r -v -w -x -z --help --version' \
+        COMPREPLY=($(compgen -W '-b -c -d -f -g -i -l -m -p -r -v -w -x -z --help --version
+            --build-spelling' \
             -- "$cur"))
         ;;
     esac
@@ -116,7 +117,8 @@ _kotomaru_mkdict() {
     esac
     case $cur in
     -*)
-        COMPREPLY=($(compgen -W '-o --force --suffix --edict --kanjidic -q -h --help --version' \
+        COMPREPLY=($(compgen -W '-o --force --suffix --spelling --edict --kanjidic -q -h --help
+            --version' \
             -- "$cur"))
         ;;
     *) _kotomaru_files "" "$cur" ;;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <vector>
 
 #include "base/byteorder.h"
 #include "base/catalogue.h"
@@ -27,9 +28,11 @@
 #include "files/dhlinkwrite.h"
 #include "files/dn.h"
 #include "files/idx.h"
+#include "files/idxwrite.h"
 #include "files/inf.h"
 #include "files/lst.h"
 #include "files/sls.h"
+#include "files/spelling.h"
 #include "text/gaiji.h"
 #include "text/output.h"
 #include "text/searchkey.h"
@@ -526,6 +529,43 @@ void fuzzgaiji(const uint8_t *data, size_t size) {
     loadgaiji();
 }
 
+void fuzzspelling(const uint8_t *data, size_t size) {
+    const std::string_view in(reinterpret_cast<const char *>(data), size);
+    spellkeys keys(idxgeom{20, 4});
+    std::vector<std::string_view> forms;
+    std::string first; // the first form filed, cut to the key field
+    uint32_t n = 0;
+    for (size_t at = 0; at <= in.size();) {
+        size_t end = in.find('\n', at);
+        if (end == std::string_view::npos) end = in.size();
+        const std::string_view line = in.substr(at, end - at);
+        at = end + 1;
+        spellforms(line, forms);
+        for (std::string_view f : forms) {
+            if (f.data() < line.data() || f.data() + f.size() > line.data() + line.size())
+                fault("spellforms: a form outside its line");
+            if (!spellmatch(line, f, false)) fault("spellmatch: a form of the line not matched");
+            if (first.empty() && spellfiled(f) && static_cast<unsigned char>(f[0]) != 0xFF)
+                first = f.substr(0, 20);
+        }
+        n++;
+        const textpos pos{1, n % 5};
+        if (!keys.addhead(line, n, pos)) keys.add(line, n, pos);
+        spellcut(line);
+    }
+    idxmemout m;
+    if (!keys.build(m)) fault("spellkeys: no index of the keys");
+    const std::string path = writeinput(
+        "spelling.idx", reinterpret_cast<const uint8_t *>(m.bytes.data()), m.bytes.size());
+    if (idxopen(path.c_str()) != 0) fault("spellkeys: an index the reader refuses");
+    numlist list;
+    // A key holding a NUL is cut there as a term would be.
+    if (!first.empty() && first.find('\0') == std::string::npos &&
+        idxfind(first.c_str(), list) != 0)
+        fault("spellkeys: the first form filed is not found");
+    idxclose();
+}
+
 void fuzzkana(const uint8_t *data, size_t size) {
     std::string term(reinterpret_cast<const char *>(data), size);
     const char *t = term.c_str(); // up to the first NUL
@@ -549,11 +589,14 @@ void fuzzkana(const uint8_t *data, size_t size) {
 }
 
 const fuzztarget fuzztargets[] = {
-    {"idx", fuzzidx, 0, 112},    {"lst", fuzzlst, 0, 112},          {"dat", fuzzdat, 0, 44},
-    {"inf", fuzzinf, 0, 128},    {"links", fuzzlinks, 0, 128},      {"dhlink", fuzzdhlink, 0, 36},
-    {"dn", fuzzdn, 0, 100},      {"sls", fuzzsls, 0, 96},           {"gaiji", fuzzgaiji, 0, 24},
-    {"kana", fuzzkana, 0, 24},   {"search", fuzzsearch, 0, 128},    {"source", fuzzsource, 0, 64},
-    {"edict", fuzzedict, 0, 64}, {"kanjidic", fuzzkanjidic, 0, 64}, {"options", fuzzoptions, 0, 32},
+    {"idx", fuzzidx, 0, 112},        {"lst", fuzzlst, 0, 112},
+    {"dat", fuzzdat, 0, 44},         {"inf", fuzzinf, 0, 128},
+    {"links", fuzzlinks, 0, 128},    {"dhlink", fuzzdhlink, 0, 36},
+    {"dn", fuzzdn, 0, 100},          {"sls", fuzzsls, 0, 96},
+    {"gaiji", fuzzgaiji, 0, 24},     {"kana", fuzzkana, 0, 24},
+    {"search", fuzzsearch, 0, 128},  {"source", fuzzsource, 0, 64},
+    {"edict", fuzzedict, 0, 64},     {"kanjidic", fuzzkanjidic, 0, 64},
+    {"options", fuzzoptions, 0, 32}, {"spelling", fuzzspelling, 0, 48},
 };
 const size_t fuzztargetcount = sizeof fuzztargets / sizeof fuzztargets[0];
 

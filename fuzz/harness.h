@@ -39,6 +39,11 @@ void fuzzgaiji(const uint8_t *data, size_t size);
 // every input code.
 void fuzzkana(const uint8_t *data, size_t size);
 
+// The spelling index's rules on each line of the input as a headword line
+// (record n for line n): its forms lie in the line and match it, and the
+// index of all of them is built, opens and finds the first form filed.
+void fuzzspelling(const uint8_t *data, size_t size);
+
 // The dictionary compiler on the input as a source file, an EDICT file and a
 // KANJIDIC file: reading, then the layout of what was accepted, whose every
 // file must open with its reader and whose entries are found by their readings.

@@ -204,6 +204,17 @@ std::vector<std::string> gaijiseeds() {
     };
 }
 
+// Headword lines: forms in brackets, parted, unclosed, long, the disc's
+// external brackets, kana alone.
+std::vector<std::string> spellingseeds() {
+    return {
+        "たべる【食べる】\nまるい【丸い・円い】\nかな\nＣＤ\n",
+        "あいうえおかきくけこさしすせそたちつ【食べ\nながい【一二三四五六七八九十百】\n",
+        "\x82\xa0\xf4\xae\x88\x9f\xf4\xb3\x88\xa2\xf4\xaf\n",
+        "あ【・亜・・阿・】\nあ【亜【阿】】\nあ【】\n\x88",
+    };
+}
+
 std::vector<std::string> kanaseeds() {
     return {
         "konnichiha",
@@ -442,5 +453,6 @@ std::vector<std::string> fuzzseeds(const std::string &name) {
     if (name == "edict") return edictseeds();
     if (name == "kanjidic") return kanjidicseeds();
     if (name == "options") return optionsseeds();
+    if (name == "spelling") return spellingseeds();
     return {};
 }

@@ -62,6 +62,8 @@ const char *const listdir = "list";
 
 const char *const revbuildname = "db110000.idx";
 
+const spellrow spelltab = {"表記", "db120000.idx"};
+
 const kanjirow kanjitab = {"音訓",         "db300000.idx", "d300000.lst",
                            "dn310000.idx", "d310000.lst",  "dn320000.idx",
                            "d320000.lst",  "dl320.sls",    "dl330.sls"};
@@ -74,7 +76,7 @@ const char *linktabname(int table) {
 
 namespace {
 struct slots {
-    path_t idx, revidx, lst, revlst, dat, inf;
+    path_t idx, revidx, lst, revlst, dat, inf, spellidx;
     path_t strokeidx, strokelst, bushuidx, bushulst, bushusls1, bushusls2;
 };
 slots sl;
@@ -82,6 +84,7 @@ slots sl;
 
 const path_t &idxpath = sl.idx, &revidxpath = sl.revidx, &lstpath = sl.lst, &revlstpath = sl.revlst,
              &datpath = sl.dat, &infpath = sl.inf;
+const path_t &spellidxpath = sl.spellidx;
 const path_t &strokeidxpath = sl.strokeidx, &strokelstpath = sl.strokelst,
              &bushuidxpath = sl.bushuidx, &bushulstpath = sl.bushulst,
              &bushusls1path = sl.bushusls1, &bushusls2path = sl.bushusls2;
@@ -126,6 +129,7 @@ void locatewords() {
     sl.revlst = findfile(listdir, ir.revlstname);
     sl.dat = findfile(datadir, mr.datname);
     sl.inf = findfile(datadir, mr.infname);
+    sl.spellidx = settings.idxno == idxwhole ? findfile(indexdir, spelltab.idxname) : std::nullopt;
 }
 
 void locatekanji() {

@@ -1,7 +1,7 @@
 // The catalogue: every file of the dictionary by name (the menu table of
 // texts, the index table of search indexes, the kanji dictionary's fixed
-// files, the link tables and the suffix index the program builds), the
-// search of the dictionary directories for a file, and the located paths
+// files, the link tables and the suffix and spelling indexes the program
+// builds), the search of the dictionary directories for a file, and the located paths
 // the operations read. Only the functions here write the path slots.
 #pragma once
 
@@ -41,6 +41,16 @@ constexpr int menumain = 0, menukanji = 1;
 constexpr int idxwhole = 0;
 extern const char *const revbuildname;
 
+// The spelling index the program builds (--build-spelling): the written
+// forms of the whole-dictionary row's headwords as keys, its elements
+// records of that row's list. It belongs to that row alone, and no row of
+// the index table names its file.
+struct spellrow {
+    const char *title;   // in headings, in the place of an index row's title
+    const char *idxname; // in "index"
+};
+extern const spellrow spelltab;
+
 // The kanji dictionary's own files, which are not in the index table.
 struct kanjirow {
     const char *title;   // of its reading index, in headings
@@ -72,11 +82,13 @@ std::string makepath(const char *dir, const char *subdir, const char *name);
 
 // The located paths, read by the operations.
 extern const path_t &idxpath, &revidxpath, &lstpath, &revlstpath, &datpath, &infpath;
+// The spelling index, when the selected row is the whole dictionary's.
+extern const path_t &spellidxpath;
 extern const path_t &strokeidxpath, &strokelstpath, &bushuidxpath, &bushulstpath, &bushusls1path,
     &bushusls2path;
 
 // The files a word search of the selected menu and index rows reads:
-// idxpath, revidxpath, lstpath, revlstpath, datpath, infpath.
+// idxpath, revidxpath, lstpath, revlstpath, datpath, infpath, spellidxpath.
 void locatewords();
 // The kanji dictionary's files, for its search and its header report.
 void locatekanji();

@@ -31,6 +31,7 @@ struct settingsrec {
     bool printall = false;
     bool json = false;      // --json: results as JSON Lines
     bool exportall = false; // --export: the whole text as JSON Lines
+    bool mkspell = false;   // --build-spelling: the spelling index
     std::optional<std::string> gaijifile;
     std::optional<std::vector<std::string>> dicpath; // none: no -d given
 };

@@ -51,11 +51,12 @@ void kanjiheads() {
     showlst(bushulstpath);
 }
 
-// The selected index row; the headings only when it has a suffix-match index.
+// The selected index row; the headings only when it has a suffix-match or
+// a spelling index (which is reported when it has been built).
 void indexheads() {
     locatewords();
 
-    if (revidxpath) putmsg("《《前方一致インデックス関連》》\n\n");
+    if (revidxpath || spellidxpath) putmsg("《《前方一致インデックス関連》》\n\n");
     showidx(idxpath);
     showlst(lstpath);
     if (revidxpath) {
@@ -63,6 +64,11 @@ void indexheads() {
         showidx(revidxpath);
     }
     if (revlstpath) showlst(revlstpath);
+    if (spellidxpath) {
+        putmsgf("《《%sインデックス関連》》\n\n", spelltab.title);
+        showidx(spellidxpath);
+        showlst(lstpath);
+    }
 }
 
 void headreport() {

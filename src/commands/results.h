@@ -35,6 +35,7 @@ struct resultheading {
     const char *data = nullptr;  // title of the menu row
     const char *index = nullptr; // title of the index (search, listings, radical list)
     int match = -1;              // match kind of the key (matchexact ...); -1: none
+    bool spelling = false;       // a search of the spelling index (index: its title)
     // The key as looked up (a suffix key reversed), or for the position
     // display the position as typed.
     const char *key = nullptr;

@@ -20,6 +20,7 @@
 #include "commands/listing.h"
 #include "commands/revidx.h"
 #include "commands/showpos.h"
+#include "commands/spellbuild.h"
 #include "commands/termfiles.h"
 #include "commands/terms.h"
 #include "driver/options.h"
@@ -56,6 +57,21 @@ int mkrev() {
     // A build that fails says why, but one that failed without a word must
     // not end as a success either.
     if (buildrevidx(revbuildname, step) != 0) setfailed();
+    return endstatus();
+}
+
+// --build-spelling: the spelling index of the whole dictionary, from the
+// files -f reads; the exit status as for -f.
+int mkspell() {
+    locatebuild();
+    closeguard ci, cl, cd;
+    if (idxopen(pathptr(idxpath)) != 0) return exitusage;
+    ci.set(idxclose);
+    if (lstopen(pathptr(lstpath)) != 0) return exitusage;
+    cl.set(lstclose);
+    if (datopen(pathptr(datpath)) != 0) return exitusage;
+    cd.set(datclose);
+    if (buildspelling(spelltab.idxname) != 0) setfailed();
     return endstatus();
 }
 
@@ -120,8 +136,8 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
         progexit(exitusage);
     }
     // JSON is UTF-8 whatever -c says, terms and names included. The debug
-    // reports and the suffix build print as they always do.
-    const bool json = settings.json && !settings.debug && !settings.mkrevidx;
+    // reports and the index builds print as they always do.
+    const bool json = settings.json && !settings.debug && !settings.mkrevidx && !settings.mkspell;
     jsonwriter jw(jsonstdout, nullptr);
     if (json) {
         settings.kcode = kcodeutf8;
@@ -150,6 +166,9 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     } else if (settings.mkrevidx) {
         if (nterms > 0) usage();
         progexit(mkrev());
+    } else if (settings.mkspell) {
+        if (nterms > 0) usage();
+        progexit(mkspell());
     } else if (nterms == 0) {
         usage();
     } else {

@@ -142,11 +142,17 @@ int longexport(const char *) {
     return 0;
 }
 
+int longbuildspelling(const char *) {
+    settings.mkspell = true;
+    return 0;
+}
+
 constexpr longopt longopts[] = {
     {"help", false, true, longhelp},
     {"version", false, true, longversion},
     {"json", false, false, longjson},
     {"export", false, false, longexport},
+    {"build-spelling", false, true, longbuildspelling},
 };
 
 int applylong(const char *arg, const char *next, int &used, argsource from) {

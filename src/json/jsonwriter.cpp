@@ -145,6 +145,10 @@ void jsonwriter::heading(const resultheading &h) {
     if (h.op == resultop::search) {
         jsonkey(f, "index");
         jsonstr(f, idxtab[settings.idxno].id);
+        if (h.spelling) {
+            jsonkey(f, "spelling");
+            f += "true";
+        }
         jsonkey(f, "match");
         jsonstr(f, matchname(h.match));
         jsonkey(f, "key");

@@ -47,6 +47,8 @@ constexpr unsigned char longmark[2] = {0x81, 0x5B};
 struct kanastate {
     std::string kanabuf; // tokana's result; it grows: a lone j gives じっ, four bytes
     std::string_view kanatab = hiratab;
+    // The text named a character other than kana itself or by an escape.
+    bool written = false;
 };
 kanastate st;
 
@@ -274,6 +276,7 @@ bool escape(const unsigned char *&p, std::string &out) {
 const char *tokana(const char *text) {
     if (!text) return nullptr;
     st.kanatab = hiratab;
+    st.written = false;
     std::string &out = st.kanabuf;
     out.clear();
     out.reserve(2 * std::strlen(text) + 1);
@@ -286,8 +289,14 @@ const char *tokana(const char *text) {
         } else if (b == '.') {
             p++;
             if (!escape(p, out)) return nullptr;
+            // Every escape gives two bytes; a pair of single bytes is no
+            // written character.
+            auto c1 = static_cast<unsigned char>(out[out.size() - 2]),
+                 c2 = static_cast<unsigned char>(out.back());
+            if (islead(c1) && !kanachar(c1, c2)) st.written = true;
         } else if (islead(b)) {
             if (!p[1]) return nullptr;
+            if (!kanachar(p[0], p[1])) st.written = true;
             out.append(reinterpret_cast<const char *>(p), 2);
             p += 2;
         } else if (b >= 'A' && b <= 'Z') {
@@ -351,4 +360,12 @@ const char *searchkey(const char *term, int &kind) {
     if (!keybuf[0]) return nullptr;
     kind = k;
     return keybuf;
+}
+
+const char *keyfull() {
+    return st.kanabuf.c_str();
+}
+
+bool keywritten() {
+    return st.written;
 }

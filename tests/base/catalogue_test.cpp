@@ -39,6 +39,18 @@ TEST(catalogue, tables) {
     EXPECT_STREQ(idxtab[37].title, "マルチメディア/一覧");
 }
 
+// The spelling index's file is named by no index of the tables.
+TEST(catalogue, spellingindexname) {
+    EXPECT_STREQ(spelltab.idxname, "db120000.idx");
+    EXPECT_STREQ(spelltab.title, "表記");
+    std::set<std::string> names = {kanjitab.idxname, kanjitab.strokeidxname, kanjitab.bushuidxname};
+    for (const idxrow &r : idxtab) {
+        names.insert(r.idxname);
+        if (r.revidxname) names.insert(r.revidxname);
+    }
+    EXPECT_EQ(names.count(spelltab.idxname), 0u);
+}
+
 TEST(catalogue, makepath) {
     EXPECT_EQ(makepath("/cdrom", "index", "db100000.idx"), "/cdrom/index/db100000.idx");
     EXPECT_EQ(makepath("C:", "index", "x.idx"), "C:/index/x.idx");

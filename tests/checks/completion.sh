@@ -51,16 +51,18 @@ check "-dother;dict/abc/$nl-dother;dict/abd/" _kotomaru "$prog" "-dother;dict/a"
 check "dict/abc/$nl""dict/abd/" _kotomaru "$prog" -d dict/a
 check "-gdict/gaiji.txt " _kotomaru "$prog" -gdict/g
 check "dict/abc/$nl""dict/abd/$nl""dict/abfile " _kotomaru "$prog" -d dict -g dict/ab
-check "--help$nl--version" _kotomaru "$prog" --
+check "--build-spelling$nl--help$nl--version" _kotomaru "$prog" --
+check "--build-spelling" _kotomaru "$prog" -d dict --b
 check "-cu" _kotomaru "$prog" -cu
 check "-zd$nl-zg$nl-zh$nl-zi$nl-zp" _kotomaru "$prog" -z
-check "--help$nl--version$nl-b$nl-c$nl-d$nl-f$nl-g$nl-i$nl-l$nl-m$nl-p$nl-r$nl-v$nl-w$nl-x$nl-z" \
+check "--build-spelling$nl--help$nl--version$nl-b$nl-c$nl-d$nl-f$nl-g$nl-i$nl-l$nl-m$nl-p$nl-r$nl-v$nl-w$nl-x$nl-z" \
     _kotomaru "$prog" -
 # Once a term is given, everything after it is a term.
 check "" _kotomaru "$prog" -d dict kyouto -
 check "" _kotomaru "$prog" -ddict kyouto -m
 
 check "--edict" _kotomaru_mkdict kotomaru-mkdict --e
+check "--spelling$nl--suffix" _kotomaru_mkdict kotomaru-mkdict --s
 check "dict/abc/$nl""dict/abd/" _kotomaru_mkdict kotomaru-mkdict -o dict/a
 check "dict/abfile " _kotomaru_mkdict kotomaru-mkdict -o out --edict dict/abf
 

@@ -141,6 +141,25 @@ TEST(debuginfo, headersdefaultrows) {
     EXPECT_EQ(r.out, d.mainblocks() + d.datablock());
 }
 
+// The spelling index, once built, has a section of its own after the
+// suffix-match index's: its header and its list's (the row's). Only the
+// whole dictionary's row has one; it brings the prefix heading with it.
+TEST(debuginfo, headersspellingindex) {
+    dictionary d;
+    d.t.write("index/db120000.idx", twokeys());
+    const std::string spell = "《《表記インデックス関連》》\n\n" + d.idx("index/db120000.idx") +
+                              d.lst("list/d100000.lst", 2);
+    EXPECT_EQ(d.run({"-zh"}).out, d.mainblocks() + spell + d.datablock());
+    // Without the suffix-match index its list is shown all the same, as
+    // ever (the row names it).
+    d.remove("index/db110000.idx");
+    EXPECT_EQ(d.run({"-zh"}).out, "《《前方一致インデックス関連》》\n\n" +
+                                      d.idx("index/db100000.idx") + d.lst("list/d100000.lst", 2) +
+                                      d.lst("list/d100000.lst", 2) + spell + d.datablock());
+    EXPECT_EQ(d.run({"-zh", "-i2.0"}).out,
+              d.idx("index/db200000.idx") + d.lst("list/d200000.lst", 3) + d.datablock());
+}
+
 TEST(debuginfo, headersrowwithoutsuffixindex) {
     dictionary d;
     runresult r = d.run({"-zh", "-i2.0"});

@@ -1,8 +1,10 @@
 // Word search end to end: each match kind, the key and headword lists, the
-// -v heading and count, the failure rows, and the output codes.
+// -v heading and count, the failure rows, and the output codes; and the
+// written forms looked up in the spelling index.
 #include <gtest/gtest.h>
 
 #include "support/dictfixture.h"
+#include "support/jsonutil.h"
 #include "support/testutil.h"
 
 namespace {
@@ -237,6 +239,206 @@ TEST(wordsearch, outputcodes) {
               hexof(h("A4A2 A4A4") + std::string(38, ' ') + "\t1.0\n\n"));
     EXPECT_EQ(hexof(run({d.opt(), "-cj", "-x", "ai"})),
               hexof(h("1B2442 2422 2424 1B2842") + " (1)\n\n"));
+}
+
+// ---------------------------------------------------------------- spelling
+
+// Ten kanji: a key field of 20 bytes holds them, and no more.
+const std::string ten = "一二三四五六七八九十";
+
+// A dictionary with a spelling index (written by the fixture from the
+// records' headwords and texts). Records 10 and 11 have headwords cut in
+// the list; their forms are in the first lines of their texts.
+fixdict spelldict() {
+    const std::string cut = "あいうえおかきくけこさしすせそたちつ【"; // 38 bytes, unclosed
+    fixdict d;
+    d.spelling = true;
+    d.pages = {
+        {
+            {"たべる【食べる】", {"たべる"}, "たべる【食べる】\n口に入れる\n"},
+            {"たべもの【食べ物】", {"たべもの"}, "たべもの【食べ物】\n"},
+            {"しょく【食】", {"しょく"}, "しょく【食】\n"},
+            {"おちゃ【お茶】", {"おちゃ"}, "おちゃ【お茶】\n"},
+            {"とりあつかい【取り扱い】", {"とりあつかい"}, "とりあつかい【取り扱い】\n"},
+            {"まるい【丸い・円い】", {"まるい"}, "まるい【丸い・円い】\n"},
+        },
+        {
+            {"あう【会う・会合】", {"あう"}, "あう【会う・会合】\n"},
+            {"ながい【" + ten + "百】", {"ながい"}, "ながい【" + ten + "百】\n"},
+            {"ながいの【" + ten + "千】", {"ながいの"}, "ながいの【" + ten + "千】\n"},
+            {"ＣＤ", {"しーでぃー"}, "ＣＤ\n"},
+            {cut, {"あいうえおか"}, cut + "書記】\n二行目【偽】\n"},
+            {cut, {"あいうえおき"}, cut + ten + "万】\n"},
+        },
+    };
+    return d;
+}
+
+TEST(wordsearch, spelling) {
+    dict d(spelldict());
+    struct row {
+        const char *name;
+        std::vector<std::string> args;
+        std::string want;
+    } rows[] = {
+        {"exact", {"食べる"}, d.shown(0)},
+        {"prefix, in key order", {"食べ*"}, d.shown(0) + d.shown(1)},
+        {"a key that is a prefix of others comes first",
+         {"食*"},
+         d.shown(2) + d.shown(0) + d.shown(1)},
+        {"kana and kanji", {"お茶"}, d.shown(3)},
+        {"okurigana inside", {"取り扱い"}, d.shown(4)},
+        {"the first of two forms", {"丸い"}, d.shown(5)},
+        {"the second", {"円い"}, d.shown(5)},
+        {"the brackets' whole text", {"丸い・円い"}, d.shown(5)},
+        {"two forms under one prefix: the entry once", {"会*"}, d.shown(6)},
+        {"a headword without brackets", {"ＣＤ"}, d.shown(9)},
+        {"a headword cut in the list: the form from the text", {"書記"}, d.shown(10)},
+        {"the first line only", {"偽"}, ""},
+        {"longer than the key: only the entry of the whole form", {ten + "百"}, d.shown(7)},
+        {"the other", {ten + "千"}, d.shown(8)},
+        {"checked against the text where the headword was cut", {ten + "万"}, d.shown(11)},
+        {"as long as the key field but no whole form", {ten}, ""},
+        {"a prefix as long as the key: every form that begins with it",
+         {ten + "*"},
+         d.shown(7) + d.shown(8) + d.shown(11)},
+        {"a longer prefix", {ten + "千*"}, d.shown(8)},
+        {"romanised input in a written form", {"食beru"}, d.shown(0)},
+        {"a kanji typed as a code escape", {".j3F29beru"}, d.shown(0)},
+        {"the full-width asterisk", {"食べ＊"}, d.shown(0) + d.shown(1)},
+        {"not filed", {"飲む"}, ""},
+        {"kana: the reading index", {"たべる"}, d.shown(0)},
+        {"a leading asterisk: a reading, as before", {"*食べる"}, ""},
+        {"capitals typed in ASCII: a reading, as before", {"CD"}, ""},
+        {"terms of both kinds in one run",
+         {"taberu", "食べ物", "tabemono"},
+         d.shown(0) + d.shown(1) + d.shown(1)},
+    };
+    for (const row &r : rows) {
+        std::vector<std::string> args = {d.opt()};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        EXPECT_EQ(run(args), r.want) << r.name;
+    }
+}
+
+TEST(wordsearch, spellinglists) {
+    dict d(spelldict());
+    const std::string k10 = ten + " (1)\n";
+    const std::string cols = "見出し" + std::string(36, ' ') + "\tページ位置\n";
+    struct row {
+        const char *name;
+        std::vector<std::string> args;
+        std::string want;
+    } rows[] = {
+        {"keys", {"-x", "食*"}, "食 (1)\n食べる (1)\n食べ物 (1)\n\n"},
+        {"keys with -r", {"-r", "食べ*"}, "食べる (1)\n食べ物 (1)\n\n"},
+        {"a long key: the key as filed, with the entries of the whole form",
+         {"-x", ten + "百"},
+         k10 + "\n"},
+        {"a long prefix", {"-x", ten + "*"}, ten + " (3)\n\n"},
+        {"no whole form: no key line", {"-x", ten}, ""},
+        {"headwords", {"-l", "食べ*"}, d.headline(0) + d.headline(1) + "\n"},
+        {"headwords of a long form, checked in the text",
+         {"-l", ten + "万"},
+         d.headline(11) + "\n"},
+        {"verbose: the spelling index named",
+         {"-v", "食べる"},
+         heading("完全一致", "食べる", "", "表記") + d.shown(0) + countline(1)},
+        {"verbose prefix keys",
+         {"-v", "-x", "食べ*"},
+         heading("前方一致", "食べ", ", 処理=検索キー一覧", "表記") + "検索キー (候補数)\n" +
+             "食べる (1)\n食べ物 (1)\n\n" + countline(2)},
+        {"verbose: what was filtered out is not counted",
+         {"-v", ten},
+         heading("完全一致", ten, "", "表記") + countline(0)},
+        {"verbose, once for a record under two keys",
+         {"-v", "-l", "会*"},
+         heading("前方一致", "会", ", 処理=見出し一覧", "表記") + cols + d.headline(6) + "\n" +
+             countline(1)},
+        {"a leading asterisk: the suffix index, as before",
+         {"-v", "*食べる"},
+         heading("後方一致", "るべ食") + countline(0)},
+    };
+    for (const row &r : rows) {
+        std::vector<std::string> args = {d.opt()};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        EXPECT_EQ(run(args), r.want) << r.name;
+    }
+}
+
+// Another index row has no spelling index: a written form is a key of that
+// row's own index, as before.
+TEST(wordsearch, spellingwholedictionaryonly) {
+    fixdict f = spelldict();
+    f.idxname = "db700000.idx";
+    f.lstname = "d700000.lst";
+    f.revidxname = "";
+    dict d(f);
+    EXPECT_EQ(run({d.opt(), "-i7", "食べる"}), "") << "no key 食べる in the katakana index";
+    EXPECT_EQ(run({d.opt(), "-i7", "-v", "食べる"}),
+              heading("完全一致", "食べる", "", "カタカナ") + countline(0));
+}
+
+// Without the spelling index a written form is looked up as it always was.
+TEST(wordsearch, spellingabsent) {
+    fixdict f = spelldict();
+    f.spelling = false;
+    f.pages[0].push_back({"食べる", {"食べる"}, "食べる\n漢字の鍵\n"});
+    dict d(f);
+    EXPECT_EQ(run({d.opt(), "食べる"}), d.shown(6)) << "the reading index's key";
+    EXPECT_EQ(run({d.opt(), "-v", "お茶"}), heading("完全一致", "お茶") + countline(0));
+    EXPECT_EQ(run({d.opt(), "-v", "-x", "食べ*"}),
+              heading("前方一致", "食べ", ", 処理=検索キー一覧") + "検索キー (候補数)\n" +
+                  "食べる (1)\n\n" + countline(1));
+}
+
+TEST(wordsearch, spellingjson) {
+    dict d(spelldict());
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"食べ*"}, {"-l", "食べ*"}, {"-x", ten + "*"}, {ten + "百"}}) {
+        // Terms typed in UTF-8, as JSON and -cu take them.
+        std::vector<std::string> typed;
+        for (const std::string &a : args)
+            typed.push_back(cp932toutf8(a));
+        std::vector<std::string> a = {d.opt(), "--json"};
+        a.insert(a.end(), typed.begin(), typed.end());
+        const std::vector<json> objs = jsonlines(runok(a));
+        ASSERT_EQ(objs.size(), 1u) << args.back();
+        const json &o = objs[0];
+        EXPECT_EQ(o.value("spelling", false), true) << args.back();
+        EXPECT_EQ(o.value("index", ""), "1");
+        std::string key = args.back();
+        if (key.back() == '*') key.pop_back();
+        EXPECT_EQ(o.value("key", ""), cp932toutf8(key.substr(0, 20))) << "cut to the key field";
+        std::vector<std::string> p = {d.opt(), "-cu"};
+        p.insert(p.end(), typed.begin(), typed.end());
+        const std::string printed = runok(p);
+        if (args[0] == "-l")
+            EXPECT_EQ(jsonheads(o["results"]), printedheads(printed));
+        else if (args[0] == "-x")
+            EXPECT_EQ(printedkeys(o["results"]) + "\n", printed);
+        else
+            EXPECT_EQ(printedentries(o["results"]), printed) << args.back();
+    }
+    const std::vector<json> kana = jsonlines(runok({d.opt(), "--json", "taberu"}));
+    ASSERT_EQ(kana.size(), 1u);
+    EXPECT_FALSE(kana[0].contains("spelling")) << "a reading's object is as it was";
+}
+
+// Terms from standard input, written forms and readings by turns in one
+// process, each as on the command line.
+TEST(wordsearch, spellingstdin) {
+    dict d(spelldict());
+    const std::vector<std::string> terms = {"食べる", "taberu",   ten + "百", "お茶",
+                                            "食べ*",  "tabemono", "書記"};
+    std::string input, want;
+    for (const std::string &t : terms) {
+        input += t + "\n";
+        want += run({d.opt(), "-v", t});
+    }
+    runresult r = runkotomaruin({d.opt(), "-v", "-"}, input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, want);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // searched with kotomaru, for every kind of file the compiler writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -387,6 +388,62 @@ TEST(mkdictoutput, SignalLeavesNothingBehind) {
             EXPECT_EQ(names(t.path() + "/dict"), std::vector<std::string>{"old"});
         }
         EXPECT_GT(caught, 0) << "the compiler wrote too fast to be caught, signal " << sig;
+    }
+}
+
+// The spelling index comes only with --spelling, and is then the file that
+// kotomaru --build-spelling builds from what was written, byte for byte:
+// records of second readings, headwords the list holds cut, forms parted by
+// ・, forms longer than the key field.
+TEST_F(mkdicttest, SpellingIndexOnlyWhenAsked) {
+    EXPECT_FALSE(std::filesystem::exists(dir + "/index/db120000.idx"));
+    EXPECT_EQ(find({"-v", "言丸"}),
+              "《データ=言丸本文, インデックス=まるごと, 条件=完全一致, 検索語=言丸》\n\n"
+              "0件の結果が表示されました\n\n");
+}
+
+TEST(mkdictspelling, SameFileAsKotomaruBuilds) {
+    REQUIRE_MKDICT();
+    const std::string sample = std::string(KOTOMARU_SOURCE_DIR) + "/sample/kotomaru.txt";
+    const std::string more = u8s(u8R"(@entry ことまるじてんへんさんしょ【言丸辞典編纂所】
+@read ことまるじてんへんさんしょ ことまるじてんへんさんじょ
+長い見出し。
+
+@entry あいうえおかきくけこさしすせそ【一二三四五六七八九十百・一二三四五六七八九十千】
+形の長い語。
+
+@entry おちゃ【お茶】
+飲み物。
+)");
+    for (const bool withsample : {true, false}) {
+        tempdir t;
+        std::vector<std::string> args = {"-q", "--spelling", "-o", t.path() + "/dict",
+                                         t.write("more.txt", more)};
+        if (withsample) args.push_back(sample);
+        runresult r = mkdict(args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        tempdir work;
+        r = runkotomaru({"-d" + t.path() + "/dict", "--build-spelling"}, {}, work.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        std::string built, ours;
+        ASSERT_EQ(loadfile((work.path() + "/db120000.idx").c_str(), built), 0);
+        ASSERT_EQ(loadfile((t.path() + "/dict/index/db120000.idx").c_str(), ours), 0);
+        EXPECT_TRUE(built == ours) << "with the sample: " << withsample;
+
+        const std::string d = t.path() + "/dict";
+        EXPECT_EQ(search(d, {"言丸辞典編纂所"}),
+                  "ことまるじてんへんさんしょ【言丸辞典編纂所】\n長い見出し。\n\n")
+            << "one entry, though two records file the form";
+        const std::string l = search(d, {"-l", "言丸辞典*"});
+        EXPECT_EQ(std::count(l.begin(), l.end(), '\t'), 1) << "under its first reading's record";
+        EXPECT_EQ(l.find("ことまるじてんへんさんしょ【"), 0u) << l;
+        EXPECT_EQ(search(d, {"一二三四五六七八九十千"}), search(d, {"一二三四五六七八九十百"}));
+        EXPECT_EQ(search(d, {"-x", "一二三四五六七八九十千"}), "一二三四五六七八九十 (1)\n\n");
+        EXPECT_EQ(search(d, {"お茶"}), "おちゃ【お茶】\n飲み物。\n\n");
+        if (withsample) {
+            EXPECT_EQ(search(d, {"円い"}), search(d, {"marui"}));
+            EXPECT_EQ(search(d, {"河"}), search(d, {"kawa"}));
+        }
     }
 }
 

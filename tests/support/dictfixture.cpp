@@ -5,10 +5,12 @@
 
 #include <stdexcept>
 
+#include "base/catalogue.h"
 #include "files/datwrite.h"
 #include "files/dhlinkwrite.h"
 #include "files/infwrite.h"
 #include "files/lstwrite.h"
+#include "files/spelling.h"
 
 std::string fixexpand(const std::string &text, std::vector<fixmark> *links) {
     std::string out;
@@ -129,6 +131,20 @@ fixbuilt writedict(const tempdir &t, const fixdict &d, const std::string &sub) {
         t.write(at + "index/" + d.idxname, idxbuild(entries(keys), d.geom));
         if (!d.revidxname.empty())
             t.write(at + "index/" + d.revidxname, idxbuild(entries(revkeys), d.geom));
+    }
+    if (d.spelling) {
+        spellkeys sk(d.geom);
+        for (size_t i = 0; i < lst.size(); i++) {
+            const auto n = static_cast<uint32_t>(i + 1);
+            // Where the record's entry begins, as the list gives it.
+            const textpos at = lst[i].kanjipage == -1
+                                   ? b.pos[i]
+                                   : textpos{static_cast<uint32_t>(lst[i].kanjipage), 0};
+            if (!sk.addhead(lst[i].head, n, at)) sk.add(b.texts[i], n, at);
+        }
+        idxmemout m;
+        if (!sk.build(m)) throw std::invalid_argument("the spelling index does not fit");
+        t.write(at + "index/" + spelltab.idxname, m.bytes);
     }
     for (const auto &[n, names] : d.tables)
         t.write(at + "data/dhlink0" + std::to_string(n) + ".tbl", dhlinkbuild(names));

@@ -43,6 +43,9 @@ struct fixdict {
     // list; an empty revidxname: neither is written.
     std::string revidxname = "db110000.idx", revlstname = "d100000.lst";
     bool writedat = true, writeinf = true, writeidx = true, writelst = true;
+    // The spelling index of the records (their written forms, as
+    // --build-spelling files them), in the geometry below.
+    bool spelling = false;
     idxgeom geom{20, 4}; // small pages, so that a few keys give several levels
 };
 

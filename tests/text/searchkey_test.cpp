@@ -246,3 +246,41 @@ TEST(searchkey, typedinutf8) {
     // The message comes out in the output code.
     EXPECT_EQ(out, u8s(u8"kotomaru: 検索文字列に誤りがあります\n\n"));
 }
+
+// Whether a term names a written form, and its whole conversion: what the
+// word search sends to the spelling index and checks its entries against.
+TEST(searchkey, writtenforms) {
+    const struct {
+        const char *name;
+        std::string term;
+        bool written;
+        std::string whole;
+    } rows[] = {
+        {"kanji", "食べる", true, "食べる"},
+        {"kana and kanji", "お茶", true, "お茶"},
+        {"kana alone", "たべる", false, "たべる"},
+        {"katakana and the long mark", "コーヒー", false, "コーヒー"},
+        {"romanised input gives kana only", "taberu", false, "たべる"},
+        {"capitals give letters, typed as ASCII", "ABC", false, "ＡＢＣ"},
+        {"full-width letters typed as they are", "ＡＢＣ", true, "ＡＢＣ"},
+        {"kanji with romanised input", "食beru", true, "食べる"},
+        {"a kanji by its JIS code", ".j3F29beru", true, "食べる"},
+        {"a kana by its code", ".j2422", false, "あ"},
+        {"two single bytes by their code", ".s4142", false, "AB"},
+        {"an external character", ".sF040", true, h("F040")},
+        {"a prefix: the marker is no character", "食べ＊", true, "食べ"},
+        {"the whole term, longer than the key", "一二三四五六七八九十百", true,
+         "一二三四五六七八九十百"},
+    };
+    for (const auto &r : rows) {
+        resetall();
+        int kind = -1;
+        ASSERT_NE(searchkey(r.term.c_str(), kind), nullptr) << r.name;
+        EXPECT_EQ(keywritten(), r.written) << r.name;
+        EXPECT_EQ(hexof(keyfull()), hexof(r.whole)) << r.name;
+    }
+    int kind = -1;
+    searchkey("食べる", kind);
+    ASSERT_NE(searchkey("taberu", kind), nullptr);
+    EXPECT_FALSE(keywritten()) << "each term on its own";
+}

@@ -20,6 +20,7 @@
 #include "files/lstwrite.h"
 #include "files/slsformat.h"
 #include "files/slswrite.h"
+#include "files/spelling.h"
 #include "radicals.h"
 #include "revkeys.h"
 #include "sjis.h"
@@ -131,6 +132,30 @@ bool buildidx(const std::string &path, const std::vector<idxentry> &entries, con
     return true;
 }
 
+// The spelling index of the whole dictionary's list (refs: its records in
+// order; pos: each entry's text position), by the program's own rules:
+// each record's headword as the list holds it, or the first line of its
+// text where that was cut.
+bool layspelling(const dictionary &d, const std::vector<recref> &refs,
+                 const std::vector<textpos> &pos, const layoutopts &o, layoutout &out) {
+    spellkeys keys(o.geom);
+    keys.reserve(refs.size());
+    for (size_t k = 0; k < refs.size(); k++) {
+        const mainentry &e = d.main[refs[k].entry];
+        const auto n = static_cast<uint32_t>(k + 1);
+        const textpos at = pos[refs[k].entry];
+        if (!keys.addhead(recordhead(e, refs[k].reading), n, at)) keys.add(e.body.text, n, at);
+    }
+    idxmemout m;
+    const std::string path = rel(indexdir, spelltab.idxname);
+    if (!keys.build(m)) {
+        fatal("the index %s does not fit the index format", path.c_str());
+        return false;
+    }
+    out.files[path] = std::move(m.bytes);
+    return true;
+}
+
 // Keys of one row: (full key, record) in the order gathered.
 using rowkeys = std::vector<std::pair<std::string, recref>>;
 
@@ -191,6 +216,8 @@ bool laymain(const dictionary &d, const layoutopts &o, linkset &lt, layoutout &o
         }
         out.files[rel(listdir, name.c_str())] = lstbuild(recs);
     }
+
+    if (o.spelling && !layspelling(d, lists[idxtab[idxwhole].lstname], pos, o, out)) return false;
 
     for (int r = 0; r < idxcount; r++) {
         if (rows[r].empty()) continue;

@@ -11,6 +11,7 @@
 
 struct layoutopts {
     bool suffix = false;     // also the suffix-match indexes db110000 / db710000
+    bool spelling = false;   // also the spelling index (as kotomaru --build-spelling)
     idxgeom geom{20, 64};    // every IDX file
     uint32_t labelsize = 24; // radical headwords in the SLS files
     // Headword-data records (264 bytes per entry) in the information files;

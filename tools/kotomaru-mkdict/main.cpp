@@ -25,6 +25,8 @@ const char usagetext[] =
     "  --force          replace DIR if it exists\n"
     "  --suffix         also write the suffix-match indexes (index/db110000.idx,\n"
     "                   and index/db710000.idx with list/d710000.lst for katakana words)\n"
+    "  --spelling       also write the spelling index (index/db120000.idx), as\n"
+    "                   kotomaru --build-spelling writes it\n"
     "  --edict FILE     import an EDICT file (EUC-JP)\n"
     "  --kanjidic FILE  import a KANJIDIC file (EUC-JP)\n"
     "  -q               no progress lines\n"
@@ -64,6 +66,8 @@ int main(int argc, char **argv) {
             force = true;
         else if (a == "--suffix")
             opts.suffix = true;
+        else if (a == "--spelling")
+            opts.spelling = true;
         else if (a == "--edict")
             inputs.push_back({input::edict, value()});
         else if (a == "--kanjidic")

@@ -1,0 +1,146 @@
+// Spelling index builder (--build-spelling): the written forms of every
+// record of the whole dictionary's list, taken from its headword or, where
+// the headword was cut to its field, from the first line of its text, and
+// filed in a new IDX file (files/spelling.h) of the forward index's
+// geometry. The file appears under its name only when complete, and a lock
+// file keeps a second build out of the directory meanwhile.
+#include "commands/spellbuild.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/settings.h"
+#include "base/wfile.h"
+#include "files/dat.h"
+#include "files/idx.h"
+#include "files/idxformat.h"
+#include "files/lst.h"
+#include "files/spelling.h"
+#include "text/fail.h"
+#include "text/intr.h"
+#include "text/output.h"
+
+namespace {
+
+constexpr const char *lockname = "spell.lock";
+// List records read at a time; the buffer of the file written.
+constexpr uint32_t recchunk = 1024;
+constexpr size_t iochunk = 65536;
+
+// At a safe point of the walk: an interrupt first removes the files the
+// build has not finished (exit runs no destructors), then ends the run.
+void intrpoint() {
+    if (!intrpending) return;
+    droptemps();
+    intrcheck();
+}
+
+// The index goes to its file as the writer composes it.
+class fileout final : public idxout {
+  public:
+    explicit fileout(wfile &w) : w_(w) {}
+    bool seek(uint64_t pos) override { return w_.seek(pos); }
+    bool write(const void *p, size_t n) override {
+        intrpoint();
+        return w_.write(p, n);
+    }
+    bool writeat(uint64_t pos, const void *p, size_t n) override { return w_.writeat(pos, p, n); }
+    bool readat(uint64_t pos, void *p, size_t n) override { return w_.readat(pos, p, n) == n; }
+
+  private:
+    wfile &w_;
+};
+
+void putcreatefail(const char *outname) {
+    putfailf("%s: インデックスファイル %s が新規作成できません\n", progname, outname);
+}
+
+// Every record of the open list into keys; false when a record cannot be
+// read, or a text (after its message).
+bool walklist(spellkeys &keys) {
+    const uint64_t room = lstroom();
+    const uint32_t last = room > UINT32_MAX ? UINT32_MAX : uint32_t(room);
+    std::vector<lstrec> recs(recchunk);
+    // Most headwords have one written form.
+    keys.reserve(size_t(last));
+    for (uint32_t first = 1; first <= last && first != 0;) {
+        const uint32_t want = std::min<uint32_t>(recchunk, last - first + 1);
+        const long got = lstblock(first, want, recs.data());
+        if (got <= 0) return false;
+        for (long i = 0; i < got; i++) {
+            intrpoint();
+            const lstrec &rec = recs[size_t(i)];
+            const uint32_t n = first + uint32_t(i);
+            // The field whole: the walk stops at its NUL.
+            const char *field = reinterpret_cast<const char *>(rec.raw);
+            const textpos pos = lstpos(rec);
+            if (keys.addhead(std::string_view(field, lstheadsize), n, pos)) continue;
+            const std::string_view head = lstheadword(rec);
+            if (dattext(pos.page, pos.offset, entrybuf) != 0) {
+                const std::string h(head);
+                putfailf("DAT: \"%s\"が見つかりません\n", h.c_str());
+                return false;
+            }
+            keys.add(entrybuf, n, pos);
+        }
+        first += uint32_t(got);
+    }
+    return true;
+}
+
+int build(const char *outname) {
+    const std::time_t start = std::time(nullptr);
+    const idxheader *h = idxgethdr();
+    if (!h) return -1;
+    const idxlayout l = idxlayoutof(*h);
+    putmsg("《表記インデックスファイル作成》\n");
+    // A second build here would write the same file: it stops before
+    // touching anything. Where no lock can be made no file can be either,
+    // and the build fails on the index's own message.
+    dirlock lock;
+    if (lock.take(lockname) == dirlock::busy) {
+        putfailf("%s: このディレクトリでは別の表記インデックス作成が実行中です\n", progname);
+        return -1;
+    }
+    // A write past the file-size limit fails as a full disk does.
+    ignorefsize();
+
+    putmsg("STEP1: 見出しから表記を集めています...\n");
+    spellkeys keys(idxgeom{l.keysize, l.pageitems, l.itemsize, l.pagesize, l.hdrsize});
+    if (!walklist(keys)) {
+        putcreatefail(outname);
+        return -1;
+    }
+    putmsg("STEP2: 表記インデックスを構築しています...\n");
+    // Written under a name of its own and put in place only when complete.
+    wfile out;
+    fileout to(out);
+    if (!out.create(outname, iochunk) || !keys.build(to) || !out.commit()) {
+        putcreatefail(outname);
+        return -1;
+    }
+    putmsgf("表記インデックスファイル %s が作成されました\n", outname);
+    lock.release();
+    const std::time_t end = std::time(nullptr);
+    const long secs = end > start ? long(end - start) : 0;
+    putmsgf("処理が終了しました (経過時間: %d分%02d秒)\n", int(secs / 60), int(secs % 60));
+    std::fputc('\n', stdout);
+    return 0;
+}
+
+} // namespace
+
+int buildspelling(const char *outname) {
+    if (!outname) return -1;
+    try {
+        return build(outname);
+    } catch (const std::bad_alloc &) {
+        // The temporary, if any, went with its owner.
+        putfailf("%s: メモリーが足りません\n", progname);
+        return -1;
+    }
+}
