@@ -313,7 +313,7 @@ struct revdict {
         runresult r =
             runprogram("/bin/sh",
                        {"-c", "ulimit -f " + std::to_string(blocks) + "; exec \"$0\" \"$@\"",
-                        KOTOMARU_BIN, opt(), "-f" + step},
+                        testbin(), opt(), "-f" + step},
                        {}, work.path());
         r.out = masked(r.out);
         return r;
@@ -780,7 +780,7 @@ TEST(buildrevidx, failures) {
             fs::create_directory(gone);
             runresult r =
                 runprogram("/bin/sh", {"-c", "cd \"$0\" && rmdir \"$PWD\" && exec \"$@\"", gone,
-                                       KOTOMARU_BIN, d.opt(), std::string("-f") + step});
+                                       testbin(), d.opt(), std::string("-f") + step});
             // The whole build writes nothing before its index.
             EXPECT_EQ(masked(r.out), *step ? banner + step1msg + open1fail
                                            : banner + step1msg + step2msg + step3msg + createfail)
@@ -979,7 +979,7 @@ TEST(buildrevidx, killedstep1leavesnolist) {
     for (int attempt = 0; attempt < 5 && caught == 0; attempt++) {
         for (const std::string &n : d.left())
             fs::remove(d.wpath(n));
-        std::string prog = KOTOMARU_BIN, opt = d.opt(), step = "-f1";
+        std::string prog = testbin(), opt = d.opt(), step = "-f1";
         char *argv[] = {prog.data(), opt.data(), step.data(), nullptr};
         char *envp[] = {nullptr};
         posix_spawn_file_actions_t fa;

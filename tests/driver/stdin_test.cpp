@@ -132,13 +132,13 @@ class conversation {
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         for (int fd : {in[0], in[1], out[0], out[1]})
             posix_spawn_file_actions_addclose(&fa, fd);
-        std::vector<std::string> a{KOTOMARU_BIN};
+        std::vector<std::string> a{testbin()};
         a.insert(a.end(), args.begin(), args.end());
         std::vector<char *> argv;
         for (auto &s : a)
             argv.push_back(s.data());
         argv.push_back(nullptr);
-        const int rc = posix_spawn(&pid_, KOTOMARU_BIN, &fa, nullptr, argv.data(), environ);
+        const int rc = posix_spawn(&pid_, testbin(), &fa, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&fa);
         close(in[0]);
         close(out[1]);
