@@ -33,10 +33,13 @@ host=$(cd "$3" && pwd)
 shift 3
 sh "$top/tools/deps.sh" /usr/lib/wine/wine64=wine64
 export WINEPREFIX="$build/wineprefix"
+wineserver=/usr/lib/wine/wineserver
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "windows: making the wine prefix $WINEPREFIX" >&2
     sh "$top/tools/winerun.sh" wineboot --init >/dev/null 2>&1 </dev/null
 fi
+# The prefix is complete once its server has written it and gone.
+$wineserver -w
 # The programs the tests start, by their names, through the host build's
 # launcher (tests/winlaunch.cpp); wineserver stays up between them (it
 # would start and stop for every run) until the suite has ended.
@@ -47,10 +50,13 @@ for prog in kotomaru kotomaru-mkdict; do
         "$build/$prog.exe" >"$build/run/$prog"
     chmod +x "$build/run/$prog"
 done
-/usr/lib/wine/wineserver -p
+$wineserver -p
+# Wine's own services start with its first program: here, apart from the
+# tests, whose output they would otherwise hold open.
+sh "$top/tools/winerun.sh" "$build/kotomaru.exe" --version >/dev/null 2>&1 </dev/null || true
 status=0
 (cd "$host" && KOTOMARU_TESTBIN="$build/run/kotomaru" KOTOMARU_TESTWINDOWS=1 \
     ctest -L end-to-end -E '^(completion|install)$' --output-on-failure -j"$jobs" "$@") ||
     status=$?
-/usr/lib/wine/wineserver -k || true
+$wineserver -k || true
 exit $status

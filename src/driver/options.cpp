@@ -69,8 +69,20 @@ void selectidx(std::string_view v) {
     idxlist(v);
 }
 
+// Whether s ends in the second byte of a two-byte Shift-JIS character: the
+// 0x5C of 表 or ソ is no '\'.
+bool endsinpair(std::string_view s) {
+    size_t i = 0, last = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        last = i;
+        i += (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+    }
+    return last + 2 == s.size() && i == s.size();
+}
+
 // -d: items separated by ';' or ',', empty ones skipped, one trailing '/'
-// or '\' taken off each.
+// or '\' taken off each (in Shift-JIS, not the end of a character).
 int setdicpath(const char *v) {
     if (!*v) return -1;
     std::vector<std::string> list;
@@ -80,7 +92,8 @@ int setdicpath(const char *v) {
         std::string_view item = rest.substr(0, n);
         rest = n == std::string_view::npos ? std::string_view() : rest.substr(n + 1);
         if (item.empty()) continue;
-        if (item.back() == '/' || item.back() == '\\') item.remove_suffix(1);
+        const bool pair = settings.kcode == kcodesjis && endsinpair(item);
+        if (item.back() == '/' || (item.back() == '\\' && !pair)) item.remove_suffix(1);
         list.emplace_back(item);
     }
     settings.dicpath = std::move(list);

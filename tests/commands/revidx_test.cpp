@@ -699,6 +699,9 @@ TEST(buildrevidx, spilledbuild) {
 // While a build holds the directory, another refuses at once and changes
 // nothing there; afterwards the lock is gone and builds run again.
 TEST(buildrevidx, secondbuildrefuses) {
+    // The lock taken here is this host's; a Windows build locks its own way
+    // (its unit tests check that).
+    if (windowsbin()) GTEST_SKIP() << "the lock of another system";
     revdict d = gendict(13, {20, 4});
     d.work.write("db110000.idx", "the index that was there");
     d.work.write("work1.tmp", "a list\n");
@@ -776,7 +779,9 @@ TEST(buildrevidx, failures) {
     {
         SCOPED_TRACE("no file can be made in the directory (it has been removed)");
         const std::string gone = d.work.path() + "/gone";
-        for (const char *step : {"", "1"}) {
+        // (Windows removes no directory that a program works in.)
+        for (const char *step :
+             windowsbin() ? std::vector<const char *>{} : std::vector<const char *>{"", "1"}) {
             fs::create_directory(gone);
             runresult r =
                 runprogram("/bin/sh", {"-c", "cd \"$0\" && rmdir \"$PWD\" && exec \"$@\"", gone,

@@ -144,7 +144,11 @@ TEST(status, signals) {
     struct row {
         int sig;
         int status;
-    } rows[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    };
+    // Windows has the interrupt alone (^C, ^Break), which wine gives a
+    // Windows program for SIGINT; the others end wine itself.
+    std::vector<row> rows = {{SIGINT, 130}};
+    if (!windowsbin()) rows.insert(rows.end(), {{SIGTERM, 143}, {SIGHUP, 129}});
     for (const row &r : rows) {
         runresult res = runwith(testbin(), {d.opt(), "-cj", "-w50", "-p"}, signalled(r.sig));
         EXPECT_EQ(res.status, r.status) << r.sig;
@@ -180,7 +184,9 @@ TEST(status, standardoutputfails) {
         EXPECT_EQ(res.status, 2) << r.args.size();
         EXPECT_EQ(hexof(res.err), hexof(r.err)) << r.args.size();
     }
-    // A file-size limit makes the write fail instead of ending the program.
+    // A file-size limit makes the write fail instead of ending the program
+    // (Windows has no such limit).
+    if (windowsbin()) return;
     tempdir t;
     bigdict big;
     runresult res =

@@ -159,14 +159,18 @@ class conversation {
     }
     // Reads until n bytes have come, or a line when n is 0; what came
     // before the program fell silent for 30 seconds.
+    // A Windows program's CR LF is heard as LF.
     std::string hear(size_t n) {
         std::string got;
+        bool cr = false;
         while (n ? got.size() < n : got.find('\n') == std::string::npos) {
             pollfd p{from_, POLLIN, 0};
             if (poll(&p, 1, 30000) <= 0) break;
             char c;
             if (read(from_, &c, 1) != 1) break;
-            got.push_back(c);
+            if (cr && c != '\n') got.push_back('\r');
+            cr = c == '\r' && windowsbin();
+            if (!cr) got.push_back(c);
         }
         return got;
     }
