@@ -46,7 +46,7 @@ fi
 flags="${BIGENDIAN_OPT:--O0} -fsanitize=undefined -fno-sanitize-recover=all"
 cmake -S "$top" -B "$build/s390x" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=undefined" \
-    -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
+    -DGTest_DIR="$gtest/lib/cmake/GTest" -DKOTOMARU_STATIC=OFF >/dev/null
 cmake --build "$build/s390x" -j"$jobs"
 # The checks of the source tree are the same on every host: left out.
 (cd "$build/s390x" &&

@@ -4,9 +4,10 @@
 
 #include <new>
 #include <string_view>
-#include <unistd.h>
 
+#include "base/fileio.h"
 #include "base/settings.h"
+#include "base/sysio.h"
 
 const menurow menutab[menucount] = {
     {"1", "言丸本文", "dh01.dat", "dh01.inf"},     {"2", "漢字「言丸」", "dh02.dat", "dh02.inf"},
@@ -104,8 +105,11 @@ path_t findfile(const char *subdir, const char *name) {
     for (const std::string &dir : *settings.dicpath) {
         try {
             std::string p = makepath(dir.c_str(), subdir, name);
-            // Existence only: the reader opens it and says what is wrong.
-            if (access(p.c_str(), F_OK) == 0) return p;
+            // Existence only: the reader opens it and says what is wrong. A
+            // lookup that the system fails is said (and the file taken for
+            // missing here).
+            if (syskindof(p.c_str()) != syskind::none) return p;
+            if (syslasterr() == syserr::other) readfail(p.c_str());
         } catch (const std::bad_alloc &) {
             // no memory for this directory's path: not found here
         }

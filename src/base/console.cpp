@@ -1,21 +1,18 @@
 // Standard input read in blocks and cut into lines, and standard error for
-// progress lines. The wait for input is a poll, which a signal interrupts
-// even where the handler asks for restarted calls, so an interrupt typed
+// progress lines. A signal ends the wait for input, so an interrupt typed
 // while the program waits for the next term ends it at once.
 #include "base/console.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <poll.h>
-#include <stdio_ext.h>
-#include <unistd.h>
+
+#include "base/sysio.h"
 
 namespace {
 struct consolestate {
     char buf[65536];
     size_t start = 0, end = 0;
     bool eof = false;
+    bool failed = false; // the input ended with a failed read
 };
 consolestate cs;
 
@@ -26,10 +23,10 @@ int fill() {
         cs.end -= cs.start;
         cs.start = 0;
     }
-    pollfd p{0, POLLIN, 0};
-    if (poll(&p, 1, -1) < 0) return errno == EINTR ? -1 : 0;
-    ssize_t n = ::read(0, cs.buf + cs.end, sizeof cs.buf - cs.end);
-    if (n < 0) return errno == EINTR ? -1 : 0;
+    const int64_t n = sysreadin(cs.buf + cs.end, sizeof cs.buf - cs.end);
+    if (n < 0 && syslasterr() == syserr::interrupted) return -1;
+    if (n < 0) cs.failed = true;
+    if (n < 0) return 0;
     if (n == 0) return 0;
     cs.end += static_cast<size_t>(n);
     return 1;
@@ -67,27 +64,27 @@ int readline(std::string &line) {
 }
 
 bool erristerm() {
-    return isatty(2) == 1;
+    return sysisterm(sysstd::err);
+}
+
+bool outisterm() {
+    return sysisterm(sysstd::out);
 }
 
 void puterr(const char *s) {
-    size_t n = std::strlen(s);
-    while (n > 0) {
-        ssize_t w = ::write(2, s, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        s += w;
-        n -= static_cast<size_t>(w);
-    }
+    syswriteerr(s, std::strlen(s));
 }
 
 bool stdouttoerr() {
-    __fpurge(stdout);
-    std::clearerr(stdout);
-    return dup2(STDERR_FILENO, STDOUT_FILENO) == STDOUT_FILENO;
+    return sysouttoerr();
+}
+
+bool inputfailed() {
+    return cs.failed;
 }
 
 void consolereset() {
     cs.start = cs.end = 0;
     cs.eof = false;
+    cs.failed = false;
 }

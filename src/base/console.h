@@ -11,8 +11,13 @@
 // a line); -1 when a signal interrupted the wait, so that the caller can
 // take its safe point and call again.
 int readline(std::string &line);
+// Whether the input that readline ended was ended by a read that failed
+// (what was read before it was returned).
+bool inputfailed();
 // Whether standard error is a terminal (a progress line is shown only then).
 bool erristerm();
+// Whether standard output is (a terminal keeps the stream's line buffering).
+bool outisterm();
 // Writes s to standard error as it is, unbuffered.
 void puterr(const char *s);
 

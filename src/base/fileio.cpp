@@ -1,133 +1,124 @@
-// rofile and the whole-file helpers, on POSIX descriptors and positioned
-// reads (pread).
+// rofile and the whole-file helpers, on the system interface's positioned
+// reads.
 #include "base/fileio.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "base/sysio.h"
 
 namespace {
 
 // Reads up to n bytes at offset, as many as the file has there; the count,
-// or -1 on an error.
-long preadall(int fd, uint64_t offset, void *buf, size_t n) {
-    if (offset > uint64_t(INT64_MAX)) return -1;
+// -1 when the system fails the read, or -2 for a position no file has.
+long preadall(sysfile f, uint64_t offset, void *buf, size_t n) {
+    if (offset > uint64_t(INT64_MAX)) return -2;
     size_t got = 0;
     char *p = static_cast<char *>(buf);
     while (got < n) {
         const uint64_t at = offset + got;
-        if (at > uint64_t(INT64_MAX)) return -1;
-        ssize_t r = ::pread(fd, p + got, n - got, static_cast<off_t>(at));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
+        if (at > uint64_t(INT64_MAX)) return -2;
+        const int64_t r = sysreadat(f, at, p + got, n - got);
+        if (r < 0) return -1;
         if (r == 0) break;
         got += static_cast<size_t>(r);
     }
     return static_cast<long>(got);
 }
 
-// A descriptor for reading path: with regularonly, opened without waiting
-// and kept only when it is a regular file. -1 on failure.
-int openread(const char *path, bool regularonly, int64_t &size) {
-    if (!path) return -1;
-    int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
-    if (regularonly) flags |= O_NONBLOCK; // a FIFO opens at once instead of waiting
-    int fd;
-    do
-        fd = ::open(path, flags);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok && regularonly) {
-        // Reads from a regular file never wait anyway; the flag goes so that
-        // no read can answer EAGAIN.
-        const int fl = ok && S_ISREG(st.st_mode) ? ::fcntl(fd, F_GETFL) : -1;
-        ok = fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0;
-    }
-    if (!ok) {
-        ::close(fd);
-        return -1;
-    }
-    size = S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
-    return fd;
-}
-
-// Closes a descriptor when the scope ends, however it ends.
-struct fdguard {
-    int fd;
-    ~fdguard() {
-        if (fd >= 0) ::close(fd);
-    }
+struct fileiostate {
+    void (*readfail)(const char *path) = nullptr;
 };
+fileiostate st;
 
 } // namespace
 
+void setreadfail(void (*fn)(const char *path)) {
+    st.readfail = fn;
+}
+
+void readfail(const char *path) {
+    if (st.readfail) st.readfail(path ? path : "");
+}
+
 rofile::rofile(rofile &&o) noexcept
-    : fd_(o.fd_), size_(o.size_), pos_(o.pos_), win_{std::move(o.win_[0]), std::move(o.win_[1])} {
-    o.fd_ = -1;
+    : f_(o.f_), size_(o.size_), pos_(o.pos_), win_{std::move(o.win_[0]), std::move(o.win_[1])} {
+    path_.swap(o.path_);
+    said_ = o.said_;
+    o.f_ = sysfile{};
     o.reset();
 }
 
 rofile &rofile::operator=(rofile &&o) noexcept {
     if (this != &o) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = o.fd_;
+        if (f_.isopen()) sysclose(f_);
+        f_ = o.f_;
         size_ = o.size_;
         pos_ = o.pos_;
+        path_.swap(o.path_);
+        said_ = o.said_;
         for (int i = 0; i < 2; i++)
             win_[i] = std::move(o.win_[i]);
-        o.fd_ = -1;
+        o.f_ = sysfile{};
         o.reset();
     }
     return *this;
 }
 
 rofile::~rofile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (f_.isopen()) sysclose(f_);
 }
 
 void rofile::reset() {
     size_ = -1;
     pos_ = 0;
+    said_ = false;
     for (windowbuf &w : win_)
         w = windowbuf{};
 }
 
 bool rofile::open(const char *path) {
-    if (fd_ >= 0) return false;
+    if (f_.isopen()) return false;
     int64_t size = -1;
-    fd_ = openread(path, true, size);
-    if (fd_ < 0) return false;
+    if (!sysopen(path, true, f_, size)) return false;
     reset();
     size_ = size;
+    try {
+        path_ = path;
+    } catch (const std::bad_alloc &) {
+        path_.clear(); // the message, should a read fail, names no file
+    }
     return true;
 }
 
 int rofile::close() {
-    if (fd_ < 0) return -1;
-    if (::close(fd_) != 0 && errno != EINTR) return -1;
-    fd_ = -1;
+    if (!f_.isopen()) return -1;
+    const bool ok = sysclose(f_);
     reset();
-    return 0;
+    return ok ? 0 : -1;
 }
 
 bool rofile::seek(uint64_t offset) {
-    if (fd_ < 0 || offset > uint64_t(INT64_MAX)) return false;
+    if (!f_.isopen() || offset > uint64_t(INT64_MAX)) return false;
     pos_ = offset;
     return true;
 }
 
+// preadall, -1 on any failure, and a failure of the system said.
+long rofile::readfile(uint64_t offset, void *buf, size_t n) {
+    const long got = preadall(f_, offset, buf, n);
+    if (got == -1 && !said_) {
+        said_ = true;
+        readfail(path_.c_str());
+    }
+    return got < 0 ? -1 : got;
+}
+
 long rofile::fetch(uint64_t offset, void *buf, size_t n, windowbuf &w) {
-    if (fd_ < 0) return -1;
+    if (!f_.isopen()) return -1;
     if (n == 0) return 0; // an empty list has no storage to copy to
-    if (n > window) return preadall(fd_, offset, buf, n);
+    if (n > window) return readfile(offset, buf, n);
     if (offset < w.pos || offset - w.pos + n > w.len) {
         // A miss that runs over the window's end, or lies just after it,
         // goes on a run: the window doubles. Any other starts again small.
@@ -143,10 +134,10 @@ long rofile::fetch(uint64_t offset, void *buf, size_t n, windowbuf &w) {
         try {
             if (w.bytes.size() < fill) w.bytes.resize(fill);
         } catch (const std::bad_alloc &) {
-            return preadall(fd_, offset, buf, n); // no window, then
+            return readfile(offset, buf, n); // no window, then
         }
         w.len = 0;
-        const long got = preadall(fd_, start, w.bytes.data(), fill);
+        const long got = readfile(start, w.bytes.data(), fill);
         if (got < 0) return -1;
         w.pos = start;
         w.len = static_cast<size_t>(got);
@@ -167,7 +158,7 @@ long rofile::read(void *buf, size_t n) {
 }
 
 bool rofile::readat(uint64_t offset, void *buf, size_t n) {
-    return fd_ >= 0 && preadall(fd_, offset, buf, n) == static_cast<long>(n);
+    return f_.isopen() && readfile(offset, buf, n) == static_cast<long>(n);
 }
 
 bool rofile::readrec(uint64_t offset, void *buf, size_t n, int stream) {
@@ -175,40 +166,98 @@ bool rofile::readrec(uint64_t offset, void *buf, size_t n, int stream) {
 }
 
 int savefile(const char *path, std::string_view bytes) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
+    sysfile f;
+    if (!syscreate(path, true, f)) return -1;
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
+        const int64_t w = syswrite(f, bytes.data() + done, bytes.size() - done);
+        if (w <= 0) {
+            sysclose(f);
             return -1;
         }
         done += static_cast<size_t>(w);
     }
-    return ::close(fd) == 0 ? 0 : -1;
+    return sysclose(f) ? 0 : -1;
 }
 
 int loadfile(const char *path, std::string &out) {
+    sysfile f;
     int64_t size = -1;
-    const fdguard g{openread(path, false, size)};
-    if (g.fd < 0) return -1;
+    if (!sysopen(path, false, f, size)) return -1;
     out.clear();
     char buf[65536];
     for (;;) {
-        ssize_t n = ::read(g.fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n == 0 ? 0 : -1;
+        const int64_t n = sysread(f, buf, sizeof buf);
+        if (n <= 0) {
+            sysclose(f);
+            return n == 0 ? 0 : -1;
+        }
         out.append(buf, static_cast<size_t>(n));
     }
 }
 
-std::FILE *opentext(const char *path) {
-    int64_t size = -1;
-    const int fd = openread(path, true, size);
-    if (fd < 0) return nullptr;
-    std::FILE *f = ::fdopen(fd, "r");
-    if (!f) ::close(fd);
-    return f;
+int textfile::get() {
+    unsigned char c;
+    const long n = f_.read(&c, 1);
+    if (n < 0) failed_ = true;
+    return n == 1 ? c : -1;
+}
+
+bool textfile::gets(char *buf, size_t size) {
+    if (size == 0) return false;
+    size_t n = 0;
+    while (n + 1 < size) {
+        const int c = get();
+        if (c < 0) break;
+        buf[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buf[n] = '\0';
+    return n > 0 && !failed_;
+}
+
+size_t textfile::read(void *buf, size_t n) {
+    size_t got = 0;
+    char *p = static_cast<char *>(buf);
+    while (got < n) {
+        const long r = f_.read(p + got, n - got);
+        if (r < 0) failed_ = true;
+        if (r <= 0) break;
+        got += size_t(r);
+    }
+    return got;
+}
+
+void textfile::rewind() {
+    f_.seek(0);
+    failed_ = false;
+}
+
+std::string dirof(const std::string &path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool makedirs(const std::string &path) {
+    if (path.empty() || syskindof(path.c_str()) == syskind::directory) return true;
+    const std::string parent = dirof(path);
+    if (parent != path && parent != "." && parent != "/" && !makedirs(parent)) return false;
+    return sysmkdir(path.c_str()) ||
+           (syslasterr() == syserr::exists && syskindof(path.c_str()) == syskind::directory);
+}
+
+void removetree(const std::string &path) {
+    const syskind k = sysnamekind(path.c_str());
+    if (k == syskind::none) return;
+    if (k != syskind::directory) {
+        sysremove(path.c_str());
+        return;
+    }
+    std::vector<std::string> names;
+    if (syslistdir(path.c_str(), names))
+        for (const std::string &n : names)
+            removetree(path.back() == '/' ? path + n : path + "/" + n);
+    sysrmdir(path.c_str());
 }

@@ -1,14 +1,16 @@
 // Files for the readers and writers: a non-copyable read-only handle that
-// closes itself and reads at positions, and whole-file writing and reading
-// for the writers and tools.
+// closes itself and reads at positions, a text file read as a stream reads
+// it, whole-file writing and reading for the writers and tools, and the
+// directory helpers of the tools; all on the system interface (sysio.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/sysio.h"
 
 // A dictionary file open for reading. Every read names its position (the
 // handle keeps a logical position for read, so no call moves a file
@@ -38,8 +40,9 @@ class rofile {
     // is taken: a FIFO, a device or a directory is refused, and the opening
     // never waits (for a FIFO's writer, say).
     bool open(const char *path);
-    bool isopen() const { return fd_ >= 0; }
-    // 0, or -1 when closing fails (the file then stays open) or none is open.
+    bool isopen() const { return f_.isopen(); }
+    // 0, or -1 when none is open or closing failed (the file is closed all
+    // the same).
     int close();
     // Sets the logical position that read goes on from; false when closed.
     bool seek(uint64_t offset);
@@ -67,20 +70,54 @@ class rofile {
         size_t fill = 0; // bytes it was last filled with
     };
     long fetch(uint64_t offset, void *buf, size_t n, windowbuf &w);
+    long readfile(uint64_t offset, void *buf, size_t n);
     void reset();
 
-    int fd_ = -1;
+    sysfile f_;
+    std::string path_; // for the message of a read that fails
+    bool said_ = false;
     int64_t size_ = -1;
     uint64_t pos_ = 0;
     windowbuf win_[2];
 };
+
+// What is said when the system fails a read of an open file (an I/O
+// error, not the end of the file) or the lookup of a file: installed by the
+// program, which prints a failure message; with none, nothing is said. A
+// file that is open is reported once.
+void setreadfail(void (*fn)(const char *path));
+void readfail(const char *path);
 
 // Writes bytes to path (created or truncated); 0 or -1.
 int savefile(const char *path, std::string_view bytes);
 // Reads a whole file into out; 0 or -1. Any kind of file is read, a pipe
 // too (a tool's input may come through one).
 int loadfile(const char *path, std::string &out);
-// A stdio stream for reading the text file at path line by line, opened as
-// rofile::open opens (a regular file only, never waiting); null when it
-// cannot be opened. The caller closes it with fclose.
-std::FILE *opentext(const char *path);
+// A text file read in order as the C library's streams read one, a byte,
+// a line or a block at a time, opened as rofile::open opens (a regular file
+// only, never waiting).
+class textfile {
+  public:
+    bool open(const char *path) { return f_.open(path); }
+    // The next byte, or -1 at the end or on an error.
+    int get();
+    // As fgets: up to size - 1 bytes, up to and including a newline, and a
+    // NUL; false when the end comes before any byte, or on an error.
+    bool gets(char *buf, size_t size);
+    // Up to n bytes; fewer at the end or on an error.
+    size_t read(void *buf, size_t n);
+    // Back to the first byte, the error forgotten.
+    void rewind();
+    bool error() const { return failed_; }
+
+  private:
+    rofile f_;
+    bool failed_ = false;
+};
+
+// mkdir -p: path and the directories on its way; false on failure.
+bool makedirs(const std::string &path);
+// The directory part of a path ("." for a bare name, "/" for one at the root).
+std::string dirof(const std::string &path);
+// Removes a path and everything below it; quiet when it does not exist.
+void removetree(const std::string &path);

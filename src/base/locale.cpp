@@ -1,23 +1,10 @@
-// The user's locale, asked once for its character set.
+// The user's character set, as the system tells it, as a kanji code.
 #include "base/locale.h"
 
-#include <clocale>
-#include <cstdlib>
-#include <langinfo.h>
 #include <string>
-#include <string_view>
 
 #include "base/settings.h"
-
-namespace {
-// The character set that a locale name spells out ("ja_JP.eucJP@x": eucJP).
-std::string_view namecodeset(std::string_view name) {
-    size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return {};
-    name.remove_prefix(dot + 1);
-    return name.substr(0, name.find('@'));
-}
-} // namespace
+#include "base/sysio.h"
 
 int16_t codesetkcode(const char *codeset) {
     if (!codeset) return kcodesjis;
@@ -34,24 +21,7 @@ int16_t codesetkcode(const char *codeset) {
 }
 
 int16_t localekcode() {
-    const char *name = nullptr;
-    for (const char *var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char *v = std::getenv(var);
-        if (v && *v) {
-            name = v;
-            break;
-        }
-    }
-    if (!name) return kcodesjis;
-    // The C library knows the character set of an installed locale, even of
-    // one whose name does not spell it out; the program itself goes on in
-    // the C locale, so nothing else depends on the user's.
-    std::string codeset;
-    if (std::setlocale(LC_CTYPE, "")) {
-        codeset = nl_langinfo(CODESET);
-        std::setlocale(LC_CTYPE, "C");
-    } else {
-        codeset = namecodeset(name); // not installed: as its name says
-    }
+    const std::string codeset = sysusercodeset();
+    if (codeset.empty()) return kcodesjis;
     return codesetkcode(codeset.c_str());
 }

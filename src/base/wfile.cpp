@@ -1,16 +1,10 @@
 // Temporary-name files, the directory lock and the file operations around
-// them, on POSIX descriptors.
+// them, on the system interface.
 #include "base/wfile.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "base/sysio.h"
 
 namespace {
 
@@ -28,10 +22,7 @@ extern "C" void dropatexit() {
 // Six letters and digits that no earlier name of this process had and that
 // another process is unlikely to have at the same moment.
 std::string uniquesuffix() {
-    struct timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    uint64_t x = uint64_t(getpid()) << 32 ^ uint64_t(ts.tv_nsec) ^ uint64_t(ts.tv_sec) << 20 ^
-                 ++st.made * 0x9E3779B97F4A7C15u;
+    uint64_t x = sysuniqueseed() ^ ++st.made * 0x9E3779B97F4A7C15u;
     // splitmix64: every input bit reaches every output bit.
     x = (x ^ x >> 30) * 0xBF58476D1CE4E5B9u;
     x = (x ^ x >> 27) * 0x94D049BB133111EBu;
@@ -45,10 +36,9 @@ std::string uniquesuffix() {
     return s;
 }
 
-bool writeall(int fd, uint64_t pos, const char *p, size_t n) {
+bool writeall(sysfile f, uint64_t pos, const char *p, size_t n) {
     while (n > 0) {
-        ssize_t w = ::pwrite(fd, p, n, static_cast<off_t>(pos));
-        if (w < 0 && errno == EINTR) continue;
+        const int64_t w = syswriteat(f, pos, p, n);
         if (w <= 0) return false;
         p += w;
         pos += uint64_t(w);
@@ -84,7 +74,7 @@ void tempname::set(std::string path) {
 }
 
 void tempname::remove() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!path_.empty()) sysremove(path_.c_str());
     path_.clear();
 }
 
@@ -96,22 +86,17 @@ void droptemps() {
 // ---------------------------------------------------------------- wfile
 
 bool wfile::create(const std::string &final, size_t bufsize) {
-    if (fd_ >= 0) return false;
+    if (f_.isopen()) return false;
     for (int tries = 0; tries < 100; tries++) {
         std::string name = final + "." + uniquesuffix();
-        int fd;
-        do
-            fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        while (fd < 0 && errno == EINTR);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
+        if (!syscreate(name.c_str(), false, f_)) {
+            if (syslasterr() == syserr::exists) continue;
             return false;
         }
-        fd_ = fd;
         tmp_.set(std::move(name));
         break;
     }
-    if (fd_ < 0) return false;
+    if (!f_.isopen()) return false;
     final_ = final;
     used_ = 0;
     pos_ = 0;
@@ -126,9 +111,9 @@ bool wfile::create(const std::string &final, size_t bufsize) {
 }
 
 bool wfile::flush() {
-    if (fd_ < 0) return false;
+    if (!f_.isopen()) return false;
     if (used_ > 0 && !failed_) {
-        if (writeall(fd_, pos_, buf_.data(), used_))
+        if (writeall(f_, pos_, buf_.data(), used_))
             pos_ += used_;
         else
             failed_ = true;
@@ -144,7 +129,7 @@ bool wfile::writeslow(const void *p, size_t n) {
         used_ = n;
         return true;
     }
-    if (!writeall(fd_, pos_, static_cast<const char *>(p), n)) return !(failed_ = true);
+    if (!writeall(f_, pos_, static_cast<const char *>(p), n)) return !(failed_ = true);
     pos_ += n;
     return true;
 }
@@ -157,7 +142,7 @@ bool wfile::seek(uint64_t pos) {
 
 bool wfile::writeat(uint64_t pos, const void *p, size_t n) {
     if (!flush()) return false;
-    if (!writeall(fd_, pos, static_cast<const char *>(p), n)) return !(failed_ = true);
+    if (!writeall(f_, pos, static_cast<const char *>(p), n)) return !(failed_ = true);
     return true;
 }
 
@@ -166,8 +151,7 @@ size_t wfile::readat(uint64_t pos, void *p, size_t n) {
     char *out = static_cast<char *>(p);
     size_t got = 0;
     while (got < n) {
-        ssize_t r = ::pread(fd_, out + got, n - got, static_cast<off_t>(pos + got));
-        if (r < 0 && errno == EINTR) continue;
+        const int64_t r = sysreadat(f_, pos + got, out + got, n - got);
         if (r <= 0) break;
         got += size_t(r);
     }
@@ -176,17 +160,14 @@ size_t wfile::readat(uint64_t pos, void *p, size_t n) {
 
 bool wfile::closefd() {
     bool good = flush();
-    int fd = fd_;
-    fd_ = -1;
-    // After EINTR the descriptor is gone on Linux; the data was written.
-    if (::close(fd) != 0 && errno != EINTR) good = false;
+    if (!sysclose(f_)) good = false;
     std::vector<char>().swap(buf_);
     return good;
 }
 
 bool wfile::commit() {
-    if (fd_ < 0) return false;
-    if (!closefd() || ::rename(tmp_.path().c_str(), final_.c_str()) != 0) {
+    if (!f_.isopen()) return false;
+    if (!closefd() || !sysrename(tmp_.path().c_str(), final_.c_str())) {
         tmp_.remove();
         return false;
     }
@@ -195,7 +176,7 @@ bool wfile::commit() {
 }
 
 bool wfile::finish() {
-    if (fd_ < 0) return false;
+    if (!f_.isopen()) return false;
     if (!closefd()) {
         tmp_.remove();
         return false;
@@ -204,10 +185,7 @@ bool wfile::finish() {
 }
 
 void wfile::discard() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    if (f_.isopen()) sysclose(f_);
     std::vector<char>().swap(buf_);
     tmp_.remove();
 }
@@ -216,54 +194,31 @@ void wfile::discard() {
 
 dirlock::result dirlock::take(const std::string &path) {
     release();
-    // A holder that is letting go removes the file after we opened it; the
-    // file we locked is then no longer the lock, and we try again.
-    for (int tries = 0; tries < 100; tries++) {
-        int fd;
-        do
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        while (fd < 0 && errno == EINTR);
-        if (fd < 0) return unavailable;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int e = errno;
-            ::close(fd);
-            return e == EWOULDBLOCK ? busy : unavailable;
-        }
-        struct stat locked {
-        }, named{};
-        if (::fstat(fd, &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
-            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
-            fd_ = fd;
-            name_.set(path);
-            return held;
-        }
-        ::close(fd);
-    }
-    return busy;
+    if (!syslock(path.c_str(), f_)) return syslasterr() == syserr::busy ? busy : unavailable;
+    name_.set(path);
+    return held;
 }
 
 void dirlock::release() {
     // Removed while still locked: whoever opens the name next makes a new file.
     name_.remove();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (f_.isopen()) sysclose(f_);
 }
 
 // ---------------------------------------------------------------- operations
 
 int64_t filesize(const char *path) {
-    struct stat sb;
-    return path && ::stat(path, &sb) == 0 ? int64_t(sb.st_size) : -1;
+    return path ? syssizeof(path) : -1;
 }
 
 bool removefile(const char *path) {
-    return path && ::unlink(path) == 0;
+    return path && sysremove(path);
 }
 
 bool renamefile(const char *from, const char *to) {
-    return from && to && std::rename(from, to) == 0;
+    return from && to && sysrename(from, to);
 }
 
 void ignorefsize() {
-    std::signal(SIGXFSZ, SIG_IGN);
+    sysnofsizesignal();
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/sysio.h"
+
 // A name this process has made and must remove when it ends early (a
 // temporary file, a lock file). Every live one is on one list, so that a run
 // that ends at once can remove them all (droptemps) without unwinding; the
@@ -54,11 +56,11 @@ class wfile {
 
     // bufsize: the bytes write() gathers before they go to the file.
     bool create(const std::string &final, size_t bufsize = 65536);
-    bool isopen() const { return fd_ >= 0; }
+    bool isopen() const { return f_.isopen(); }
     // The temporary name while the file is open or finished.
     const std::string &path() const { return tmp_.path(); }
     // False once any write, flush or seek has failed.
-    bool ok() const { return fd_ >= 0 && !failed_; }
+    bool ok() const { return f_.isopen() && !failed_; }
 
     bool write(const void *p, size_t n) {
         if (n <= buf_.size() - used_) {
@@ -89,7 +91,7 @@ class wfile {
     bool writeslow(const void *p, size_t n);
     bool closefd();
 
-    int fd_ = -1;
+    sysfile f_;
     std::string final_;
     tempname tmp_;
     std::vector<char> buf_;
@@ -118,7 +120,7 @@ class dirlock {
     void release();
 
   private:
-    int fd_ = -1;
+    sysfile f_;
     tempname name_;
 };
 

@@ -155,7 +155,12 @@ void lstmissing(const std::string &key, resultwriter &out) {
 // product of two lists): it is refused like a set that cannot be had.
 uint64_t numroom(const path_t &path) {
     rofile f;
-    const int64_t size = f.open(pathptr(path)) ? f.size() : -1;
+    if (!f.open(pathptr(path))) {
+        // Its reader has opened the file: only the system fails it now.
+        readfail(pathptr(path));
+        return 0;
+    }
+    const int64_t size = f.size();
     return size > 0 ? static_cast<uint64_t>(size) / 4 : 0;
 }
 

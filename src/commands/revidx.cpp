@@ -165,7 +165,10 @@ enum walkresult { walked, unreadable, refused };
 // several pages at a time.
 walkresult walkkeys(const idxlayout &l, keysink &out) {
     rofile fwd;
-    if (!fwd.open(idxgetpath())) return unreadable;
+    if (!fwd.open(idxgetpath())) {
+        putfailf("%s: インデックスファイル %s がオープンできません\n", progname, idxgetpath());
+        return unreadable;
+    }
     const int leaf = static_cast<int>(l.nlevels) - 1;
     const uint32_t npages = l.levelpages[leaf];
     const uint32_t per = l.pagesize < iochunk ? uint32_t(iochunk / l.pagesize) : 1;

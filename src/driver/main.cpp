@@ -10,6 +10,7 @@
 #include "base/byteorder.h"
 #include "base/catalogue.h"
 #include "base/console.h"
+#include "base/fileio.h"
 #include "base/locale.h"
 #include "base/settings.h"
 #include "base/status.h"
@@ -77,6 +78,7 @@ void runterms(char **terms, int nterms, resultwriter &out) {
             if (searchterm(line.c_str(), out) == termrefused) progexit(exitusage);
             putflush();
         }
+        if (inputfailed()) putfailf("%s: 標準入力が読めません\n", progname);
         keepfiles(false);
         return;
     }
@@ -98,6 +100,7 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     outputinit();
     intrinstall();
     setcleanup(closeall);
+    setreadfail(putreadfail);
     setusage(printusage);
     setbuildversion(KOTOMARU_BUILDVERSION);
     testbyteorder();

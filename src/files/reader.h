@@ -36,12 +36,14 @@ void readernomemory();
 template <class S> void readerreset(S &st) {
     st = S{};
 }
-// The close of a reader: -1 when none is open or closing fails (the file then
-// stays open), else 0 with the state reset.
+// The close of a reader: -1 when none is open, else the state reset and 0,
+// or -1 when closing failed (the file is closed all the same: a reader
+// that kept its state would go on serving the closed file's pages).
 template <class S> int readerclose(S &st) {
-    if (!st.f.isopen() || st.f.file.close() != 0) return -1;
+    if (!st.f.isopen()) return -1;
+    const int rc = st.f.file.close();
     readerreset(st);
-    return 0;
+    return rc;
 }
 
 // The loaded page of a file made of pages behind a directory (DAT, INF).

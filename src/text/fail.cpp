@@ -4,8 +4,10 @@
 #include <cstdarg>
 
 #include "base/message.h"
+#include "base/settings.h"
 #include "base/status.h"
 #include "text/output.h"
+#include "text/utf8.h"
 
 int putfail(const char *s) {
     setfailed();
@@ -19,4 +21,8 @@ int putfailf(const char *fmt, ...) {
     const char *s = vmsgfmt(fmt, ap);
     va_end(ap);
     return putmsg(s);
+}
+
+void putreadfail(const char *path) {
+    putfailf("%s: ファイル %s が読めません\n", progname, dispname(path).c_str());
 }

@@ -4,3 +4,6 @@
 
 int putfail(const char *s);
 int putfailf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// "%s: ファイル %s が読めません": the system failed a read of the file at path,
+// or its lookup (installed with setreadfail).
+void putreadfail(const char *path);

@@ -77,12 +77,12 @@ int hexdigit(unsigned char c) {
 // line is several pieces, and each counts as a line.
 constexpr int piecesize = 128;
 
-// Whether the bytes from the stream's position to its end are UTF-8 (each
+// Whether the bytes from the file's position to its end are UTF-8 (each
 // character in its shortest form, no surrogates, nothing past U+10FFFF).
-bool isutf8(std::FILE *f) {
+bool isutf8(textfile &f) {
     int need = 0;                  // continuation bytes still to come
     unsigned lo = 0x80, hi = 0xBF; // the range of the next one
-    for (int c; (c = std::getc(f)) != EOF;) {
+    for (int c; (c = f.get()) >= 0;) {
         const auto b = static_cast<unsigned>(c);
         if (need > 0) {
             if (b < lo || b > hi) return false;
@@ -104,7 +104,7 @@ bool isutf8(std::FILE *f) {
         if (b == 0xF0) lo = 0x90;
         if (b == 0xF4) hi = 0x8F; // beyond U+10FFFF
     }
-    return need == 0 && !std::ferror(f);
+    return need == 0 && !f.error();
 }
 
 // The length of s without a UTF-8 character cut at its end (a line read in
@@ -139,14 +139,6 @@ int setentry(const char *entry, bool utf8) {
     gaijiutf8[i] = utf8;
     return 0;
 }
-
-// RAII for the stdio stream of the -g file.
-struct filecloser {
-    std::FILE *f;
-    ~filecloser() {
-        if (f) std::fclose(f);
-    }
-};
 } // namespace
 
 int hexbyte(const char **p) {
@@ -179,8 +171,8 @@ int readgaiji() {
     const char *name = settings.gaijifile->c_str();
     // Only a regular file is read: a directory would read as nothing and a
     // FIFO would wait for a writer that never comes.
-    filecloser fc{opentext(name)};
-    if (!fc.f) {
+    textfile f;
+    if (!f.open(name)) {
         putfailf("%s: 外字ファイル %s がオープンできません\n", progname, dispname(name).c_str());
         return -1;
     }
@@ -190,17 +182,16 @@ int readgaiji() {
     // as it is under every other code, so that older files keep working.
     bool utf8 = false;
     if (settings.kcode == kcodeutf8) {
-        utf8 = isutf8(fc.f);
-        std::rewind(fc.f);
+        utf8 = isutf8(f);
+        f.rewind();
         if (utf8) {
             char bom[3];
-            if (std::fread(bom, 1, 3, fc.f) != 3 || std::memcmp(bom, "\xEF\xBB\xBF", 3) != 0)
-                std::rewind(fc.f);
+            if (f.read(bom, 3) != 3 || std::memcmp(bom, "\xEF\xBB\xBF", 3) != 0) f.rewind();
         }
     }
     char line[piecesize];
     int lineno = 0, errors = 0;
-    while (std::fgets(line, sizeof line, fc.f)) {
+    while (f.gets(line, sizeof line)) {
         if (lineno < INT_MAX) lineno++;
         size_t n = std::strlen(line);
         if (n >= 2 && line[n - 1] == '\n' && line[n - 2] == '\r') {

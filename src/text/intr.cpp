@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/status.h"
+#include "base/sysio.h"
 
 volatile std::sig_atomic_t intrpending = 0;
 volatile std::sig_atomic_t intrsignal = 0;
@@ -15,16 +16,6 @@ struct intrstate {
     void (*cleanup)() = nullptr;
 };
 intrstate st;
-
-void catchsig(int sig, bool unlessignored) {
-    struct sigaction sa {};
-    if (unlessignored && sigaction(sig, nullptr, &sa) == 0 && sa.sa_handler == SIG_IGN) return;
-    sa = {};
-    sa.sa_handler = onintr;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(sig, &sa, nullptr);
-}
 } // namespace
 
 extern "C" void onintr(int sig) {
@@ -33,14 +24,11 @@ extern "C" void onintr(int sig) {
 }
 
 void intrinstall() {
-    catchsig(SIGINT, true);
-    catchsig(SIGTERM, true);
-    catchsig(SIGHUP, true);
-    catchsig(SIGPIPE, false);
-    struct sigaction sa {};
-    sa.sa_handler = SIG_IGN;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGXFSZ, &sa, nullptr);
+    syscatch(syssig::interrupt, onintr, true);
+    syscatch(syssig::terminate, onintr, true);
+    syscatch(syssig::hangup, onintr, true);
+    syscatch(syssig::brokenpipe, onintr, false);
+    sysnofsizesignal();
 }
 
 void setcleanup(void (*fn)()) {

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "base/console.h"
 #include "base/message.h"
 #include "base/settings.h"
 #include "base/status.h"
+#include "base/sysio.h"
 #include "text/intr.h"
 #include "text/runconv.h"
 #include "text/utf8.h"
@@ -46,7 +46,7 @@ void (*exitfn)(int) = nullptr;
 char streambuf[65536];
 
 void flushout() {
-    if (ws.n) fwrite_unlocked(ws.out, 1, ws.n, stdout);
+    if (ws.n) sysputout(ws.out, ws.n);
     ws.n = 0;
 }
 
@@ -61,7 +61,7 @@ void putraw(const void *p, size_t n) {
     if (n >= outcap / 4 || n > outcap - ws.n) {
         flushout();
         if (n >= outcap / 4) {
-            fwrite_unlocked(p, 1, n, stdout);
+            sysputout(p, n);
             return;
         }
     }
@@ -211,7 +211,7 @@ void endcall() {
 
 void outputinit() {
     // A terminal keeps the stream's own line buffering.
-    if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, streambuf, _IOFBF, sizeof streambuf);
+    if (!outisterm()) std::setvbuf(stdout, streambuf, _IOFBF, sizeof streambuf);
 }
 
 int kputc(int c) {
@@ -354,7 +354,7 @@ void setmsgsink(void (*fn)(const char *msg)) {
 void putbytes(const char *s, size_t n) {
     if (intrpending) intrcheck();
     flushout();
-    fwrite_unlocked(s, 1, n, stdout);
+    sysputout(s, n);
 }
 
 void putflush() {

@@ -146,17 +146,46 @@ TEST(fileio, wholefiles) {
     EXPECT_EQ(got, "through a pipe\n");
 }
 
-TEST(fileio, opentext) {
+TEST(fileio, textfile) {
     tempdir t;
-    const std::string path = t.write("g.txt", "line one\nline two\n");
-    std::FILE *f = opentext(path.c_str());
-    ASSERT_NE(f, nullptr);
-    char line[32];
-    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
-    EXPECT_STREQ(line, "line one\n");
-    std::fclose(f);
+    const std::string path = t.write("g.txt", "line one\nline two that is long\nend");
+    textfile f;
+    ASSERT_TRUE(f.open(path.c_str()));
+    char line[12];
+    // As fgets: a line up to its newline, a longer one in pieces, a last
+    // line without a newline, then nothing.
+    const char *want[] = {"line one\n", "line two th", "at is long\n", "end"};
+    for (const char *w : want) {
+        ASSERT_TRUE(f.gets(line, sizeof line)) << w;
+        EXPECT_STREQ(line, w);
+    }
+    EXPECT_FALSE(f.gets(line, sizeof line));
+    EXPECT_EQ(f.get(), -1);
+    f.rewind();
+    EXPECT_EQ(f.get(), 'l');
+    char block[8];
+    EXPECT_EQ(f.read(block, sizeof block), sizeof block);
+    EXPECT_EQ(std::string(block, sizeof block), "ine one\n");
+    EXPECT_FALSE(f.error());
     fifofile fifo(t.path() + "/fifo");
-    EXPECT_EQ(opentext(fifo.path().c_str()), nullptr);
-    EXPECT_EQ(opentext(t.path().c_str()), nullptr);
-    EXPECT_EQ(opentext(nullptr), nullptr);
+    textfile g;
+    EXPECT_FALSE(g.open(fifo.path().c_str()));
+    EXPECT_FALSE(g.open(t.path().c_str()));
+    EXPECT_FALSE(g.open(nullptr));
+}
+
+TEST(fileio, directories) {
+    tempdir t;
+    const std::string deep = t.path() + "/a/b/c";
+    ASSERT_TRUE(makedirs(deep));
+    EXPECT_TRUE(makedirs(deep)) << "there already";
+    t.write("a/b/c/f.txt", "x");
+    t.write("a/g.txt", "y");
+    EXPECT_FALSE(makedirs(t.path() + "/a/g.txt/d")) << "a file on the way";
+    EXPECT_EQ(dirof("a/b/c"), "a/b");
+    EXPECT_EQ(dirof("name"), ".");
+    EXPECT_EQ(dirof("/name"), "/");
+    removetree(t.path() + "/a");
+    EXPECT_EQ(syskindof((t.path() + "/a").c_str()), syskind::none);
+    removetree(t.path() + "/a"); // quiet when gone
 }

@@ -979,9 +979,12 @@ TEST(buildrevidx, interrupt) {
 // under a temporary name only: never a work1.tmp that a later STEP2 and
 // STEP3 would take for the whole list.
 TEST(buildrevidx, killedstep1leavesnolist) {
-    revdict d = gendict(6000, {20, 32});
+    // A build that finishes before it is seen is tried again, on a larger
+    // dictionary each time, so that a fast or a loaded machine both catch it.
     int caught = 0;
-    for (int attempt = 0; attempt < 5 && caught == 0; attempt++) {
+    for (int keys = 6000, attempt = 0; attempt < 8 && caught == 0; attempt++) {
+        if (attempt > 0 && attempt % 2 == 0) keys *= 2;
+        revdict d = gendict(keys, {20, 32});
         for (const std::string &n : d.left())
             fs::remove(d.wpath(n));
         std::string prog = testbin(), opt = d.opt(), step = "-f1";

@@ -106,6 +106,22 @@ TEST(stdinterms, missingfiles) {
               runok({d, "--json", "ai", "*kagi", "kagi", "1.0", "-l", "kagi"}));
 }
 
+TEST(stdinterms, inputthatfails) {
+    // Standard input that cannot be read (a directory) ends the terms with
+    // the message and the failure status, printed and as JSON.
+    tempdir t;
+    writedict(t, maindict());
+    runhow how;
+    how.infile = t.path();
+    const std::string d = "-d" + t.path();
+    runresult r = runwith(KOTOMARU_BIN, {d, "-"}, how);
+    EXPECT_EQ(r.out, "kotomaru: 標準入力が読めません\n");
+    EXPECT_EQ(r.status, 2);
+    r = runwith(KOTOMARU_BIN, {d, "--json", "-"}, how);
+    EXPECT_EQ(r.out, u8s(u8"{\"errors\":[\"kotomaru: 標準入力が読めません\"]}\n"));
+    EXPECT_EQ(r.status, 2);
+}
+
 TEST(stdinterms, refusedterm) {
     tempdir t;
     writedict(t, maindict());

@@ -3,9 +3,11 @@
 // test has to remember to and none leaks state into the next.
 #include <gtest/gtest.h>
 
+#include "base/fileio.h"
 #include "driver/options.h"
 #include "files/readers.h"
 #include "support/testutil.h"
+#include "text/fail.h"
 #include "text/intr.h"
 #include "text/output.h"
 
@@ -18,9 +20,11 @@ class resetlistener : public testing::EmptyTestEventListener {
 
 int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
-    // What usage() prints and what an interrupt undoes, as the program has them.
+    // What usage() prints, what an interrupt undoes and what a failed read
+    // says, as the program has them.
     setusage(printusage);
     setcleanup(closeall);
+    setreadfail(putreadfail);
     testing::UnitTest::GetInstance()->listeners().Append(new resetlistener);
     return RUN_ALL_TESTS();
 }

@@ -5,7 +5,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
+
+#include "base/console.h"
+#include "base/sysio.h"
 
 diagstate diag;
 const char *const toolname = "kotomaru-mkdict";
@@ -69,7 +71,7 @@ void fatal(const char *fmt, ...) {
 
 void progress(const char *what, long done, long total) {
     if (diag.quiet) return;
-    if (!isatty(2)) {
+    if (!erristerm()) {
         // A log gets a line at each quarter of the way.
         static const char *lastwhat = nullptr;
         static long lastquarter = 0;
@@ -109,14 +111,10 @@ bool interrupted() {
 }
 
 void catchsignals() {
-    struct sigaction sa = {};
-    sa.sa_handler = onsignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+    syscatch(syssig::interrupt, onsignal, false);
+    syscatch(syssig::terminate, onsignal, false);
+    syscatch(syssig::hangup, onsignal, false);
     // Past a file-size limit a write fails (and its error path removes the
     // temporary directory) instead of the signal ending the compiler.
-    sa.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &sa, nullptr);
+    sysnofsizesignal();
 }

@@ -1,17 +1,9 @@
 // Temporary output directory, atomic rename into place, and the few file
-// operations the compiler needs (POSIX).
+// operations the compiler needs, on the system interface.
 #include "outdir.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
-
 #include "base/fileio.h"
+#include "base/sysio.h"
 
 namespace {
 
@@ -20,59 +12,16 @@ std::string joinpath(const std::string &a, const std::string &b) {
     return a.back() == '/' ? a + b : a + "/" + b;
 }
 
-// A fresh name beside final made from a template: "<final>.<what>XXXXXX".
+// A fresh directory beside final: "<final>.<what>XXXXXX".
 std::string makesibling(const std::string &final, const char *what) {
-    std::string t = final + "." + what + "XXXXXX";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return {};
-    return buf.data();
+    std::string made;
+    return systempdir(final + "." + what, made) ? made : std::string();
 }
 
 } // namespace
 
 bool exists(const std::string &path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-bool isdir(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool makedirs(const std::string &path) {
-    if (path.empty() || isdir(path)) return true;
-    std::string parent = dirof(path);
-    if (parent != path && parent != "." && parent != "/" && !makedirs(parent)) return false;
-    return mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && isdir(path));
-}
-
-std::string dirof(const std::string &path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-void removetree(const std::string &path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        if (DIR *d = opendir(path.c_str())) {
-            std::vector<std::string> names;
-            while (dirent *e = readdir(d)) {
-                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                    names.push_back(e->d_name);
-            }
-            closedir(d);
-            for (const auto &n : names)
-                removetree(joinpath(path, n));
-        }
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
-    }
+    return sysnamekind(path.c_str()) != syskind::none;
 }
 
 outdir::~outdir() {
@@ -85,10 +34,7 @@ bool outdir::begin(const std::string &final) {
         final_.pop_back();
     if (!makedirs(dirof(final_))) return false;
     tmp_ = makesibling(final_, "part");
-    if (tmp_.empty()) return false;
-    // mkdtemp gives 0700; a dictionary is for everyone to read.
-    chmod(tmp_.c_str(), 0755);
-    return true;
+    return !tmp_.empty();
 }
 
 bool outdir::write(const std::string &rel, std::string_view bytes, std::string *where) {
@@ -107,24 +53,26 @@ bool outdir::copy(const std::string &from, const std::string &rel, std::string *
 
 bool outdir::commit(bool replace, std::string *why) {
     std::string aside;
-    if (exists(final_)) {
+    const syskind there = sysnamekind(final_.c_str());
+    if (there == syskind::none && syslasterr() != syserr::notfound) {
+        *why = "cannot look up " + final_ + ": " + syserrtext();
+        return false;
+    }
+    if (there != syskind::none) {
         if (!replace) {
-            errno = EEXIST;
             *why = final_ + " exists (give --force to replace it)";
             return false;
         }
         aside = makesibling(final_, "old");
-        if (aside.empty() || rename(final_.c_str(), aside.c_str()) != 0) {
-            *why = "cannot move " + final_ + " aside: " + std::strerror(errno);
-            if (!aside.empty()) rmdir(aside.c_str());
+        if (aside.empty() || !sysrename(final_.c_str(), aside.c_str())) {
+            *why = "cannot move " + final_ + " aside: " + syserrtext();
+            if (!aside.empty()) sysrmdir(aside.c_str());
             return false;
         }
     }
-    if (rename(tmp_.c_str(), final_.c_str()) != 0) {
-        int e = errno;
-        *why = "cannot rename " + tmp_ + " to " + final_ + ": " + std::strerror(e);
-        if (!aside.empty()) rename(aside.c_str(), final_.c_str());
-        errno = e;
+    if (!sysrename(tmp_.c_str(), final_.c_str())) {
+        *why = "cannot rename " + tmp_ + " to " + final_ + ": " + syserrtext();
+        if (!aside.empty()) sysrename(aside.c_str(), final_.c_str());
         return false;
     }
     done_ = true;

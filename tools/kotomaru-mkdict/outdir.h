@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/fileio.h" // makedirs, dirof, removetree
+
 class outdir {
   public:
     outdir() = default;
@@ -14,7 +16,7 @@ class outdir {
     ~outdir();
 
     // Creates the temporary directory beside final (and final's parent
-    // directories); false, with errno set, when that fails.
+    // directories); false when that fails (syserrtext says why).
     bool begin(const std::string &final);
     // Writes bytes to rel in the temporary directory, creating directories
     // on the way; false on failure, with the failing path in *where.
@@ -23,7 +25,7 @@ class outdir {
     bool copy(const std::string &from, const std::string &rel, std::string *where);
     // Moves the directory into place. An existing directory there is
     // replaced when replace is set (moved aside, then removed); otherwise
-    // that is an error. False with errno set and a message in *why.
+    // that is an error. False with a message in *why.
     bool commit(bool replace, std::string *why);
 
   private:
@@ -31,11 +33,5 @@ class outdir {
     bool done_ = false;
 };
 
-// Removes a path and everything below it; quiet when it does not exist.
-void removetree(const std::string &path);
-bool isdir(const std::string &path);
+// Whether the name is taken (by a symbolic link that leads nowhere too).
 bool exists(const std::string &path);
-// mkdir -p; false on failure.
-bool makedirs(const std::string &path);
-// The directory part of a path ("." for a bare name).
-std::string dirof(const std::string &path);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "base/fileio.h"
+#include "base/sysio.h"
 #include "outdir.h"
 #include "radicals.h"
 #include "sjis.h"
@@ -21,10 +22,8 @@ std::map<std::string, std::string> mediaplaces;
 
 // The file a path names, for comparing two spellings of one path.
 std::string realfile(const std::string &path) {
-    char *r = realpath(path.c_str(), nullptr);
-    std::string out = r ? r : path;
-    std::free(r);
-    return out;
+    std::string r = sysrealpath(path.c_str());
+    return r.empty() ? path : r;
 }
 
 bool ishex(char c) {
@@ -89,11 +88,14 @@ class parser {
     parser(const std::string &path, dictionary &d) : path_(path), d_(d) { mediadir_ = dirof(path); }
     void line(long no, std::string_view s);
     void finish() { endblock(); }
+    // A media file or directory could not be looked up (the system failed).
+    bool failed() const { return failed_; }
 
   private:
     enum class state { none, mainentry, kanjientry, text };
 
     srcpos at(long no) const { return {path_, no}; }
+    bool lookedup(long no, const std::string &path);
     bool plain(long no, std::string_view u8, std::string &out);
     bool rich(long no, std::string_view u8, textblock &b);
     void directive(long no, std::string_view name, std::string_view arg);
@@ -108,11 +110,23 @@ class parser {
     state st_ = state::none;
     bool open_ = false; // an entry or paragraph is being collected
     bool bad_ = false;  // the open entry had an error: it is dropped
+    bool failed_ = false;
     mainentry m_;
     kanjientry k_;
     textblock para_;
     int menu_ = 0; // front-matter row while st_ is text
 };
+
+// After a lookup of path that found nothing: true when there is nothing
+// (or nothing the user may see); false, with the error said, when the
+// system failed the lookup.
+bool parser::lookedup(long no, const std::string &path) {
+    const syserr e = syslasterr();
+    if (e == syserr::notfound || e == syserr::denied) return true;
+    errorat(at(no), "cannot look up %s: %s", path.c_str(), syserrtext());
+    failed_ = true;
+    return false;
+}
 
 bool parser::plain(long no, std::string_view u8, std::string &out) {
     for (unsigned char c : u8) {
@@ -185,7 +199,9 @@ bool parser::rich(long no, std::string_view u8, textblock &b) {
             l.where = at(no);
             std::string file = mediadir_ + "/" + name + "." + md.link->ext;
             std::string place = std::string(md.link->dir) + "/" + name + "." + md.link->ext;
-            if (exists(file)) {
+            const syskind kind = sysnamekind(file.c_str());
+            if (kind == syskind::none && !lookedup(no, file)) return false;
+            if (kind != syskind::none) {
                 auto [it, fresh] = mediaplaces.emplace(place, file);
                 if (!fresh && realfile(it->second) != realfile(file)) {
                     errorat(at(no), "media file %s would take the place of %s (%s)", file.c_str(),
@@ -433,7 +449,10 @@ void parser::directive(long no, std::string_view name, std::string_view arg) {
         std::string a = trim(arg);
         if (a.empty()) return void(errorat(at(no), "@media needs a directory"));
         mediadir_ = a[0] == '/' ? a : dirof(path_) + "/" + a;
-        if (!isdir(mediadir_)) warnat(at(no), "media directory %s not found", mediadir_.c_str());
+        const syskind kind = syskindof(mediadir_.c_str());
+        if (kind == syskind::none && !lookedup(no, mediadir_)) return;
+        if (kind != syskind::directory)
+            warnat(at(no), "media directory %s not found", mediadir_.c_str());
         if (st_ != state::text) st_ = state::none;
         return;
     }
@@ -509,5 +528,5 @@ bool readsource(const std::string &path, dictionary &d) {
         i = nl + 1;
     }
     p.finish();
-    return true;
+    return !p.failed();
 }

@@ -8,7 +8,8 @@
 #include "model.h"
 
 // Reads one source file and appends what it holds to d. false when the
-// file cannot be read; errors in its lines are counted in diag.errors.
+// file, or a media file it names, cannot be read (the system failed);
+// errors in its lines are counted in diag.errors.
 bool readsource(const std::string &path, dictionary &d);
 // Forgets the media files taken from the sources read so far (for tests).
 void sourcereset();

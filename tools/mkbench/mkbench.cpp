@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iterator>
 #include <map>
 #include <string>
@@ -80,10 +79,9 @@ int main(int argc, char **argv) {
     const std::string dir = argv[1];
     const long count = argc > 2 ? std::atol(argv[2]) : 200000;
     if (count < 1) return 2;
-    std::error_code ec;
     const linkkind &figkind = linkkinds[linkfig];
     for (const char *sub : {datadir, indexdir, listdir, figkind.dir})
-        if (std::filesystem::create_directories(dir + "/" + sub, ec); ec) {
+        if (!makedirs(dir + "/" + sub)) {
             std::fprintf(stderr, "mkbench: cannot create %s/%s\n", dir.c_str(), sub);
             return 1;
         }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,8 +41,8 @@ std::string kata(const std::string &h) {
     return s;
 }
 
-bool save(const std::filesystem::path &p, const std::string &bytes) {
-    std::filesystem::create_directories(p.parent_path());
+bool save(const std::string &p, const std::string &bytes) {
+    makedirs(dirof(p));
     if (savefile(p.c_str(), bytes) == 0) return true;
     std::fprintf(stderr, "mkrevbench: cannot write %s\n", p.c_str());
     return false;
@@ -56,7 +55,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: mkrevbench DIR [N]\n");
         return 2;
     }
-    const std::filesystem::path dir = argv[1];
+    const std::string dir = std::string(argv[1]) + "/";
     const unsigned long n = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1000000;
     if (n > 41ul * 41 * 41 * 41) {
         std::fprintf(stderr, "mkrevbench: at most %lu keys\n", 41ul * 41 * 41 * 41);
@@ -105,9 +104,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     const idxrow &row = idxtab[idxwhole];
-    if (!save(dir / makepath(nullptr, indexdir, row.idxname), idx) ||
-        !save(dir / makepath(nullptr, listdir, row.lstname), lstbuild(lst)) ||
-        !save(dir / makepath(nullptr, datadir, menutab[menumain].datname), datbuild(pages)))
+    if (!save(dir + makepath(nullptr, indexdir, row.idxname), idx) ||
+        !save(dir + makepath(nullptr, listdir, row.lstname), lstbuild(lst)) ||
+        !save(dir + makepath(nullptr, datadir, menutab[menumain].datname), datbuild(pages)))
         return 1;
     std::printf("%lu keys, %zu text pages, index %zu bytes\n", n, pages.size(), idx.size());
     return 0;

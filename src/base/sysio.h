@@ -1,0 +1,144 @@
+// The operating system behind one small interface, so that everything above
+// it is the same on every system: files opened, read and written at
+// positions; names made afresh, renamed over others, removed and locked;
+// directories; the standard streams where they meet the system; the signals
+// that end a run; the user's character set. sysio_posix.cpp is the POSIX
+// side; another system's side implements the same functions.
+//
+// A read or a write is one transfer and may be short: the caller asks again
+// for the rest. Paths are bytes as the user typed them; a system that names
+// its files in another form converts them on its side.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a failed call met, as far as the callers tell failures apart. The
+// last failure of the calling thread is kept for syslasterr and syserrtext
+// (a call that succeeds leaves it as it was).
+enum class syserr : uint8_t {
+    none,
+    notfound,    // the name, or a directory on its way, does not exist
+    denied,      // no permission
+    exists,      // the name is taken (an exclusive create, a directory)
+    notregular,  // a file to be read that is a directory, a FIFO or a device
+    busy,        // a lock that another process holds
+    nospace,     // the disk is full, or the file-size limit is reached
+    interrupted, // a signal ended the wait for standard input
+    other,       // anything else: an I/O error above all
+};
+syserr syslasterr();
+// The last failure in the system's own words ("No space left on device").
+const char *syserrtext();
+
+// ---------------------------------------------------------------- files
+
+// An open file. Only this interface looks inside the handle.
+struct sysfile {
+    intptr_t h = -1;
+    bool isopen() const { return h != -1; }
+};
+
+// Opens an existing file read-only, in binary. With regularonly only a
+// regular file is taken (notregular for any other) and the opening never
+// waits (as for a FIFO's writer). size: the size of a regular file, else -1.
+bool sysopen(const char *path, bool regularonly, sysfile &f, int64_t &size);
+// Creates a file, readable by everyone and writable by its owner (less what
+// the user's settings withhold): for reading and writing, only where the
+// name is free (exists otherwise), or with replace for writing, truncating
+// a file of that name.
+bool syscreate(const char *path, bool replace, sysfile &f);
+// Closes the file. The handle is gone either way; false says that closing
+// failed (for a file written, its data may not all be stored).
+bool sysclose(sysfile &f);
+// One transfer of up to n bytes at offset: the count, which may be short of
+// n before the end of the file, 0 at its end, or -1.
+int64_t sysreadat(sysfile f, uint64_t offset, void *buf, size_t n);
+// The same from where the last read ended (a pipe has no positions).
+int64_t sysread(sysfile f, void *buf, size_t n);
+// One transfer of up to n bytes written at offset: the count, possibly short
+// of n, or -1.
+int64_t syswriteat(sysfile f, uint64_t offset, const void *buf, size_t n);
+// The same after what was last written (a pipe has no positions).
+int64_t syswrite(sysfile f, const void *buf, size_t n);
+
+// An exclusive lock, taken without waiting, on the lock file at path (made
+// when missing): the file stays open in f for as long as the lock is held,
+// and the one locked is the one under the name at that moment. busy when
+// another process holds it; any other failure means that the file cannot
+// be made or locked there (a file made for it is removed again). The holder
+// lets go by removing the file, then closing f.
+bool syslock(const char *path, sysfile &f);
+
+// ---------------------------------------------------------------- names
+
+enum class syskind : uint8_t { none, regular, directory, other };
+// What path names, through symbolic links; none when nothing (or when that
+// cannot be had).
+syskind syskindof(const char *path);
+// The same for the name itself: a symbolic link is other, wherever it leads.
+syskind sysnamekind(const char *path);
+// The size in bytes of the file at path, or -1.
+int64_t syssizeof(const char *path);
+// Renames from to to: a file replaces a file of that name, a directory an
+// empty directory (as systempdir makes to reserve a name), in one step
+// where the system can.
+bool sysrename(const char *from, const char *to);
+// Removes a file (never a directory).
+bool sysremove(const char *path);
+// A directory, readable by everyone; exists when the name is taken.
+bool sysmkdir(const char *path);
+// Removes an empty directory.
+bool sysrmdir(const char *path);
+// The names in a directory, "." and ".." left out, in the system's order.
+bool syslistdir(const char *path, std::vector<std::string> &names);
+// A new directory whose name is prefix and six letters and digits, readable
+// by everyone whatever the user's settings; its name in made.
+bool systempdir(const std::string &prefix, std::string &made);
+// The file path names as an absolute path, links resolved; empty when it
+// cannot be had.
+std::string sysrealpath(const char *path);
+// A number that differs between processes and between calls, the seed of
+// names that must be new.
+uint64_t sysuniqueseed();
+
+// ---------------------------------------------------------------- the console
+
+enum class sysstd : uint8_t { in, out, err };
+// Whether the stream is a terminal (a console).
+bool sysisterm(sysstd s);
+// Waits for standard input, then reads up to n bytes of it: the count, 0 at
+// the end of the input, or -1 (interrupted when a signal ended the wait,
+// even where the signal's handler asks for restarted calls).
+int64_t sysreadin(void *buf, size_t n);
+// Writes to standard error as it is, unbuffered; what cannot be written is
+// dropped.
+void syswriteerr(const char *s, size_t n);
+// Hands n bytes to the C library's standard output stream, without the
+// stream's lock where the library has such a call (one thread writes).
+void sysputout(const void *p, size_t n);
+// Drops what the C library's standard output holds unwritten and sends
+// standard output to standard error from here on.
+bool sysouttoerr();
+// The character set the user works in, named as the system names it
+// ("UTF-8", "eucJP", "CP932"); empty when the user has chosen none.
+std::string sysusercodeset();
+
+// ---------------------------------------------------------------- signals
+
+enum class syssig : uint8_t {
+    interrupt, // SIGINT: ^C (and on a console ^Break)
+    terminate, // SIGTERM
+    hangup,    // SIGHUP: the terminal went away
+    brokenpipe // SIGPIPE: the reader of standard output went away
+};
+// fn runs when the signal arrives, with the C library's number of the
+// signal; it must be async-signal-safe. With unlessignored the signal keeps
+// being ignored when the process was started so (nohup, a background job).
+// A system without the signal takes no action.
+void syscatch(syssig s, void (*fn)(int), bool unlessignored);
+// A write beyond the file-size limit fails (nospace) instead of the signal
+// ending the process.
+void sysnofsizesignal();

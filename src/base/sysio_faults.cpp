@@ -1,0 +1,102 @@
+// The fault injector of the fault-injection programs: the calls of the
+// system interface counted by kind, the one KOTOMARU_FAULT names failed, and
+// the counts written to KOTOMARU_FAULTLOG when the process ends.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/sysfaults.h"
+
+namespace {
+
+// In the order of sysop.
+const char *const opnames[sysopcount] = {"open",   "read",   "write", "close", "stat",
+                                         "rename", "remove", "mkdir", "list",  "lock"};
+const char *const kindnames[] = {"none", "eio", "enospc", "partial"};
+
+struct faultstate {
+    bool ready = false;
+    uint64_t count[sysopcount] = {};
+    int op = -1; // the kind of call to fail, and which one of them
+    uint64_t at = 0;
+    faultkind kind = faultkind::none;
+    bool fired = false;
+    const char *log = nullptr;
+    bool logged = false; // the log has been written once: calls after it write it again
+};
+faultstate fs;
+
+void writelog() {
+    fs.logged = true;
+    std::FILE *f = std::fopen(fs.log, "w");
+    if (!f) return;
+    for (int i = 0; i < sysopcount; i++)
+        std::fprintf(f, "%s %llu\n", opnames[i], static_cast<unsigned long long>(fs.count[i]));
+    if (fs.fired)
+        std::fprintf(f, "fired %s %llu %s\n", opnames[fs.op],
+                     static_cast<unsigned long long>(fs.at), kindnames[static_cast<int>(fs.kind)]);
+    std::fclose(f);
+}
+
+extern "C" void logatexit() {
+    writelog();
+}
+
+[[noreturn]] void badspec(const char *spec) {
+    std::fprintf(
+        stderr,
+        "KOTOMARU_FAULT=%s: not OP:K:KIND (OP open, read, write, close, stat, "
+        "rename, remove, mkdir, list or lock; K from 1; KIND eio, enospc or partial, partial "
+        "for read and write only)\n",
+        spec);
+    std::exit(125);
+}
+
+// "read:17:eio": the 17th read fails with EIO.
+void parse(const char *spec) {
+    const std::string s = spec;
+    const size_t a = s.find(':'), b = a == std::string::npos ? a : s.find(':', a + 1);
+    if (b == std::string::npos) badspec(spec);
+    const std::string op = s.substr(0, a), k = s.substr(a + 1, b - a - 1), kind = s.substr(b + 1);
+    for (int i = 0; i < sysopcount; i++)
+        if (op == opnames[i]) fs.op = i;
+    char *end = nullptr;
+    fs.at = std::strtoull(k.c_str(), &end, 10);
+    if (fs.op < 0 || k.empty() || *end || fs.at == 0) badspec(spec);
+    if (kind == "eio")
+        fs.kind = faultkind::eio;
+    else if (kind == "enospc")
+        fs.kind = faultkind::nospace;
+    else if (kind == "partial" && (op == "read" || op == "write"))
+        fs.kind = faultkind::partial;
+    else
+        badspec(spec);
+}
+
+void setup() {
+    fs.ready = true;
+    if (const char *spec = std::getenv("KOTOMARU_FAULT"); spec && *spec) parse(spec);
+    fs.log = std::getenv("KOTOMARU_FAULTLOG");
+    if (fs.log && *fs.log)
+        std::atexit(logatexit);
+    else
+        fs.log = nullptr;
+}
+
+} // namespace
+
+faultkind sysfault(sysop op, size_t n) {
+    if (!fs.ready) setup();
+    const int i = static_cast<int>(op);
+    const uint64_t k = ++fs.count[i];
+    faultkind out = faultkind::none;
+    if (i == fs.op && k == fs.at && (fs.kind != faultkind::partial || n >= 2)) {
+        fs.fired = true;
+        out = fs.kind;
+    }
+    // A call made after the log was written (by a destructor that runs
+    // later at the exit) is counted in it too.
+    if (fs.logged) writelog();
+    return out;
+}
