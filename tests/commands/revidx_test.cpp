@@ -820,6 +820,7 @@ TEST(buildrevidx, failures) {
 // a final name, and the files that were there stay as they were. The limit's
 // signal does not end the program.
 TEST(buildrevidx, writefailures) {
+    if (windowsbin()) GTEST_SKIP() << "no file-size limit on Windows";
     revdict d = gendict(120, {20, 4});
     const std::string list = joined(d.lines()), sortedlist = joined(sorted(d.lines()));
     ASSERT_GT(list.size(), 2048u) << "the limit must fall inside the list";
