@@ -303,7 +303,7 @@ bool sysopen(const char *path, bool regularonly, sysfile &f, int64_t &size) {
     if (!towide(path, w)) return false;
     if (faulted(sysop::open)) return failed();
     // Shared for deleting too, so that a file being read can still be
-    // replaced or removed, as elsewhere.
+    // removed, as elsewhere.
     HANDLE h =
         CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
