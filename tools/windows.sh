@@ -77,7 +77,8 @@ for prog in kotomaru kotomaru-mkdict; do
         "$build/$prog.exe" >"$build/run/$prog"
     chmod +x "$build/run/$prog"
 done
-# The checks of make install and of the completion run the host's programs.
+# The checks of make install and of the completion, and the fault sweep,
+# run the host's own programs.
 cd "$host"
 KOTOMARU_TESTBIN="$build/run/kotomaru" KOTOMARU_TESTWINDOWS=1 \
-    ctest -L end-to-end -E '^(completion|install)$' --output-on-failure -j"$jobs" "$@"
+    ctest -L end-to-end -E '^(completion|install|faultsweep\..*)$' --output-on-failure -j"$jobs" "$@"

@@ -1,9 +1,8 @@
 // The system interface on Windows: handles opened with CreateFileW in
 // binary, reads and writes at positions through OVERLAPPED offsets,
-// MoveFileExW, a lock file held open exclusively, the console's control
+// MoveFileExW, a lock file held open for itself, the console's control
 // handler and code page. Names reach the wide calls in UTF-16, converted
 // from the code page of the code the run reads names in (sysnamecode).
-// Built with KOTOMARU_FAULTS, every call first asks the fault injector.
 #include "base/sysio.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -17,13 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <io.h>
 #include <map>
 #include <string_view>
 
 #include "base/settings.h"
-#include "base/sysfaults.h"
 
 // The C library's own reading of the wide command line, by the rules by
 // which it makes argv (no wildcards expanded).
@@ -118,27 +115,6 @@ bool failed() {
     return false;
 }
 
-// Whether this call of op is the one the fault injector fails; the error
-// is then noted. A partial transfer has its size n halved instead.
-bool faulted([[maybe_unused]] sysop op, [[maybe_unused]] size_t *n = nullptr) {
-#ifdef KOTOMARU_FAULTS
-    switch (sysfault(op, n ? *n : 0)) {
-    case faultkind::none:
-        return false;
-    case faultkind::eio:
-        SetLastError(ERROR_IO_DEVICE);
-        return true;
-    case faultkind::nospace:
-        SetLastError(ERROR_DISK_FULL);
-        return true;
-    case faultkind::partial:
-        if (n) *n /= 2;
-        return false;
-    }
-#endif
-    return false;
-}
-
 HANDLE handleof(sysfile f) {
     return reinterpret_cast<HANDLE>(f.h);
 }
@@ -166,7 +142,6 @@ UINT usercp() {
 
 struct namestate {
     UINT cp = 0; // 0: not chosen yet, the user's code
-    bool argsread = false;
     std::vector<std::string> args;
     std::vector<char *> argv;
     std::map<std::string, std::string> env;
@@ -301,7 +276,6 @@ bool sysopen(const char *path, bool regularonly, sysfile &f, int64_t &size) {
     size = -1;
     std::wstring w;
     if (!towide(path, w)) return false;
-    if (faulted(sysop::open)) return failed();
     // Shared for deleting too, so that a file being read can still be
     // removed, as elsewhere.
     HANDLE h =
@@ -329,7 +303,6 @@ bool sysopen(const char *path, bool regularonly, sysfile &f, int64_t &size) {
 bool syscreate(const char *path, bool replace, sysfile &f) {
     std::wstring w;
     if (!towide(path, w)) return false;
-    if (faulted(sysop::open)) return failed();
     HANDLE h =
         CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                     nullptr, replace ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -342,11 +315,6 @@ bool sysclose(sysfile &f) {
     if (!f.isopen()) return noteerr(ERROR_INVALID_HANDLE), false;
     HANDLE h = handleof(f);
     f = sysfile{};
-    if (faulted(sysop::close)) {
-        const DWORD e = GetLastError();
-        CloseHandle(h);
-        return noteerr(e), false;
-    }
     return CloseHandle(h) ? true : failed();
 }
 
@@ -360,7 +328,6 @@ OVERLAPPED at(uint64_t offset) {
 
 int64_t readsome(HANDLE h, void *buf, size_t n, OVERLAPPED *ov) {
     if (n > maxio) n = maxio;
-    if (faulted(sysop::read, &n)) return failed(), -1;
     DWORD got = 0;
     if (!ReadFile(h, buf, static_cast<DWORD>(n), &got, ov)) {
         const DWORD e = GetLastError();
@@ -373,7 +340,6 @@ int64_t readsome(HANDLE h, void *buf, size_t n, OVERLAPPED *ov) {
 
 int64_t writesome(HANDLE h, const void *buf, size_t n, OVERLAPPED *ov) {
     if (n > maxio) n = maxio;
-    if (faulted(sysop::write, &n)) return failed(), -1;
     DWORD put = 0;
     if (!WriteFile(h, buf, static_cast<DWORD>(n), &put, ov)) return failed(), -1;
     return put;
@@ -409,7 +375,6 @@ bool syslock(const char *path, sysfile &f) {
     // open for a moment (access denied while it is being deleted): then
     // again.
     for (int tries = 0; tries < 100; tries++) {
-        if (faulted(sysop::open) || faulted(sysop::lock)) return failed();
         HANDLE h = CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                                nullptr, OPEN_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -453,7 +418,6 @@ syskind kindofattr(DWORD a) {
 syskind syskindof(const char *path) {
     std::wstring w;
     if (!towide(path, w)) return syskind::none;
-    if (faulted(sysop::stat)) return failed(), syskind::none;
     const DWORD a = attributes(w);
     if (a == INVALID_FILE_ATTRIBUTES) return failed(), syskind::none;
     return a & FILE_ATTRIBUTE_REPARSE_POINT ? kindofhandle(w) : kindofattr(a);
@@ -462,7 +426,6 @@ syskind syskindof(const char *path) {
 syskind sysnamekind(const char *path) {
     std::wstring w;
     if (!towide(path, w)) return syskind::none;
-    if (faulted(sysop::stat)) return failed(), syskind::none;
     const DWORD a = attributes(w);
     if (a == INVALID_FILE_ATTRIBUTES) return failed(), syskind::none;
     return a & FILE_ATTRIBUTE_REPARSE_POINT ? syskind::other : kindofattr(a);
@@ -472,15 +435,13 @@ int64_t syssizeof(const char *path) {
     std::wstring w;
     if (!towide(path, w)) return -1;
     WIN32_FILE_ATTRIBUTE_DATA d{};
-    if (faulted(sysop::stat) || !GetFileAttributesExW(w.c_str(), GetFileExInfoStandard, &d))
-        return failed(), -1;
+    if (!GetFileAttributesExW(w.c_str(), GetFileExInfoStandard, &d)) return failed(), -1;
     return int64_t(uint64_t(d.nFileSizeHigh) << 32 | d.nFileSizeLow);
 }
 
 bool sysrename(const char *from, const char *to) {
     std::wstring wf, wt;
     if (!towide(from, wf) || !towide(to, wt)) return false;
-    if (faulted(sysop::rename)) return failed();
     // A file replaces a file in one step; a directory cannot replace one,
     // so the empty directory that holds the name goes first (and comes back
     // should the move fail).
@@ -497,21 +458,21 @@ bool sysrename(const char *from, const char *to) {
 bool sysremove(const char *path) {
     std::wstring w;
     if (!towide(path, w)) return false;
-    if (faulted(sysop::remove) || !DeleteFileW(w.c_str())) return failed();
+    if (!DeleteFileW(w.c_str())) return failed();
     return true;
 }
 
 bool sysmkdir(const char *path) {
     std::wstring w;
     if (!towide(path, w)) return false;
-    if (faulted(sysop::mkdir) || !CreateDirectoryW(w.c_str(), nullptr)) return failed();
+    if (!CreateDirectoryW(w.c_str(), nullptr)) return failed();
     return true;
 }
 
 bool sysrmdir(const char *path) {
     std::wstring w;
     if (!towide(path, w)) return false;
-    if (faulted(sysop::remove) || !RemoveDirectoryW(w.c_str())) return failed();
+    if (!RemoveDirectoryW(w.c_str())) return failed();
     return true;
 }
 
@@ -519,7 +480,6 @@ bool syslistdir(const char *path, std::vector<std::string> &names) {
     names.clear();
     std::wstring w;
     if (!towide(path, w)) return false;
-    if (faulted(sysop::list)) return failed();
     if (!w.empty() && w.back() != L'\\' && w.back() != L'/' && w.back() != L':') w += L'\\';
     w += L'*';
     WIN32_FIND_DATAW d;
@@ -539,7 +499,6 @@ bool syslistdir(const char *path, std::vector<std::string> &names) {
 
 bool systempdir(const std::string &prefix, std::string &made) {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    if (faulted(sysop::mkdir)) return failed();
     for (int tries = 0; tries < 100; tries++) {
         uint64_t x = sysuniqueseed() ^ uint64_t(tries) * 0x9E3779B97F4A7C15u;
         x = (x ^ x >> 30) * 0xBF58476D1CE4E5B9u;
@@ -562,7 +521,6 @@ bool systempdir(const std::string &prefix, std::string &made) {
 std::string sysrealpath(const char *path) {
     std::wstring w;
     if (!towide(path, w)) return {};
-    if (faulted(sysop::stat)) return failed(), std::string();
     HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return failed(), std::string();
@@ -679,7 +637,6 @@ void sysargs(int &argc, char **&argv) {
     for (std::string &a : ns.args)
         ns.argv.push_back(a.data());
     ns.argv.push_back(nullptr);
-    ns.argsread = true;
     argc = n;
     argv = ns.argv.data();
 }
