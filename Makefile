@@ -1,13 +1,14 @@
 # Front door: `make` builds build/kotomaru, `make test` runs every test under
 # the sanitizers, `make demo` searches the bundled sample dictionary, `make
-# install` and `make package` install it or make a Debian package of it.
+# web` serves it as a web page, `make install` and `make package` install it
+# or make a Debian package of it.
 # CI (.ci/run) runs `make test`, `make fuzz-smoke`, `make test-bigendian` and
 # `make test-windows`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN ?= $(BUILD)/asan
 
-.PHONY: all test demo deps clean bench install package
+.PHONY: all test demo web deps clean bench install package
 
 all: deps
 	cmake -S . -B $(BUILD) -DKOTOMARU_TESTS=OFF >/dev/null
@@ -26,6 +27,13 @@ test: deps
 
 demo: all
 	@sh tools/demo.sh $(BUILD)
+
+# The web page on the bundled sample dictionary, at http://127.0.0.1:$(PORT)/
+# until interrupted (PORT=0: any free port, printed).
+PORT ?= 8930
+web: all
+	@$(BUILD)/kotomaru-mkdict -q --force --suffix -o $(BUILD)/sample-dict sample/kotomaru.txt
+	$(BUILD)/kotomaru-web -d $(BUILD)/sample-dict --port $(PORT)
 
 # Both programs, their manual pages, the bash completion and the documents,
 # under $(DESTDIR)$(PREFIX).

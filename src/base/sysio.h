@@ -100,6 +100,9 @@ bool systempdir(const std::string &prefix, std::string &made);
 // The file path names as an absolute path, links resolved; empty when it
 // cannot be had.
 std::string sysrealpath(const char *path);
+// Nanoseconds of a monotonic clock from a fixed point of the system's; never
+// goes back (for measuring how long something takes).
+uint64_t sysclockns();
 // A number that differs between processes and between calls, the seed of
 // names that must be new.
 uint64_t sysuniqueseed();
@@ -173,6 +176,9 @@ enum class syssig : uint8_t {
 // being ignored when the process was started so (nohup, a background job).
 // A system without the signal takes no action.
 void syscatch(syssig s, void (*fn)(int), bool unlessignored);
+// The signal is ignored from now on (a server that goes on when a client's
+// connection breaks).
+void sysignore(syssig s);
 // A write beyond the file-size limit fails (nospace) instead of the signal
 // ending the process.
 void sysnofsizesignal();

@@ -329,6 +329,12 @@ std::string sysrealpath(const char *path) {
     return out;
 }
 
+uint64_t sysclockns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
 uint64_t sysuniqueseed() {
     struct timespec ts {};
     ::clock_gettime(CLOCK_REALTIME, &ts);
@@ -425,11 +431,17 @@ bool sysabspath(const std::string &path) {
 
 // ---------------------------------------------------------------- signals
 
+namespace {
+int signumber(syssig s) {
+    return s == syssig::interrupt   ? SIGINT
+           : s == syssig::terminate ? SIGTERM
+           : s == syssig::hangup    ? SIGHUP
+                                    : SIGPIPE;
+}
+} // namespace
+
 void syscatch(syssig s, void (*fn)(int), bool unlessignored) {
-    const int sig = s == syssig::interrupt   ? SIGINT
-                    : s == syssig::terminate ? SIGTERM
-                    : s == syssig::hangup    ? SIGHUP
-                                             : SIGPIPE;
+    const int sig = signumber(s);
     struct sigaction sa {};
     if (unlessignored && sigaction(sig, nullptr, &sa) == 0 && sa.sa_handler == SIG_IGN) return;
     sa = {};
@@ -437,6 +449,13 @@ void syscatch(syssig s, void (*fn)(int), bool unlessignored) {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(sig, &sa, nullptr);
+}
+
+void sysignore(syssig s) {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    sigaction(signumber(s), &sa, nullptr);
 }
 
 void sysnofsizesignal() {

@@ -541,6 +541,19 @@ std::string sysrealpath(const char *path) {
     return narrow(v.data(), v.size());
 }
 
+uint64_t sysclockns() {
+    static const uint64_t hz = [] {
+        LARGE_INTEGER f{};
+        QueryPerformanceFrequency(&f);
+        return uint64_t(f.QuadPart);
+    }();
+    LARGE_INTEGER t{};
+    QueryPerformanceCounter(&t);
+    const uint64_t ticks = uint64_t(t.QuadPart);
+    // In two parts, so that the product does not overflow.
+    return ticks / hz * 1000000000u + ticks % hz * 1000000000u / hz;
+}
+
 uint64_t sysuniqueseed() {
     LARGE_INTEGER t{};
     QueryPerformanceCounter(&t);
@@ -701,6 +714,13 @@ void syscatch(syssig s, void (*fn)(int), bool unlessignored) {
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &ss.mainthread, 0,
                     FALSE, DUPLICATE_SAME_ACCESS);
     SetConsoleCtrlHandler(onctrl, TRUE);
+}
+
+void sysignore(syssig s) {
+    // Of these only the console's events reach a process on Windows: a
+    // broken pipe is a failed write there anyway.
+    ss.fn[static_cast<int>(s)] = nullptr;
+    if (s == syssig::interrupt) SetConsoleCtrlHandler(nullptr, TRUE);
 }
 
 void sysnofsizesignal() {

@@ -472,6 +472,10 @@ int display(const hitset &r, const hitset &t, const hitset &b, resultwriter &out
             } else if (&primary == &t) {
                 if (!b.empty() && !haspage(b, p)) continue;
             }
+            if (out.enough()) {
+                shown++;
+                continue;
+            }
             // The kanji page is the entry's page as it stands, -1 included.
             const auto page = static_cast<uint32_t>(p);
             if (dattext(page, 0, entrybuf) != 0) {

@@ -83,6 +83,10 @@ class resultwriter {
     virtual void radicalline(std::string_view label, long number) = 0;
     // The kanji search: the stage whose lines follow.
     virtual void kanjiset(resultset s) { (void)s; }
+    // Whether the writer takes no more entries or headwords (a page shows
+    // the first ones): a search then goes on counting what it finds without
+    // reading it. The printed form takes everything.
+    virtual bool enough() const { return false; }
     // The end of a list or search: an empty line when blank, then (with -v)
     // the count of what was shown.
     virtual void closing(uint64_t count, bool blank) = 0;

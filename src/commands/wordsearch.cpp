@@ -95,6 +95,7 @@ int wordsearch(const char *term, resultwriter &out) {
             } else {
                 // An unreadable record ends this list: the rest of it is skipped.
                 for (uint32_t n : list) {
+                    if (out.enough()) break;
                     if (!showone(n, out)) {
                         lstmissing(key, out);
                         break;
@@ -112,7 +113,7 @@ int wordsearch(const char *term, resultwriter &out) {
                 continue;
             }
             for (uint32_t n : list)
-                if (!showone(n, out)) lstmissing(key, out);
+                if (!out.enough() && !showone(n, out)) lstmissing(key, out);
             total += static_cast<uint32_t>(list.size());
         }
     }

@@ -31,6 +31,14 @@ void intrinstall() {
     sysnofsizesignal();
 }
 
+void intrinstallserver() {
+    syscatch(syssig::interrupt, onintr, true);
+    syscatch(syssig::terminate, onintr, true);
+    syscatch(syssig::hangup, onintr, true);
+    sysignore(syssig::brokenpipe);
+    sysnofsizesignal();
+}
+
 void setcleanup(void (*fn)()) {
     st.cleanup = fn;
 }

@@ -20,6 +20,9 @@ extern "C" void onintr(int sig);
 // quietly after the same cleanup. SIGXFSZ is ignored: a write past the
 // file-size limit then fails, and its ordinary error path runs.
 void intrinstall();
+// The same for a server, but for SIGPIPE, which is ignored: a client that
+// goes away fails the write to it and ends nothing else.
+void intrinstallserver();
 // The cleanup a signal runs before the program ends; none: nothing.
 void setcleanup(void (*fn)());
 // At a safe point: if a signal is pending, run the cleanup, flush standard

@@ -1,8 +1,9 @@
 #!/bin/sh
 # make install's rules: into a scratch DESTDIR under the prefix /usr, the
-# two programs, their manual pages, the bash completion and the
-# documentation; the installed compiler builds the sample dictionary and
-# the installed program searches it.
+# programs (kotomaru-web where the build has it: not in a cross build),
+# their manual pages, the bash completion and the documentation; the
+# installed compiler builds the sample dictionary and the installed program
+# searches it.
 # Usage: sh tests/checks/install.sh BUILD-DIR [SOURCE-DIR]
 build=$1
 top=${2:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -15,10 +16,13 @@ fail() {
 
 DESTDIR=$dest cmake --install "$build" --prefix /usr >"$dest/log" 2>&1 ||
     fail "cmake --install failed: $(cat "$dest/log")"
+web=""
+[ -e "$build/kotomaru-web" ] &&
+    web="bin/kotomaru-web share/man/man1/kotomaru-web.1 share/doc/kotomaru/web.md"
 for f in bin/kotomaru bin/kotomaru-mkdict share/man/man1/kotomaru.1 \
     share/man/man1/kotomaru-mkdict.1 share/bash-completion/completions/kotomaru \
     share/bash-completion/completions/kotomaru-mkdict share/doc/kotomaru/README.md \
-    share/doc/kotomaru/source-format.md; do
+    share/doc/kotomaru/source-format.md $web; do
     [ -f "$dest/usr/$f" ] || fail "no /usr/$f"
 done
 [ -x "$dest/usr/bin/kotomaru" ] && [ -x "$dest/usr/bin/kotomaru-mkdict" ] ||
@@ -28,6 +32,11 @@ extra=$(cd "$dest" && find . -mindepth 1 -maxdepth 1 ! -name usr ! -name log)
 [ -z "$extra" ] || fail "installed outside /usr: $extra"
 
 "$dest/usr/bin/kotomaru" --version | grep -q '^kotomaru 1\.0 ' || fail "kotomaru --version"
+# The page is inside the server: the installed program is all there is to it.
+if [ -n "$web" ]; then
+    "$dest/usr/bin/kotomaru-web" --version | grep -q '^kotomaru-web 1\.0 ' ||
+        fail "kotomaru-web --version"
+fi
 "$dest/usr/bin/kotomaru-mkdict" -q -o "$dest/dict" "$top/sample/kotomaru.txt" ||
     fail "the installed compiler did not build the sample"
 out=$(LC_ALL=C.UTF-8 "$dest/usr/bin/kotomaru" -d "$dest/dict" kotomaru)

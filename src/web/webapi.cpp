@@ -1,0 +1,577 @@
+// The answers of the web page's server. Every search is the command line's:
+// the term goes through searchterm with a JSON writer, so the page finds
+// what the program finds (exact, prefix and suffix matches, positions, the
+// kanji search, whatever indexes the word search uses) and says what it
+// says. A writer in front of the JSON writer holds a search to its limit and
+// notes the multimedia files of the entries, whose facts go with the answer.
+//
+// Concurrency: the core's state is one per process, so requests take turns
+// behind one lock, which covers the search and the JSON it makes; parsing
+// the request and sending the answer happen outside it, in parallel.
+#include "web/webapi.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/catalogue.h"
+#include "base/settings.h"
+#include "base/sysio.h"
+#include "commands/bushulist.h"
+#include "commands/kanjisearch.h"
+#include "commands/showpos.h"
+#include "commands/termfiles.h"
+#include "commands/terms.h"
+#include "files/dn.h"
+#include "files/dnformat.h"
+#include "files/slsformat.h"
+#include "web/webmedia.h"
+#include "json/json.h"
+#include "json/jsonwriter.h"
+
+namespace {
+
+struct webstate {
+    std::mutex core;
+    bool open = false;
+    std::string info;                    // the answer to /api/info
+    std::optional<std::string> radicals; // the answer to /api/radicals, once made
+    bool menus[menucount] = {};          // the texts the dictionary has
+    bool indexes[idxcount] = {};         // the main text's indexes it has
+    // The menu and index row whose files are located (-1: none).
+    int selmenu = -1, selidx = -1;
+    int defidx = 0; // the index row a search names none
+    std::atomic<uint64_t> requests{0}, waitns{0}, heldns{0};
+};
+webstate ws;
+
+// The core's lock, with the time spent waiting for it and holding it.
+class corelock {
+  public:
+    corelock() {
+        const uint64_t asked = sysclockns();
+        lock_ = std::unique_lock<std::mutex>(ws.core);
+        got_ = sysclockns();
+        ws.waitns += got_ - asked;
+        ws.requests++;
+    }
+    ~corelock() { ws.heldns += sysclockns() - got_; }
+    corelock(const corelock &) = delete;
+    corelock &operator=(const corelock &) = delete;
+
+  private:
+    std::unique_lock<std::mutex> lock_;
+    uint64_t got_ = 0;
+};
+
+// What the JSON writer hands on: one object (a term), or the objects of a
+// run without terms as the elements of an array.
+struct jsonbuf {
+    std::string out;
+    bool lines = false;
+    bool atline = true, first = true;
+};
+
+void collect(std::string_view text, bool lineend, void *ctx) {
+    jsonbuf &b = *static_cast<jsonbuf *>(ctx);
+    if (b.lines && b.atline) {
+        if (!b.first) b.out += ',';
+        b.first = false;
+    }
+    b.atline = lineend;
+    b.out += text;
+}
+
+// In front of the JSON writer: at most limit entries, keys or headwords
+// go on (the searches stop reading them there, and the count still says
+// how many there were), the links of the entries that went on are noted,
+// and the radical list is kept apart.
+class pagewriter final : public resultwriter {
+  public:
+    pagewriter(jsonwriter &jw, size_t limit) : jw_(jw), limit_(limit) {}
+
+    struct radical {
+        std::string label; // internal text
+        long number;
+    };
+    size_t shown = 0;
+    uint64_t counted = 0; // what the search counted: more than shown when it held back
+    bool more = false, refusedterm = false;
+    std::vector<std::string> links; // located paths, in order, once each
+    std::vector<radical> radicals;
+
+    void termbegin(const char *term, resultterm kind) override { jw_.termbegin(term, kind); }
+    void termend() override { jw_.termend(); }
+    void refused() override {
+        refusedterm = true;
+        jw_.refused();
+    }
+    void heading(const resultheading &h) override { jw_.heading(h); }
+    void columns(resultcols c, int width) override { jw_.columns(c, width); }
+    void entry(const resultentry &e) override {
+        if (!room()) return;
+        jw_.entry(e);
+    }
+    void link(int mark, const std::string &path) override {
+        if (skipping_) return;
+        if (std::find(links.begin(), links.end(), path) == links.end()) links.push_back(path);
+        jw_.link(mark, path);
+    }
+    void linksdone(int count) override {
+        if (!skipping_) jw_.linksdone(count);
+    }
+    void keyline(const char *key, long count) override {
+        if (room()) jw_.keyline(key, count);
+    }
+    void headline(std::string_view head, long page, long offset, bool kanjiform) override {
+        if (room()) jw_.headline(head, page, offset, kanjiform);
+    }
+    void radicalline(std::string_view label, long number) override {
+        radicals.push_back({std::string(label), number});
+    }
+    void kanjiset(resultset s) override { jw_.kanjiset(s); }
+    bool enough() const override { return shown >= limit_; }
+    void closing(uint64_t count, bool blank) override {
+        counted += count;
+        jw_.closing(count, blank);
+    }
+    void failure(const char *msg) override { jw_.failure(msg); }
+
+  private:
+    // Whether the next result goes on; the links of one that does not are
+    // passed over with it.
+    bool room() {
+        skipping_ = shown >= limit_;
+        if (skipping_)
+            more = true;
+        else
+            shown++;
+        return !skipping_;
+    }
+    jsonwriter &jw_;
+    size_t limit_;
+    bool skipping_ = false;
+};
+
+// The facts of the multimedia files the links named: "files": {path: {...} or null}.
+void addfiles(std::string &o, const std::vector<std::string> &links) {
+    jsonkey(o, "files");
+    o += '{';
+    bool first = true;
+    for (const std::string &path : links) {
+        if (!first) o += ',';
+        first = false;
+        jsonstr(o, path);
+        o += ':';
+        const mediainfo *m = mediaforpath(path);
+        if (!m) {
+            o += "null";
+            continue;
+        }
+        o += '{';
+        jsonkey(o, "url", true);
+        jsonstr(o, m->url);
+        jsonkey(o, "name");
+        jsonstr(o, m->name);
+        jsonkey(o, "type");
+        jsonstr(o, m->type);
+        jsonkey(o, "inpage");
+        o += m->inpage ? "true" : "false";
+        jsonkey(o, "size");
+        jsonnum(o, static_cast<int64_t>(m->size));
+        o += '}';
+    }
+    o += '}';
+}
+
+webreply jsonerror(int status, std::string_view msg) {
+    webreply r;
+    r.status = status;
+    r.body += '{';
+    jsonkey(r.body, "error", true);
+    jsonstr(r.body, msg);
+    r.body += '}';
+    return r;
+}
+
+const std::string *param(const webparams &p, const char *name) {
+    auto it = p.find(name);
+    return it == p.end() ? nullptr : &it->second;
+}
+
+// The files of menu row m with index row i located for the search.
+void selectfiles(int m, int i) {
+    if (ws.selmenu == m && ws.selidx == i) return;
+    settings.datno = static_cast<int16_t>(m);
+    settings.idxno = static_cast<int16_t>(i);
+    termsetup();
+    ws.selmenu = m;
+    ws.selidx = i;
+}
+
+int menuof(const std::string *id, int fallback) {
+    if (!id) return fallback;
+    for (int m = 0; m < menucount; m++)
+        if (*id == menutab[m].id) return ws.menus[m] ? m : -1;
+    return -1;
+}
+
+int indexof(const std::string *id) {
+    if (!id) return ws.defidx;
+    for (int i = 0; i < idxcount; i++)
+        if (*id == idxtab[i].id) return ws.indexes[i] ? i : -1;
+    return -1;
+}
+
+// A count of 1 to max written in decimal; -1 otherwise.
+long readcount(const std::string &s, long max) {
+    if (s.empty() || s.size() > 9) return -1;
+    long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v >= 1 && v <= max ? v : -1;
+}
+
+webreply search(const webparams &p) {
+    const std::string *term = param(p, "q");
+    if (!term || term->empty()) return jsonerror(400, "no term (q)");
+    if (term->size() > webtermmax) return jsonerror(414, "term too long");
+    if (term->find('\0') != std::string::npos) return jsonerror(400, "NUL in the term");
+    const int menu = menuof(param(p, "m"), menumain);
+    if (menu != menumain && menu != menukanji) return jsonerror(404, "no such text to search (m)");
+    const int idx = menu == menumain ? indexof(param(p, "i")) : ws.defidx;
+    if (idx < 0) return jsonerror(404, "no such index (i)");
+    const std::string *mode = param(p, "mode");
+    const bool keys = mode && *mode == "keys", heads = mode && *mode == "headwords";
+    if (mode && !keys && !heads && *mode != "entries") return jsonerror(400, "unknown mode");
+    long limit = 100;
+    if (const std::string *l = param(p, "limit"))
+        if ((limit = readcount(*l, weblimitmax)) < 0) return jsonerror(400, "bad limit");
+    // A position shows its entry whatever the mode.
+    const bool position = (*term)[0] >= '0' && (*term)[0] <= '9';
+
+    webreply r;
+    std::string &o = r.body;
+    corelock lock;
+    selectfiles(menu, idx);
+    settings.idxonly = keys && !position;
+    settings.listonly = heads && !position;
+    settings.revidx = false;
+    jsonbuf buf;
+    jsonwriter jw(collect, &buf);
+    pagewriter pw(jw, static_cast<size_t>(limit));
+    jw.attach();
+    searchterm(term->c_str(), pw);
+    jw.detach();
+    o.reserve(buf.out.size() + 256);
+    o += '{';
+    jsonkey(o, "result", true);
+    o += buf.out;
+    jsonkey(o, "shown");
+    jsonnum(o, static_cast<int64_t>(pw.shown));
+    jsonkey(o, "more");
+    o += pw.more || pw.counted > pw.shown ? "true" : "false";
+    jsonkey(o, "refused");
+    o += pw.refusedterm ? "true" : "false";
+    addfiles(o, pw.links);
+    o += '}';
+    return r;
+}
+
+// A front-matter text: its pages as the full print gives them.
+webreply text(const webparams &p) {
+    const int menu = menuof(param(p, "m"), -1);
+    if (menu < 0 || menu == menumain || menu == menukanji)
+        return jsonerror(404, "no such front-matter text (m)");
+    webreply r;
+    std::string &o = r.body;
+    corelock lock;
+    settings.datno = static_cast<int16_t>(menu);
+    settings.idxonly = settings.listonly = false;
+    ws.selmenu = -1; // the full print locates its own files
+    jsonbuf buf;
+    buf.lines = true;
+    jsonwriter jw(collect, &buf);
+    pagewriter pw(jw, static_cast<size_t>(-1));
+    jw.attach();
+    showall(pw);
+    jw.finish();
+    jw.detach();
+    o += '{';
+    jsonkey(o, "menu", true);
+    jsonstr(o, menutab[menu].id);
+    jsonkey(o, "title");
+    jsonsjis(o, menutab[menu].title);
+    jsonkey(o, "pages");
+    o += '[';
+    o += buf.out;
+    o += ']';
+    addfiles(o, pw.links);
+    o += '}';
+    return r;
+}
+
+// The radical's character: its label up to the blank before its name
+// (an ideographic space, internal text).
+std::string_view glyphof(std::string_view label) {
+    for (size_t i = 0; i < label.size(); i++) {
+        const auto c = static_cast<unsigned char>(label[i]);
+        if (c == ' ' || c == 0) return label.substr(0, i);
+        if (c >= 0x81 && i + 1 < label.size()) {
+            if (c == 0x81 && static_cast<unsigned char>(label[i + 1]) == 0x40)
+                return label.substr(0, i);
+            i++;
+        }
+    }
+    return label;
+}
+
+// The radical stroke index names the radicals themselves; a form of one
+// (さんずい beside 水) is listed under the radical's character, and goes
+// with its strokes.
+void formstrokes(const std::vector<pagewriter::radical> &list, std::vector<int> &strokes) {
+    for (const pagewriter::radical &r : list) {
+        if (r.number < 0 || r.number > slsmaxradical || strokes[static_cast<size_t>(r.number)])
+            continue;
+        const std::string_view g = glyphof(r.label);
+        if (g.empty()) continue;
+        for (const pagewriter::radical &o : list)
+            if (o.number >= 0 && o.number <= slsmaxradical && glyphof(o.label) == g &&
+                strokes[static_cast<size_t>(o.number)]) {
+                strokes[static_cast<size_t>(r.number)] = strokes[static_cast<size_t>(o.number)];
+                break;
+            }
+    }
+}
+
+bool searchable(long number) {
+    return std::any_of(std::begin(bushutab), std::end(bushutab),
+                       [&](const bushurow &b) { return b.number == number; });
+}
+
+// The radical list, each radical with the strokes of the radical
+// (from the radical stroke index), for the page's picker; made once.
+webreply radicals() {
+    if (!ws.menus[menukanji]) return jsonerror(404, "no kanji dictionary");
+    webreply r;
+    corelock lock;
+    if (!ws.radicals) {
+        selectfiles(menukanji, ws.defidx);
+        jsonbuf buf;
+        buf.lines = true;
+        jsonwriter jw(collect, &buf);
+        pagewriter pw(jw, 0);
+        jw.attach();
+        bushulist(pw);
+        std::vector<int> strokes(slsmaxradical + 1, 0);
+        if (dnopen(pathptr(bushuidxpath)) == 0) {
+            for (int s = 1; s <= dnmaxradicalstrokes; s++) {
+                numlist list;
+                if (dnitem(static_cast<uint32_t>(s), list) != 0) continue;
+                for (uint32_t n : list)
+                    if (n <= static_cast<uint32_t>(slsmaxradical)) strokes[n] = s;
+            }
+            dnclose();
+        }
+        formstrokes(pw.radicals, strokes);
+        jw.finish();
+        jw.detach();
+        std::string o(1, '{');
+        jsonkey(o, "radicals", true);
+        o += '[';
+        bool first = true;
+        for (const pagewriter::radical &rad : pw.radicals) {
+            if (!first) o += ',';
+            first = false;
+            o += '{';
+            jsonkey(o, "label", true);
+            jsonsjis(o, rad.label);
+            jsonkey(o, "number");
+            jsonnum(o, rad.number);
+            jsonkey(o, "strokes");
+            const bool known = rad.number >= 0 && rad.number <= slsmaxradical;
+            jsonnum(o, known ? strokes[static_cast<size_t>(rad.number)] : 0);
+            jsonkey(o, "searchable");
+            o += searchable(rad.number) ? "true" : "false";
+            o += '}';
+        }
+        o += ']';
+        // Messages of the readers (a file that is missing), as the lines
+        // of a run without terms give them.
+        jsonkey(o, "messages");
+        o += '[';
+        o += buf.out;
+        o += "]}";
+        ws.radicals = std::move(o);
+    }
+    r.body = *ws.radicals;
+    return r;
+}
+
+webreply media(std::string_view table, std::string_view file) {
+    mediafile m;
+    {
+        corelock lock;
+        m = mediaget(table, file);
+    }
+    if (m.status != 200)
+        return jsonerror(m.status, m.status == 403 ? "not served" : "no such file");
+    webreply r;
+    r.type = m.info.type;
+    r.file = std::move(m.file);
+    r.size = m.info.size;
+    r.filename = m.info.name;
+    r.download = !m.info.inpage;
+    return r;
+}
+
+webreply lockreply() {
+    const weblockstats u = weblockstatsnow();
+    webreply r;
+    r.body += '{';
+    jsonkey(r.body, "requests", true);
+    jsonnum(r.body, static_cast<int64_t>(u.requests));
+    jsonkey(r.body, "waitns");
+    jsonnum(r.body, static_cast<int64_t>(u.waitns));
+    jsonkey(r.body, "heldns");
+    jsonnum(r.body, static_cast<int64_t>(u.heldns));
+    r.body += '}';
+    return r;
+}
+
+// What the dictionary holds, for the page to offer no more than that.
+std::string makeinfo() {
+    std::string o(1, '{');
+    jsonkey(o, "version", true);
+    jsonstr(o, progversion);
+    jsonkey(o, "menus");
+    o += '[';
+    bool first = true;
+    for (int m = 0; m < menucount; m++) {
+        if (!ws.menus[m]) continue;
+        if (!first) o += ',';
+        first = false;
+        o += '{';
+        jsonkey(o, "id", true);
+        jsonstr(o, menutab[m].id);
+        jsonkey(o, "title");
+        jsonsjis(o, menutab[m].title);
+        o += '}';
+    }
+    o += ']';
+    jsonkey(o, "indexes");
+    o += '[';
+    first = true;
+    for (int i = 0; i < idxcount; i++) {
+        if (!ws.indexes[i]) continue;
+        const idxrow &row = idxtab[i];
+        if (!first) o += ',';
+        first = false;
+        o += '{';
+        jsonkey(o, "id", true);
+        jsonstr(o, row.id);
+        jsonkey(o, "title");
+        jsonsjis(o, row.title);
+        jsonkey(o, "suffix");
+        o += row.revidxname && findfile(indexdir, row.revidxname) &&
+                     findfile(listdir, row.revlstname)
+                 ? "true"
+                 : "false";
+        o += '}';
+    }
+    o += ']';
+    jsonkey(o, "index");
+    jsonstr(o, idxtab[ws.defidx].id);
+    jsonkey(o, "radicals");
+    o += ws.menus[menukanji] && findfile(listdir, kanjitab.bushusls2name) ? "true" : "false";
+    o += '}';
+    return o;
+}
+
+} // namespace
+
+int webopen() {
+    webclose();
+    std::lock_guard<std::mutex> lock(ws.core);
+    // Terms come as UTF-8, and the answers are UTF-8 whatever was chosen.
+    settings.kcode = kcodeutf8;
+    settings.verbose = false;
+    keepfiles(true);
+    mediaopen();
+    for (int m = 0; m < menucount; m++)
+        ws.menus[m] = findfile(datadir, menutab[m].datname).has_value();
+    if (!ws.menus[menumain] && !ws.menus[menukanji]) return -1;
+    bool any = false;
+    for (int i = 0; i < idxcount; i++) {
+        ws.indexes[i] = ws.menus[menumain] && findfile(indexdir, idxtab[i].idxname) &&
+                        findfile(listdir, idxtab[i].lstname);
+        any = any || ws.indexes[i];
+    }
+    // The page starts on the index chosen with -i (in KOTOMARU), or the
+    // first one there is.
+    ws.defidx = settings.idxno;
+    if (!ws.indexes[ws.defidx])
+        for (int i = 0; i < idxcount && any; i++)
+            if (ws.indexes[i]) {
+                ws.defidx = i;
+                break;
+            }
+    ws.info = makeinfo();
+    ws.open = true;
+    return 0;
+}
+
+void webclose() {
+    std::lock_guard<std::mutex> lock(ws.core);
+    if (ws.open) keepfiles(false);
+    mediaclose();
+    ws.open = false;
+    ws.info.clear();
+    ws.radicals.reset();
+    std::fill(std::begin(ws.menus), std::end(ws.menus), false);
+    std::fill(std::begin(ws.indexes), std::end(ws.indexes), false);
+    ws.selmenu = ws.selidx = -1;
+    ws.defidx = 0;
+    ws.requests = ws.waitns = ws.heldns = 0;
+}
+
+webreply webanswer(std::string_view path, const webparams &params) {
+    if (!ws.open) return jsonerror(503, "no dictionary");
+    if (path == "/api/search") return search(params);
+    if (path == "/api/info") {
+        webreply r;
+        r.body = ws.info;
+        return r;
+    }
+    if (path == "/api/text") return text(params);
+    if (path == "/api/radicals") return radicals();
+    if (path == "/api/lock") return lockreply();
+    constexpr std::string_view mediadir = "/media/";
+    if (path.starts_with(mediadir)) {
+        std::string_view rest = path.substr(mediadir.size());
+        const size_t slash = rest.find('/');
+        if (slash != std::string_view::npos)
+            return media(rest.substr(0, slash), rest.substr(slash + 1));
+    }
+    return jsonerror(404, "not found");
+}
+
+bool webhostok(std::string_view host, int port) {
+    std::string p(1, ':');
+    p += std::to_string(port);
+    if (!host.ends_with(p)) return port == 80 && webhostok(std::string(host) + ":80", 80);
+    host.remove_suffix(p.size());
+    std::string lower(host);
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower == "127.0.0.1" || lower == "localhost" || lower == "[::1]";
+}
+
+weblockstats weblockstatsnow() {
+    return {ws.requests.load(), ws.waitns.load(), ws.heldns.load()};
+}

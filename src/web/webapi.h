@@ -1,0 +1,65 @@
+// The web page's requests answered from the search core: what the
+// dictionary holds, searches of every kind (as the command line's terms),
+// the front-matter texts, the radical list and the multimedia files its link
+// tables name. The core's state belongs to the process (the readers with
+// their kept files, the settings, the message sink), so every answer that
+// uses it is made behind one lock, which is held for the search and the
+// making of its JSON only; the answer is a finished body that the server
+// sends after the lock is released.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/fileio.h"
+
+// What a request may ask for: a term is at most this many bytes (the key
+// it gives is 20 bytes at most; a kanji term has three short fields), and
+// a search shows at most this many results (the count says how many there
+// are).
+constexpr size_t webtermmax = 256;
+constexpr long weblimitmax = 1000;
+
+// A request's query parameters, decoded (as the HTTP library hands them over).
+using webparams = std::multimap<std::string, std::string>;
+
+struct webreply {
+    int status = 200;
+    std::string type = "application/json; charset=utf-8";
+    std::string body;
+    // A file to send in place of the body, open, with its size and the
+    // name it is offered under: shown in the page, or downloaded.
+    std::shared_ptr<rofile> file;
+    uint64_t size = 0;
+    std::string filename;
+    bool download = false;
+};
+
+// Readies the answers for the dictionary of settings (options and the
+// external-character table applied): terms taken as UTF-8, the files kept
+// open from one request to the next, what the dictionary holds found. -1
+// when its directories hold neither the main text nor the kanji dictionary.
+int webopen();
+// Closes what the answers kept open and forgets what webopen found.
+void webclose();
+
+// The answer to a GET of path (decoded) with its parameters; safe to call
+// from any number of threads at once.
+webreply webanswer(std::string_view path, const webparams &params);
+
+// Whether a request whose Host header is host may be answered by a server
+// on the loopback address at port: only names of the loopback itself, so
+// that a page of another site that has its name resolve to 127.0.0.1 is
+// not answered.
+bool webhostok(std::string_view host, int port);
+
+// How the lock was used since webopen: requests that took it, the time
+// they waited for it and the time they held it.
+// (/api/lock answers the same.)
+struct weblockstats {
+    uint64_t requests = 0, waitns = 0, heldns = 0;
+};
+weblockstats weblockstatsnow();
