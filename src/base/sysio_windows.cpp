@@ -199,6 +199,7 @@ bool isdirattr(DWORD a) {
 
 struct sigstate {
     void (*fn[4])(int) = {};
+    bool ignored[4] = {};
     bool installed = false;
     HANDLE mainthread = nullptr;
     volatile LONG pipegone = 0;
@@ -227,6 +228,7 @@ BOOL WINAPI onctrl(DWORD event) {
         return FALSE;
     }
     const int i = static_cast<int>(s);
+    if (ss.ignored[i]) return TRUE;
     if (!ss.fn[i]) return FALSE; // the system's own handling: the process ends
     ss.fn[i](signumber[i]);
     // The main thread may be waiting for standard input: that wait ends
@@ -704,23 +706,31 @@ bool sysabspath(const std::string &path) {
 
 // ---------------------------------------------------------------- signals
 
-void syscatch(syssig s, void (*fn)(int), bool unlessignored) {
-    // A console whose ^C the process was started to ignore never calls the
-    // handler for it: that is the start-up's ignoring, kept.
-    (void)unlessignored;
-    ss.fn[static_cast<int>(s)] = fn;
+namespace {
+void installhandler() {
     if (ss.installed) return;
     ss.installed = true;
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &ss.mainthread, 0,
                     FALSE, DUPLICATE_SAME_ACCESS);
     SetConsoleCtrlHandler(onctrl, TRUE);
 }
+} // namespace
+
+void syscatch(syssig s, void (*fn)(int), bool unlessignored) {
+    // A console whose ^C the process was started to ignore never calls the
+    // handler for it: that is the start-up's ignoring, kept.
+    (void)unlessignored;
+    ss.fn[static_cast<int>(s)] = fn;
+    ss.ignored[static_cast<int>(s)] = false;
+    installhandler();
+}
 
 void sysignore(syssig s) {
-    // Of these only the console's events reach a process on Windows: a
-    // broken pipe is a failed write there anyway.
+    // A broken pipe is then a failed write, as it is where the signal is
+    // ignored elsewhere.
     ss.fn[static_cast<int>(s)] = nullptr;
-    if (s == syssig::interrupt) SetConsoleCtrlHandler(nullptr, TRUE);
+    ss.ignored[static_cast<int>(s)] = true;
+    installhandler();
 }
 
 void sysnofsizesignal() {
