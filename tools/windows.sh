@@ -77,8 +77,9 @@ for prog in kotomaru kotomaru-mkdict; do
         "$build/$prog.exe" >"$build/run/$prog"
     chmod +x "$build/run/$prog"
 done
-# The checks of make install and of the completion, and the fault sweep,
-# run the host's own programs.
+# The checks of make install and of the completion, the fault sweep and
+# the web server's tests run the host's own programs.
 cd "$host"
 KOTOMARU_TESTBIN="$build/run/kotomaru" KOTOMARU_TESTWINDOWS=1 \
-    ctest -L end-to-end -E '^(completion|install|faultsweep\..*)$' --output-on-failure -j"$jobs" "$@"
+    ctest -L end-to-end -E '^(completion|install|faultsweep\..*|webserver\..*)$' \
+    --output-on-failure -j"$jobs" "$@"
