@@ -2,7 +2,8 @@
 # the sanitizers, `make demo` searches the bundled sample dictionary, `make
 # web` serves it as a web page, `make install` and `make package` install it
 # or make a Debian package of it.
-# CI (.ci/run) runs `make test`, `make fuzz-smoke` and `make test-bigendian`.
+# CI (.ci/run) runs `make test`, `make fuzz-smoke`, `make test-bigendian` and
+# `make test-windows`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN ?= $(BUILD)/asan
@@ -84,3 +85,15 @@ REALDICT4 ?= $(BUILD)/realdict4x
 .PHONY: realdict4x
 realdict4x: all
 	@sh tools/realdict.sh $(BUILD) $(REALDICT4) 4
+
+# The Windows programs $(WINDOWS)/kotomaru.exe and kotomaru-mkdict.exe,
+# cross-built with mingw-w64 (installed when missing); test-windows runs the
+# end-to-end tests of make test's build against them under wine64.
+WINDOWS ?= $(BUILD)/windows
+.PHONY: windows test-windows
+windows: deps
+	@sh tools/windows.sh $(WINDOWS)
+test-windows: deps
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKOTOMARU_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN) -j$(JOBS)
+	@sh tools/windows.sh $(WINDOWS) test $(ASAN)

@@ -234,9 +234,9 @@ void textfile::rewind() {
 }
 
 std::string dirof(const std::string &path) {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = syslastsep(path);
     if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == 0) return path.substr(0, 1); // the root
     return path.substr(0, slash);
 }
 

@@ -9,5 +9,5 @@
 extern std::string msgbuf;
 
 // Formats into msgbuf and returns it.
-const char *msgfmt(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+const char *msgfmt(const char *fmt, ...) __attribute__((format(KOTOMARU_PRINTF, 1, 2)));
 const char *vmsgfmt(const char *fmt, va_list ap);

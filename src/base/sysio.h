@@ -120,14 +120,48 @@ int64_t sysreadin(void *buf, size_t n);
 // dropped.
 void syswriteerr(const char *s, size_t n);
 // Hands n bytes to the C library's standard output stream, without the
-// stream's lock where the library has such a call (one thread writes).
+// stream's lock where the library has such a call (one thread writes). A
+// write that fails because the reader of standard output went away runs
+// the broken-pipe handler (syscatch) where the system sends no signal.
 void sysputout(const void *p, size_t n);
+// Flushes the C library's standard output stream: false when writing it
+// has failed, now or before (the handler as for sysputout).
+bool sysflushout();
 // Drops what the C library's standard output holds unwritten and sends
 // standard output to standard error from here on.
 bool sysouttoerr();
 // The character set the user works in, named as the system names it
-// ("UTF-8", "eucJP", "CP932"); empty when the user has chosen none.
+// ("UTF-8", "eucJP", "CP932"); empty when the user has chosen none. On
+// Windows that of the console, or with none the system's code page.
 std::string sysusercodeset();
+
+// ---------------------------------------------------------------- what the user types
+
+// The arguments, the environment and the names of files reach the program
+// as bytes in the code of the run (a kanji code of base/settings.h). POSIX
+// hands over the bytes as they were typed. Windows holds them in UTF-16,
+// converted here from and to the code page of that code: Shift-JIS (932,
+// also for JIS, whose names are ASCII), EUC-JP (20932) or UTF-8; the
+// console's until sysnamecode says otherwise.
+
+// argv in the code of the run (Windows: the command line read again).
+void sysargs(int &argc, char **&argv);
+// The value of an environment variable in the code of the run, or null;
+// valid until the next call for the same name.
+const char *sysgetenv(const char *name);
+// The code of the run from here on; true when the arguments and the
+// environment read so far were read in another, and must be read again.
+bool sysnamecode(int16_t kcode);
+// The run prints in kcode: a Windows console is switched to UTF-8 for the
+// run when that is UTF-8, and given back its code page when the run ends.
+void sysconsolecode(int16_t kcode);
+
+// The place of the last separator in path: '/', on Windows '\' too (but no
+// byte of a two-byte character); npos when there is none.
+size_t syslastsep(const std::string &path);
+// Whether path names its place without the current directory: it begins
+// with '/' (on Windows also with '\' or a drive letter and ':').
+bool sysabspath(const std::string &path);
 
 // ---------------------------------------------------------------- signals
 

@@ -376,6 +376,10 @@ void sysputout(const void *p, size_t n) {
     fwrite_unlocked(p, 1, n, stdout);
 }
 
+bool sysflushout() {
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
 bool sysouttoerr() {
     __fpurge(stdout);
     std::clearerr(stdout);
@@ -401,6 +405,28 @@ std::string sysusercodeset() {
         return codeset;
     }
     return std::string(namecodeset(name)); // not installed: as its name says
+}
+
+// ---------------------------------------------------------------- what the user types
+
+void sysargs(int &, char **&) {}
+
+const char *sysgetenv(const char *name) {
+    return std::getenv(name);
+}
+
+bool sysnamecode(int16_t) {
+    return false;
+}
+
+void sysconsolecode(int16_t) {}
+
+size_t syslastsep(const std::string &path) {
+    return path.find_last_of('/');
+}
+
+bool sysabspath(const std::string &path) {
+    return !path.empty() && path[0] == '/';
 }
 
 // ---------------------------------------------------------------- signals

@@ -79,7 +79,7 @@ void listpass(resultwriter &out, progressfn progress, uint64_t total, seenset &s
             seen.add(pos);
             show(out, lstheadword(rec), pos);
         }
-        if (got < recordblock || first > UINT32_MAX - recordblock) break;
+        if (got < long(recordblock) || first > UINT32_MAX - recordblock) break;
     }
     if (progress) progress("entries", n, total);
 }

@@ -96,8 +96,8 @@ class resultwriter {
     // the run's status; notef hands over a message that reports no failure
     // (nothing of that kind exists), shown the same way.
     virtual void failure(const char *msg) = 0;
-    void failf(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-    void notef(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+    void failf(const char *fmt, ...) __attribute__((format(KOTOMARU_PRINTF, 2, 3)));
+    void notef(const char *fmt, ...) __attribute__((format(KOTOMARU_PRINTF, 2, 3)));
 
   protected:
     ~resultwriter() = default;

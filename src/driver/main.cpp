@@ -14,6 +14,7 @@
 #include "base/locale.h"
 #include "base/settings.h"
 #include "base/status.h"
+#include "base/sysio.h"
 #include "commands/bushulist.h"
 #include "commands/debuginfo.h"
 #include "commands/export.h"
@@ -120,8 +121,14 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     setusage(printusage);
     setbuildversion(KOTOMARU_BUILDVERSION);
     testbyteorder();
-    // The output code that no -c chooses: the locale's.
+    // The output code that no -c chooses: the locale's. The arguments come
+    // in the code of the run, which the options choose (Windows reads them
+    // again in it, and shows it on the console).
     settings.kcode = localekcode();
+    sysargs(argc, argv);
+    const int16_t code = optcode(settings.kcode, argc, argv);
+    if (sysnamecode(code)) sysargs(argc, argv);
+    sysconsolecode(code);
     if (envopts() != 0) usage();
     if (argc < 2) usage();
     int i = 1;

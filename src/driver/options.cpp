@@ -13,6 +13,7 @@
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "base/status.h"
+#include "base/sysio.h"
 #include "text/output.h"
 #include "text/utf8.h"
 
@@ -69,8 +70,20 @@ void selectidx(std::string_view v) {
     idxlist(v);
 }
 
+// Whether s ends in the second byte of a two-byte Shift-JIS character: the
+// 0x5C of 表 or ソ is no '\'.
+bool endsinpair(std::string_view s) {
+    size_t i = 0, last = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        last = i;
+        i += (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+    }
+    return last + 2 == s.size() && i == s.size();
+}
+
 // -d: items separated by ';' or ',', empty ones skipped, one trailing '/'
-// or '\' taken off each.
+// or '\' taken off each (in Shift-JIS, not the end of a character).
 int setdicpath(const char *v) {
     if (!*v) return -1;
     std::vector<std::string> list;
@@ -80,7 +93,8 @@ int setdicpath(const char *v) {
         std::string_view item = rest.substr(0, n);
         rest = n == std::string_view::npos ? std::string_view() : rest.substr(n + 1);
         if (item.empty()) continue;
-        if (item.back() == '/' || item.back() == '\\') item.remove_suffix(1);
+        const bool pair = settings.kcode == kcodesjis && endsinpair(item);
+        if (item.back() == '/' || (item.back() == '\\' && !pair)) item.remove_suffix(1);
         list.emplace_back(item);
     }
     settings.dicpath = std::move(list);
@@ -107,6 +121,43 @@ int setdebug(const char *v) {
     }
     settings.debug = letter;
     return 0;
+}
+
+// The code a -c letter chooses, or -1 for none.
+int codeofletter(char c) {
+    switch (lower(c)) {
+    case 'e':
+        return kcodeeuc;
+    case 's':
+        return kcodesjis;
+    case 'u':
+        return kcodeutf8;
+    case 'j':
+        return kcodejis;
+    default:
+        return -1;
+    }
+}
+
+// Whether arg is a bare -d or -g, whose value is the next argument.
+bool valuenext(const char *arg) {
+    const char l = lower(arg[1]);
+    return (l == 'd' || l == 'g') && !arg[2];
+}
+
+// The words of KOTOMARU's value, split at blanks and tabs.
+std::vector<std::string> envwords(const char *env) {
+    std::vector<std::string> words;
+    std::string_view rest = env;
+    while (true) {
+        size_t b = rest.find_first_not_of(" \t");
+        if (b == std::string_view::npos) break;
+        rest.remove_prefix(b);
+        size_t e = rest.find_first_of(" \t");
+        words.emplace_back(rest.substr(0, e));
+        rest = e == std::string_view::npos ? std::string_view() : rest.substr(e);
+    }
+    return words;
 }
 
 // Where an argument comes from: some long options are actions of the
@@ -179,7 +230,7 @@ int applyopt(const char *arg, const char *next, int &used, argsource from) {
     // "-d DIR" and "-g FILE": with nothing behind the letter, the value is
     // the next argument, when there is one.
     auto valueornext = [&]() {
-        if (*v || !next) return v;
+        if (!valuenext(arg) || !next) return v;
         used = 2;
         return next;
     };
@@ -187,27 +238,16 @@ int applyopt(const char *arg, const char *next, int &used, argsource from) {
     case 'b':
         settings.bushuonly = true;
         return 0;
-    case 'c':
-        switch (lower(*v)) {
-        case 'e':
-            settings.kcode = kcodeeuc;
-            return 0;
-        case 's':
-            settings.kcode = kcodesjis;
-            return 0;
-        case 'u':
-            settings.kcode = kcodeutf8;
-            return 0;
-        case 'j':
-            settings.kcode = kcodejis;
-            if (v[1] && v[2]) {
-                settings.kanjiin = v[1];
-                settings.kanjiout = v[2];
-            }
-            return 0;
-        default:
-            return -1;
+    case 'c': {
+        const int code = codeofletter(*v);
+        if (code < 0) return -1;
+        settings.kcode = static_cast<int16_t>(code);
+        if (code == kcodejis && v[1] && v[2]) {
+            settings.kanjiin = v[1];
+            settings.kanjiout = v[2];
         }
+        return 0;
+    }
     case 'd':
         return setdicpath(valueornext());
     case 'f':
@@ -273,19 +313,10 @@ int parseoptnext(const char *arg, const char *next, int &used) {
 }
 
 int envopts() {
-    const char *env = std::getenv("KOTOMARU");
+    const char *env = sysgetenv("KOTOMARU");
     if (!env) return 0;
     try {
-        std::vector<std::string> words;
-        std::string_view rest = env;
-        while (true) {
-            size_t b = rest.find_first_not_of(" \t");
-            if (b == std::string_view::npos) break;
-            rest.remove_prefix(b);
-            size_t e = rest.find_first_of(" \t");
-            words.emplace_back(rest.substr(0, e));
-            rest = e == std::string_view::npos ? std::string_view() : rest.substr(e);
-        }
+        const std::vector<std::string> words = envwords(env);
         for (size_t i = 0; i < words.size(); i++) {
             const char *next = i + 1 < words.size() ? words[i + 1].c_str() : nullptr;
             int used = 1;
@@ -300,6 +331,32 @@ int envopts() {
         return -1;
     }
     return 0;
+}
+
+int16_t runcode(int16_t kcode, bool json, bool reportorbuild) {
+    return json && !reportorbuild ? int16_t(kcodeutf8) : kcode;
+}
+
+int16_t optcode(int16_t kcode, int argc, char **argv) {
+    std::vector<std::string> words;
+    try {
+        if (const char *env = sysgetenv("KOTOMARU")) words = envwords(env);
+        for (int i = 1; i < argc && argv[i][0] == '-' && argv[i][1]; i++) {
+            words.emplace_back(argv[i]);
+            if (valuenext(argv[i]) && i + 1 < argc) i++; // its value, whatever it is
+        }
+    } catch (const std::bad_alloc &) {
+        return kcode; // the options then fail as they are applied
+    }
+    bool json = false, reportorbuild = false;
+    for (const std::string &w : words) {
+        if (w == "--json" || w == "--export") json = true;
+        if (w.size() < 2 || w[0] != '-' || w[1] == '-') continue;
+        const char l = lower(w[1]);
+        if (l == 'c' && codeofletter(w[2]) >= 0) kcode = static_cast<int16_t>(codeofletter(w[2]));
+        if (l == 'z' || l == 'f') reportorbuild = true;
+    }
+    return runcode(kcode, json, reportorbuild);
 }
 
 void printmenulist() {

@@ -2,6 +2,7 @@
 // the version, and the -m / -i lists.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // Applies the words of KOTOMARU; -1 (message printed) at the first bad word.
@@ -14,6 +15,16 @@ int parseopt(const char *arg);
 // it is the last): a bare -d or -g, or a long option whose value is given
 // apart, takes next as its value. used is set to the arguments taken, 1 or 2.
 int parseoptnext(const char *arg, const char *next, int &used);
+
+// The code of the run: the output code kcode, but UTF-8 with JSON output,
+// which the debug reports and the suffix build (reportorbuild) do not use.
+int16_t runcode(int16_t kcode, bool json, bool reportorbuild);
+// The code of the run that KOTOMARU and the options of the command line
+// choose, read ahead of applying them (the letter of each -c, --json and
+// --export, -z and -f), from kcode, the code that no -c chooses: where the
+// system hands over the arguments in a form of its own, they come in that
+// code before they are applied.
+int16_t optcode(int16_t kcode, int argc, char **argv);
 
 // The usage text (with its debug lines when -v or -z was given); the driver
 // installs it as what usage() prints.

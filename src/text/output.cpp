@@ -423,7 +423,7 @@ int outfailed() {
 
 void progexit(int status) {
     kflush();
-    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const bool written = sysflushout();
     // A signal noted on the way (a reader that has gone away among them)
     // ends the run as it does at every other point.
     if (intrpending) intrcheck();

@@ -34,7 +34,7 @@ int putmsg(const char *s);
 // Text output with substitution and folding at settings.width; -1 for null.
 int puttext(const char *s);
 // Formats into msgbuf and writes it with putmsg; returns putmsg's result.
-int putmsgf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+int putmsgf(const char *fmt, ...) __attribute__((format(KOTOMARU_PRINTF, 1, 2)));
 // While set, putmsg hands every message (internal text) to fn instead of
 // writing it: a front end that reports messages in its own form (JSON)
 // collects them. Null: messages are written again.

@@ -55,19 +55,24 @@ size_t utf8next(const unsigned char *p, uint32_t &code) {
 }
 } // namespace
 
+long sjisof(uint32_t code) {
+    const unisjis *first = unisjistab, *last = unisjistab + unisjiscount;
+    const unisjis *e = std::lower_bound(first, last, code,
+                                        [](const unisjis &a, uint32_t c) { return a.code < c; });
+    return e == last || e->code != code ? -1 : long(e->sjis);
+}
+
 bool utf8tosjis(const char *s, std::string &out) {
     out.clear();
     const auto *p = reinterpret_cast<const unsigned char *>(s);
-    const unisjis *first = unisjistab, *last = unisjistab + unisjiscount;
     while (*p) {
         uint32_t code = 0;
         const size_t len = utf8next(p, code);
         if (len == 0) return false;
-        const unisjis *e = std::lower_bound(
-            first, last, code, [](const unisjis &a, uint32_t c) { return a.code < c; });
-        if (e == last || e->code != code) return false;
-        if (e->sjis > 0xFF) out.push_back(static_cast<char>(e->sjis >> 8));
-        if (e->sjis != 0) out.push_back(static_cast<char>(e->sjis & 0xFF));
+        const long sjis = sjisof(code);
+        if (sjis < 0) return false;
+        if (sjis > 0xFF) out.push_back(static_cast<char>(sjis >> 8));
+        if (sjis != 0) out.push_back(static_cast<char>(sjis & 0xFF));
         p += len;
     }
     return true;

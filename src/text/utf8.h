@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "text/cp932tab.h"
@@ -17,6 +18,10 @@ size_t codeform(int l, int t, char *out);
 size_t utf8pair(int l, int t, char *out);
 // The single byte 0x80 has no character in the code page either.
 constexpr char utf8byte80[] = "[80]";
+// The code page 932 form of a Unicode value: one byte (below 0x100), a
+// lead and a second byte (lead * 256 + second), 0 for a value the code page
+// drops, or -1 when it has none.
+long sjisof(uint32_t code);
 // A UTF-8 text in Shift-JIS; false when it is not UTF-8 or a character has
 // no Shift-JIS form (out then holds what converted before it).
 bool utf8tosjis(const char *s, std::string &out);

@@ -313,7 +313,7 @@ struct revdict {
         runresult r =
             runprogram("/bin/sh",
                        {"-c", "ulimit -f " + std::to_string(blocks) + "; exec \"$0\" \"$@\"",
-                        KOTOMARU_BIN, opt(), "-f" + step},
+                        testbin(), opt(), "-f" + step},
                        {}, work.path());
         r.out = masked(r.out);
         return r;
@@ -699,6 +699,9 @@ TEST(buildrevidx, spilledbuild) {
 // While a build holds the directory, another refuses at once and changes
 // nothing there; afterwards the lock is gone and builds run again.
 TEST(buildrevidx, secondbuildrefuses) {
+    // The lock taken here is this host's; a Windows build locks its own way
+    // (its unit tests check that).
+    if (windowsbin()) GTEST_SKIP() << "the lock of another system";
     revdict d = gendict(13, {20, 4});
     d.work.write("db110000.idx", "the index that was there");
     d.work.write("work1.tmp", "a list\n");
@@ -776,11 +779,13 @@ TEST(buildrevidx, failures) {
     {
         SCOPED_TRACE("no file can be made in the directory (it has been removed)");
         const std::string gone = d.work.path() + "/gone";
-        for (const char *step : {"", "1"}) {
+        // (Windows removes no directory that a program works in.)
+        for (const char *step :
+             windowsbin() ? std::vector<const char *>{} : std::vector<const char *>{"", "1"}) {
             fs::create_directory(gone);
             runresult r =
                 runprogram("/bin/sh", {"-c", "cd \"$0\" && rmdir \"$PWD\" && exec \"$@\"", gone,
-                                       KOTOMARU_BIN, d.opt(), std::string("-f") + step});
+                                       testbin(), d.opt(), std::string("-f") + step});
             // The whole build writes nothing before its index.
             EXPECT_EQ(masked(r.out), *step ? banner + step1msg + open1fail
                                            : banner + step1msg + step2msg + step3msg + createfail)
@@ -815,6 +820,7 @@ TEST(buildrevidx, failures) {
 // a final name, and the files that were there stay as they were. The limit's
 // signal does not end the program.
 TEST(buildrevidx, writefailures) {
+    if (windowsbin()) GTEST_SKIP() << "no file-size limit on Windows";
     revdict d = gendict(120, {20, 4});
     const std::string list = joined(d.lines()), sortedlist = joined(sorted(d.lines()));
     ASSERT_GT(list.size(), 2048u) << "the limit must fall inside the list";
@@ -982,7 +988,7 @@ TEST(buildrevidx, killedstep1leavesnolist) {
         revdict d = gendict(keys, {20, 32});
         for (const std::string &n : d.left())
             fs::remove(d.wpath(n));
-        std::string prog = KOTOMARU_BIN, opt = d.opt(), step = "-f1";
+        std::string prog = testbin(), opt = d.opt(), step = "-f1";
         char *argv[] = {prog.data(), opt.data(), step.data(), nullptr};
         char *envp[] = {nullptr};
         posix_spawn_file_actions_t fa;

@@ -334,13 +334,15 @@ TEST(cli, paramreport) {
                                          : sjisto(paramhead, code);
         EXPECT_EQ(res.out, pre + head + params(r.lines, r.dicpath)) << shown;
     }
-    // The heading is converted, the rest is written as it stands.
+    // The heading is converted, the rest (a name typed in that code) is
+    // written as it stands.
     for (char code : {'e', 'j'}) {
         std::string opt = std::string("-c") + code;
-        runresult res = run({opt, "-d/辞書", "-zp"});
+        const std::string typed = sjisto("/辞書", code);
+        runresult res = run({opt, "-d" + typed, "-zp"});
         EXPECT_EQ(hexof(res.out),
                   hexof(sjisto(paramhead, code) + params({{"kcode", code == 'e' ? "EUC" : "JISBB"}},
-                                                         "         dicpath: [/辞書]\n")))
+                                                         "         dicpath: [" + typed + "]\n")))
             << opt;
     }
 }
@@ -430,6 +432,43 @@ TEST(cli, splitdirectories) {
     }
 }
 
+// A dictionary directory however the user spells it: a name beyond ASCII,
+// typed in the code of the run (the file system holds it as the system
+// holds names: Windows in Unicode, whatever the code it was typed in), and
+// on Windows a drive letter with either separator.
+TEST(cli, dictionarypathspellings) {
+    fixdict d;
+    d.pages = {{{"あい", {"あい"}, "あい【愛】\nいつくしむこと\n"}}};
+    // 表 ends in the byte of '\\' in Shift-JIS, which is no separator there.
+    const std::string entry = "あい【愛】\nいつくしむこと\n\n", name = "言丸の表";
+    for (char code : {'s', 'e', 'u'}) {
+        tempdir t;
+        const std::string typed = code == 'u' ? cp932toutf8(name) : sjisto(name, code);
+        writedict(t, d, windowsbin() ? cp932toutf8(name) : typed);
+        for (const std::string &dir : {t.path() + "/" + typed, t.path() + "/" + typed + "/"}) {
+            runresult r = runkotomaru({std::string("-c") + code, "-d" + dir, "ai"});
+            EXPECT_EQ(r.status, 0) << code << " " << dir;
+            EXPECT_EQ(hexof(r.out), hexof(code == 'u' ? cp932toutf8(entry) : sjisto(entry, code)))
+                << code << " " << dir;
+        }
+    }
+    if (!windowsbin()) return;
+    // Under wine the drive Z: is the root of the host's file system.
+    tempdir t;
+    writedict(t, d);
+    std::string back = "Z:" + t.path();
+    for (char &c : back)
+        if (c == '/') c = '\\';
+    for (const std::string &dir :
+         {back, back + "\\", "z:" + t.path() + "/", "Z:" + t.path() + "\\", "Q:\\nosuch;" + back}) {
+        runresult r = runkotomaru({"-d" + dir, "ai"});
+        EXPECT_EQ(r.status, 0) << dir;
+        EXPECT_EQ(r.out, entry) << dir;
+    }
+    runresult r = runkotomaru({"-d" + back + "\\nosuch\\", "-zp"});
+    EXPECT_NE(r.out.find("dicpath: [" + back + "\\nosuch]\n"), std::string::npos) << r.out;
+}
+
 TEST(cli, suffixbuildopens) {
     // The whole-dictionary files by their fixed names, whatever -i says; a
     // file that does not open ends the run with status 1.
@@ -449,6 +488,9 @@ TEST(cli, suffixbuildopens) {
 }
 
 TEST(cli, codefromlocale) {
+    // On Windows the code follows the console's code page instead, which a
+    // run under wine without a console does not have.
+    if (windowsbin()) GTEST_SKIP() << "Windows: the console's code page, not the locale";
     // With no -c anywhere the output and the typed terms are in the code of
     // the locale; C, POSIX and other character sets keep Shift-JIS.
     fixdict d;

@@ -130,7 +130,7 @@ TEST(status, eachkindofrun) {
         {"a failure among good terms", {o, "ai", "9.0", "kaki"}, 2},
     };
     for (const row &r : rows) {
-        runresult res = runwith(KOTOMARU_BIN, r.args, incwd(cwd.path()));
+        runresult res = runwith(testbin(), r.args, incwd(cwd.path()));
         EXPECT_EQ(res.status, r.status) << r.name << "\n" << res.out;
         EXPECT_EQ(res.err, "") << r.name;
     }
@@ -144,9 +144,13 @@ TEST(status, signals) {
     struct row {
         int sig;
         int status;
-    } rows[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    };
+    // Windows has the interrupt alone (^C, ^Break), which wine gives a
+    // Windows program for SIGINT; the others end wine itself.
+    std::vector<row> rows = {{SIGINT, 130}};
+    if (!windowsbin()) rows.insert(rows.end(), {{SIGTERM, 143}, {SIGHUP, 129}});
     for (const row &r : rows) {
-        runresult res = runwith(KOTOMARU_BIN, {d.opt(), "-cj", "-w50", "-p"}, signalled(r.sig));
+        runresult res = runwith(testbin(), {d.opt(), "-cj", "-w50", "-p"}, signalled(r.sig));
         EXPECT_EQ(res.status, r.status) << r.sig;
         EXPECT_EQ(res.err, "") << r.sig;
         // Cut short, and never inside the kanji set.
@@ -155,7 +159,7 @@ TEST(status, signals) {
         EXPECT_TRUE(endsunshifted(res.out)) << r.sig;
     }
     // A reader that goes away ends the run quietly.
-    runresult res = runwith(KOTOMARU_BIN, {d.opt(), "-p"}, readonly(10));
+    runresult res = runwith(testbin(), {d.opt(), "-p"}, readonly(10));
     EXPECT_EQ(res.status, 128 + SIGPIPE);
     EXPECT_EQ(res.err, "");
 }
@@ -176,16 +180,18 @@ TEST(status, standardoutputfails) {
         {{d.opt(), "9.0"}, msg}, // a failure message that is lost as well
     };
     for (const row &r : rows) {
-        runresult res = runwith(KOTOMARU_BIN, r.args, outto("/dev/full"));
+        runresult res = runwith(testbin(), r.args, outto("/dev/full"));
         EXPECT_EQ(res.status, 2) << r.args.size();
         EXPECT_EQ(hexof(res.err), hexof(r.err)) << r.args.size();
     }
-    // A file-size limit makes the write fail instead of ending the program.
+    // A file-size limit makes the write fail instead of ending the program
+    // (Windows has no such limit).
+    if (windowsbin()) return;
     tempdir t;
     bigdict big;
-    runresult res = runwith(
-        "/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", KOTOMARU_BIN, big.opt(), "-p"},
-        outto(t.path() + "/out"));
+    runresult res =
+        runwith("/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", testbin(), big.opt(), "-p"},
+                outto(t.path() + "/out"));
     EXPECT_EQ(res.status, 2);
     EXPECT_EQ(res.err, msg);
 }

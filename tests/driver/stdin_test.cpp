@@ -148,13 +148,13 @@ class conversation {
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         for (int fd : {in[0], in[1], out[0], out[1]})
             posix_spawn_file_actions_addclose(&fa, fd);
-        std::vector<std::string> a{KOTOMARU_BIN};
+        std::vector<std::string> a{testbin()};
         a.insert(a.end(), args.begin(), args.end());
         std::vector<char *> argv;
         for (auto &s : a)
             argv.push_back(s.data());
         argv.push_back(nullptr);
-        const int rc = posix_spawn(&pid_, KOTOMARU_BIN, &fa, nullptr, argv.data(), environ);
+        const int rc = posix_spawn(&pid_, testbin(), &fa, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&fa);
         close(in[0]);
         close(out[1]);
@@ -175,14 +175,18 @@ class conversation {
     }
     // Reads until n bytes have come, or a line when n is 0; what came
     // before the program fell silent for 30 seconds.
+    // A Windows program's CR LF is heard as LF.
     std::string hear(size_t n) {
         std::string got;
+        bool cr = false;
         while (n ? got.size() < n : got.find('\n') == std::string::npos) {
             pollfd p{from_, POLLIN, 0};
             if (poll(&p, 1, 30000) <= 0) break;
             char c;
             if (read(from_, &c, 1) != 1) break;
-            got.push_back(c);
+            if (cr && c != '\n') got.push_back('\r');
+            cr = c == '\r' && windowsbin();
+            if (!cr) got.push_back(c);
         }
         return got;
     }

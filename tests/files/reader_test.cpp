@@ -51,7 +51,9 @@ TEST(reader, refusesfilesthatarenotregular) {
 
 TEST(reader, searchwithafifoforafile) {
     // The word search finds the FIFO where its file should be, as a file,
-    // and its reader refuses it: nothing waits for a writer.
+    // and its reader refuses it: nothing waits for a writer. (Windows has
+    // no FIFOs; wine shows the host's as no file at all.)
+    if (windowsbin()) GTEST_SKIP() << "no FIFOs on Windows";
     fixdict d;
     d.pages = {{{"あい", {"あい"}, "love\n"}}};
     const struct {

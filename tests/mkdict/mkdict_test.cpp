@@ -286,6 +286,7 @@ TEST(mkdictoutput, FailedBuildLeavesNothingBehind) {
 // compiler with its temporary directory left behind.
 TEST(mkdictoutput, FileSizeLimitFailsTheWrite) {
     REQUIRE_MKDICT();
+    if (windowsbin()) GTEST_SKIP() << "no file-size limit on Windows";
     tempdir t;
     std::string body;
     for (int i = 0; i < 10; i++)
@@ -320,6 +321,7 @@ TEST(mkdictoutput, ExistingDirectoryIsKeptUnlessForced) {
 // was there stays. The limit's signal does not end the compiler.
 TEST(mkdictoutput, WriteErrorLeavesNothingBehind) {
     REQUIRE_MKDICT();
+    if (windowsbin()) GTEST_SKIP() << "no file-size limit on Windows";
     tempdir t;
     std::string body;
     for (int i = 0; i < 200; i++)
@@ -336,7 +338,8 @@ TEST(mkdictoutput, WriteErrorLeavesNothingBehind) {
 }
 
 // SIGTERM or SIGHUP while the dictionary is being written: the compiler
-// stops, says so, and removes the directory it was writing.
+// stops, says so, and removes the directory it was writing. On Windows the
+// interrupt (which wine gives a Windows program for SIGINT).
 TEST(mkdictoutput, SignalLeavesNothingBehind) {
     REQUIRE_MKDICT();
     tempdir t;
@@ -348,7 +351,7 @@ TEST(mkdictoutput, SignalLeavesNothingBehind) {
                u8s(kana[i / 4096]) + "\n" + u8s(u8"本文。") + "\n\n";
     const std::string srcpath = t.write("src.txt", src);
     t.write("dict/old", "old\n");
-    for (int sig : {SIGTERM, SIGHUP}) {
+    for (int sig : windowsbin() ? std::vector<int>{SIGINT} : std::vector<int>{SIGTERM, SIGHUP}) {
         int caught = 0;
         for (int attempt = 0; attempt < 5 && caught == 0; attempt++) {
             std::string prog = mkdictbin(), q = "-q", force = "--force", o = "-o",

@@ -16,7 +16,7 @@
 
 // The compiler is built beside kotomaru.
 inline std::string mkdictbin() {
-    return (std::filesystem::path(KOTOMARU_BIN).parent_path() / "kotomaru-mkdict").string();
+    return (std::filesystem::path(testbin()).parent_path() / "kotomaru-mkdict").string();
 }
 
 // Runs the compiler with args; out holds its standard error and output.

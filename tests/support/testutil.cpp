@@ -139,7 +139,27 @@ std::string capture(const std::function<void()> &fn) {
     return out;
 }
 
+const char *testbin() {
+    const char *bin = std::getenv("KOTOMARU_TESTBIN");
+    return bin && *bin ? bin : KOTOMARU_BIN;
+}
+
+bool windowsbin() {
+    const char *w = std::getenv("KOTOMARU_TESTWINDOWS");
+    return w && *w;
+}
+
 namespace {
+// A Windows program's output with each CR LF turned back into LF (a CR
+// of its own before an LF then stays: the program wrote CR CR LF).
+std::string fromcrlf(const std::string &s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); i++)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+    return out;
+}
+
 // Runs program with args in a clean environment (LC_ALL=C, PATH and the
 // sanitizers' options, plus env), standard input from /dev/null. Standard
 // error goes to errfile when one is given, else it stays the test's.
@@ -228,6 +248,7 @@ runresult spawn(const std::string &program, const std::vector<std::string> &args
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     r.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+    if (windowsbin()) r.out = fromcrlf(r.out);
     return r;
 }
 } // namespace
@@ -246,6 +267,7 @@ runresult runwith(const std::string &program, const std::vector<std::string> &ar
     const std::string errfile = t.path() + "/stderr";
     runresult r = spawn(program, args, how, errfile);
     loadfile(errfile.c_str(), r.err);
+    if (windowsbin()) r.err = fromcrlf(r.err);
     return r;
 }
 
@@ -283,7 +305,7 @@ runresult runkotomaruin(const std::vector<std::string> &args, const std::string 
     runhow how;
     how.env = env;
     how.infile = t.write("stdin", input);
-    return spawn(KOTOMARU_BIN, args, how, "");
+    return spawn(testbin(), args, how, "");
 }
 
 std::string runok(const std::vector<std::string> &args) {
@@ -294,7 +316,7 @@ std::string runok(const std::vector<std::string> &args) {
 
 runresult runkotomaru(const std::vector<std::string> &args,
                       const std::map<std::string, std::string> &env, const std::string &cwd) {
-    return runprogram(KOTOMARU_BIN, args, env, cwd);
+    return runprogram(testbin(), args, env, cwd);
 }
 
 tempdir::tempdir() {

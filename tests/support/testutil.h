@@ -36,6 +36,15 @@ std::string countline(long n);
 // Runs fn with standard output sent to a file; returns what was written.
 std::string capture(const std::function<void()> &fn);
 
+// The kotomaru the end-to-end tests run: this build's, or the program that
+// KOTOMARU_TESTBIN names (another build's, such as the Windows build started
+// under wine); the compiler is the kotomaru-mkdict beside it.
+const char *testbin();
+// Whether that program is a Windows build (KOTOMARU_TESTWINDOWS set): its
+// line ends are CR LF, which the runs below turn back into LF, so that its
+// output is compared with the same bytes as this host's.
+bool windowsbin();
+
 struct runresult {
     std::string out; // standard output, byte for byte
     int status = -1; // exit status, or -1 when the program did not exit normally

@@ -22,16 +22,16 @@ extern diagstate diag;
 
 // "FILE:LINE: error: MESSAGE" (printf-style message, plain text: the
 // compiler's own words are ASCII, quoted source text is UTF-8 as read).
-void errorat(const srcpos &at, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void warnat(const srcpos &at, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void errorat(const srcpos &at, const char *fmt, ...) __attribute__((format(KOTOMARU_PRINTF, 2, 3)));
+void warnat(const srcpos &at, const char *fmt, ...) __attribute__((format(KOTOMARU_PRINTF, 2, 3)));
 // "kotomaru-mkdict: MESSAGE" for failures that belong to no source line.
-void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void fatal(const char *fmt, ...) __attribute__((format(KOTOMARU_PRINTF, 1, 2)));
 
 // Progress of a long step: on a terminal a line rewritten in place, at
 // most a few times a second; elsewhere (a log) a line at each quarter of
 // the way. progressdone prints the step's closing line.
 void progress(const char *what, long done, long total);
-void progressdone(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void progressdone(const char *fmt, ...) __attribute__((format(KOTOMARU_PRINTF, 1, 2)));
 
 // Set by SIGINT / SIGTERM / SIGHUP; the long loops look at it and give up,
 // so that the temporary directory is removed on the way out. SIGXFSZ is

@@ -21,7 +21,7 @@ bool eachline(const std::string &path, const char *what, importstats &st,
               const std::function<void(long, std::string_view)> &fn);
 // Counts a skipped line and warns about the first few.
 void skipline(importstats &st, const srcpos &at, const char *fmt, ...)
-    __attribute__((format(printf, 3, 4)));
+    __attribute__((format(KOTOMARU_PRINTF, 3, 4)));
 // UTF-8 to Shift-JIS: strictly (headwords and readings), or with 〓 for a
 // character that has no form (glosses), counted in st.
 bool tosjisstrict(std::string_view u8, std::string &out, char32_t *bad);

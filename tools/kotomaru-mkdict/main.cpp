@@ -50,6 +50,7 @@ struct input {
 } // namespace
 
 int main(int argc, char **argv) {
+    sysargs(argc, argv); // names as typed (Windows: read from UTF-16)
     std::string out;
     bool force = false;
     layoutopts opts;

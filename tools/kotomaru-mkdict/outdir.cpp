@@ -30,7 +30,7 @@ outdir::~outdir() {
 
 bool outdir::begin(const std::string &final) {
     final_ = final;
-    while (final_.size() > 1 && final_.back() == '/')
+    while (final_.size() > 1 && syslastsep(final_) == final_.size() - 1)
         final_.pop_back();
     if (!makedirs(dirof(final_))) return false;
     tmp_ = makesibling(final_, "part");

@@ -1,38 +1,15 @@
-// UTF-8 / EUC-JP to Shift-JIS through iconv, the external-character
-// stand-ins for marked letters, and the kana key rules.
+// UTF-8 / EUC-JP to Shift-JIS through the tables the build takes from
+// iconv, the external-character stand-ins for marked letters, and the kana
+// key rules.
 #include "sjis.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <iconv.h>
 #include <iterator>
 
+#include "text/eucjptab.h"
+#include "text/utf8.h"
+
 namespace {
-
-// One iconv descriptor per direction, opened on first use.
-class converter {
-  public:
-    converter(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
-    ~converter() {
-        if (ok()) iconv_close(cd_);
-    }
-    converter(const converter &) = delete;
-    converter &operator=(const converter &) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
-
-  private:
-    iconv_t cd_;
-};
-
-converter &toshiftjis() {
-    static converter c("CP932", "UTF-8");
-    return c;
-}
-converter &fromeuc() {
-    static converter c("UTF-8", "EUC-JP");
-    return c;
-}
 
 // Characters code page 932 lacks, and the external character (or kana)
 // that the dictionary writes for them. Sorted by code point.
@@ -101,27 +78,18 @@ void put2(std::string &out, uint16_t code) {
     out += char(code & 0xFF);
 }
 
-// Runs an iconv conversion; at each character it cannot convert, asks
-// onbad(position, bytes left) for how many input bytes to skip (0: fail).
-template <class F> bool runiconv(converter &c, std::string_view in, std::string &out, F onbad) {
-    if (!c.ok()) return false;
-    iconv(c.get(), nullptr, nullptr, nullptr, nullptr);
-    char *inp = const_cast<char *>(in.data());
-    size_t inleft = in.size();
-    char buf[4096];
-    while (inleft > 0) {
-        char *outp = buf;
-        size_t outleft = sizeof buf;
-        size_t r = iconv(c.get(), &inp, &inleft, &outp, &outleft);
-        out.append(buf, size_t(outp - buf));
-        if (r != size_t(-1)) continue;
-        if (errno == E2BIG) continue;
-        size_t skip = onbad(reinterpret_cast<const unsigned char *>(inp), inleft);
-        if (skip == 0) return false;
-        inp += skip;
-        inleft -= skip;
+// The UTF-8 form of a code point below 0x10000 appended to out.
+void putu8(std::string &out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | cp >> 6);
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xE0 | cp >> 12);
+        out += char(0x80 | (cp >> 6 & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
     }
-    return true;
 }
 
 bool ishira(unsigned char l, unsigned char t) {
@@ -143,14 +111,6 @@ bool hasuserarea(std::string_view s) {
 } // namespace
 
 bool u8tosjis(std::string_view in, std::string &out, char32_t *bad, bool subst, long *nsubst) {
-    // Most text converts whole; anything else goes one character at a time.
-    std::string all;
-    if (runiconv(toshiftjis(), in, all,
-                 [](const unsigned char *, size_t) -> size_t { return 0; }) &&
-        !hasuserarea(all)) {
-        out += all;
-        return true;
-    }
     auto *p = reinterpret_cast<const unsigned char *>(in.data());
     for (size_t i = 0; i < in.size();) {
         size_t len;
@@ -159,11 +119,12 @@ bool u8tosjis(std::string_view in, std::string &out, char32_t *bad, bool subst, 
             *bad = 0xFFFFFFFF;
             return false;
         }
-        std::string one;
-        bool ok = runiconv(toshiftjis(), in.substr(i, len), one,
-                           [](const unsigned char *, size_t) -> size_t { return 0; });
         i += len;
-        if (ok && !hasuserarea(one)) {
+        const long sjis = sjisof(cp);
+        std::string one;
+        if (sjis > 0xFF) one += char(sjis >> 8);
+        if (sjis > 0) one += char(sjis & 0xFF);
+        if (sjis >= 0 && !hasuserarea(one)) {
             out += one;
             continue;
         }
@@ -183,7 +144,30 @@ bool u8tosjis(std::string_view in, std::string &out, char32_t *bad, bool subst, 
 }
 
 bool euctou8(std::string_view in, std::string &out) {
-    return runiconv(fromeuc(), in, out, [](const unsigned char *, size_t) -> size_t { return 0; });
+    auto *p = reinterpret_cast<const unsigned char *>(in.data());
+    auto inrow = [](unsigned char b) { return b >= euclow && b <= euchigh; };
+    for (size_t i = 0, n = in.size(); i < n;) {
+        const unsigned char a = p[i];
+        uint32_t cp = 0;
+        if (eucsingle(a)) {
+            cp = a;
+            i++;
+        } else if (a == 0x8E) {
+            if (i + 1 < n && inrow(p[i + 1])) cp = euckana[p[i + 1] - euclow];
+            i += 2;
+        } else if (a == 0x8F) {
+            if (i + 2 < n && inrow(p[i + 1]) && inrow(p[i + 2]))
+                cp = euc0212[(p[i + 1] - euclow) * eucrow + p[i + 2] - euclow];
+            i += 3;
+        } else {
+            if (i + 1 < n && inrow(a) && inrow(p[i + 1]))
+                cp = euc0208[(a - euclow) * eucrow + p[i + 1] - euclow];
+            i += 2;
+        }
+        if (cp == 0 && a != 0) return false;
+        putu8(out, cp);
+    }
+    return true;
 }
 
 std::string sjiscut(std::string_view s, size_t n) {

@@ -1,5 +1,6 @@
 // Character codes for the compiler: UTF-8 and EUC-JP input to the
-// dictionary's Shift-JIS (code page 932, through glibc iconv), with the
+// dictionary's Shift-JIS (code page 932, as the build system's iconv
+// converts it, through the tables the build generates), with the
 // dictionary's external characters standing in for marked Latin letters,
 // and the kana rules that turn readings and words into index keys.
 #pragma once

@@ -448,7 +448,7 @@ void parser::directive(long no, std::string_view name, std::string_view arg) {
         endblock();
         std::string a = trim(arg);
         if (a.empty()) return void(errorat(at(no), "@media needs a directory"));
-        mediadir_ = a[0] == '/' ? a : dirof(path_) + "/" + a;
+        mediadir_ = sysabspath(a) ? a : dirof(path_) + "/" + a;
         const syskind kind = syskindof(mediadir_.c_str());
         if (kind == syskind::none && !lookedup(no, mediadir_)) return;
         if (kind != syskind::directory)
