@@ -160,7 +160,8 @@ TEST(buildspelling, geometryoftheforwardindex) {
 TEST(buildspelling, refusals) {
     spelldict d;
     d.work.write("db120000.idx", "the index that was there");
-    {
+    // The lock of a Windows program is not one this test's system sees.
+    if (!windowsbin()) {
         SCOPED_TRACE("a second build in the directory");
         dirlock other;
         ASSERT_EQ(other.take(d.wpath("spell.lock")), dirlock::held);
