@@ -13,7 +13,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,7 +27,6 @@
 #include "files/lst.h"
 #include "support/dictfixture.h"
 #include "support/testutil.h"
-#include "text/intr.h"
 
 namespace fs = std::filesystem;
 
@@ -931,16 +929,7 @@ TEST(buildrevidx, interrupt) {
             EXPECT_EXIT(
                 {
                     std::freopen("/dev/null", "w", stdout);
-                    if (usec == 0) {
-                        intrpending = 1;
-                    } else {
-                        struct sigaction sa {};
-                        sa.sa_handler = onintr;
-                        sigaction(SIGALRM, &sa, nullptr);
-                        struct itimerval t {};
-                        t.it_value.tv_usec = usec;
-                        setitimer(ITIMER_REAL, &t, nullptr);
-                    }
+                    interruptafter(usec);
                     buildrevidx("db110000.idx", r.step);
                     std::exit(0);
                 },

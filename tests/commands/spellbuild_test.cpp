@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -24,7 +23,6 @@
 #include "files/lst.h"
 #include "support/dictfixture.h"
 #include "support/testutil.h"
-#include "text/intr.h"
 
 namespace fs = std::filesystem;
 
@@ -275,16 +273,7 @@ TEST(buildspelling, interrupt) {
         EXPECT_EXIT(
             {
                 std::freopen("/dev/null", "w", stdout);
-                if (usec == 0) {
-                    intrpending = 1;
-                } else {
-                    struct sigaction sa {};
-                    sa.sa_handler = onintr;
-                    sigaction(SIGALRM, &sa, nullptr);
-                    struct itimerval t {};
-                    t.it_value.tv_usec = usec;
-                    setitimer(ITIMER_REAL, &t, nullptr);
-                }
+                interruptafter(usec);
                 buildspelling("db120000.idx");
                 std::exit(0);
             },

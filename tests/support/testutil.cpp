@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +170,19 @@ std::string capture(const std::function<void()> &fn) {
     loadfile(name, out);
     unlink(name);
     return out;
+}
+
+void interruptafter(long usec) {
+    if (usec == 0) {
+        intrpending = 1;
+        return;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onintr;
+    sigaction(SIGALRM, &sa, nullptr);
+    struct itimerval t {};
+    t.it_value.tv_usec = usec;
+    setitimer(ITIMER_REAL, &t, nullptr);
 }
 
 const char *testbin() {

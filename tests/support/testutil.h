@@ -44,6 +44,11 @@ std::string countline(long n);
 // Runs fn with standard output sent to a file; returns what was written.
 std::string capture(const std::function<void()> &fn);
 
+// In a child of a death test: the interrupt arrives usec microseconds from
+// now through the program's own handler, or is already pending when usec
+// is 0 (so the work stops at its first safe point).
+void interruptafter(long usec);
+
 // The kotomaru the end-to-end tests run: this build's, or the program that
 // KOTOMARU_TESTBIN names (another build's, such as the Windows build started
 // under wine); the compiler is the kotomaru-mkdict beside it.
