@@ -15,6 +15,10 @@ void jsonstr(std::string &out, std::string_view s);
 // characters as their substitutes, a pair without a UTF-8 form as
 // "[xxxx]", 0x80 as "[80]", a lead byte without its second byte dropped.
 void jsonsjis(std::string &out, std::string_view s);
+// The inside of that string, without its quotes; with crlf each CR is
+// taken for a line end, LF, as the text of an entry as a page stores it
+// (dattext turns them).
+void jsonsjisin(std::string &out, std::string_view s, bool crlf = false);
 // Appends "name": (name is plain ASCII), after a comma unless it is the
 // first member of its object.
 inline void jsonkey(std::string &out, std::string_view name, bool first = false) {
