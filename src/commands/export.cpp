@@ -49,14 +49,19 @@ class seenset {
     std::vector<std::vector<uint64_t>> pages_; // by page number
 };
 
-void show(resultwriter &out, std::optional<std::string_view> head, textpos pos) {
-    out.entry({head, pos, entrybuf.c_str()});
-    // Only a text with the byte of the link marks can name a file: most
-    // entries need no scan.
-    if (!infpath || std::memchr(entrybuf.data(), linkmarklead, entrybuf.size()))
-        showlinks(pos.page, pos.offset, entrybuf.c_str(), out);
-    else
+// An entry straight from its page; the text is copied only to look for
+// its links, and only when it holds the byte of the link marks (most
+// entries need no scan).
+void show(resultwriter &out, std::optional<std::string_view> head, textpos pos,
+          std::string_view stored) {
+    out.entry({head, pos, nullptr, stored});
+    if (!infpath) return; // no links to find
+    if (!std::memchr(stored.data(), linkmarklead, stored.size())) {
         out.linksdone(0);
+        return;
+    }
+    if (dattext(pos.page, pos.offset, entrybuf) == 0)
+        showlinks(pos.page, pos.offset, entrybuf.c_str(), out);
 }
 
 // The records of the open list in file order, read a block at a time; a
@@ -71,13 +76,14 @@ void listpass(resultwriter &out, progressfn progress, uint64_t total, seenset &s
             if (progress && ++n % progressstep == 0) progress("entries", n, total);
             const textpos pos = lstpos(rec);
             if (seen.has(pos)) continue;
-            if (dattext(pos.page, pos.offset, entrybuf) != 0) {
+            std::string_view text;
+            if (datstored(pos.page, pos.offset, text) != 0) {
                 const std::string head(lstheadword(rec));
                 out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
                 continue;
             }
             seen.add(pos);
-            show(out, lstheadword(rec), pos);
+            show(out, lstheadword(rec), pos, text);
         }
         if (got < long(recordblock) || first > UINT32_MAX - recordblock) break;
     }
@@ -101,20 +107,11 @@ int textpass(resultwriter &out, progressfn progress, const seenset &seen) {
                 at++;
             if (at >= len) break;
             const textpos pos{page, at};
-            if (!seen.has(pos) && dattext(page, at, entrybuf) == 0) show(out, std::nullopt, pos);
+            std::string_view text;
+            if (!seen.has(pos) && datstored(page, at, text) == 0)
+                show(out, std::nullopt, pos, text);
             // The next entry begins after the empty line that ends this one.
-            uint32_t next = len;
-            for (const char *p = data + at; p < data + len;) {
-                const void *cr = std::memchr(p, '\r', static_cast<size_t>(data + len - p));
-                if (!cr) break;
-                const char *c = static_cast<const char *>(cr);
-                if (c + 1 < data + len && c[1] == '\r') {
-                    next = static_cast<uint32_t>(c - data) + 2;
-                    break;
-                }
-                p = c + 1;
-            }
-            at = next;
+            at = datentryend(at) + 1;
         }
     }
     if (progress) progress("pages", count, count);

@@ -72,6 +72,20 @@ const char *termname(resultterm k) {
     }
 }
 
+// Whether text begins with head and head ends with a whole character
+// and holds no NUL, so that the conversion of text is head's followed by
+// that of the rest. A byte below 0x81 always ends a character, so the bytes
+// from 0x81 up at the end of head are pairs when even (a lead byte left
+// alone would pair with what follows in text).
+bool headprefix(std::string_view text, std::string_view head) {
+    const size_t n = head.size();
+    if (!text.starts_with(head) || head.find('\0') != std::string_view::npos) return false;
+    size_t high = 0;
+    while (high < n && static_cast<unsigned char>(head[n - 1 - high]) >= 0x81)
+        high++;
+    return high % 2 == 0;
+}
+
 } // namespace
 
 jsonwriter::jsonwriter(emitfn emit, void *ctx) : emit_(emit), ctx_(ctx) {}
@@ -226,19 +240,30 @@ void jsonwriter::closeentry() {
 void jsonwriter::entry(const resultentry &e) {
     beginresult();
     std::string &o = *cur_;
-    o += '{';
-    bool first = true;
+    const bool stored = !e.text;
+    std::string_view text = stored ? e.stored : std::string_view(e.text);
+    // The members' names as whole pieces: an export makes one object per
+    // entry of the dictionary.
+    size_t head = 0, headlen = 0; // the headword's converted characters in o
     if (e.head) {
-        jsonkey(o, "headword", true);
-        jsonsjis(o, *e.head);
-        first = false;
+        o += "{\"headword\":\"";
+        head = o.size();
+        jsonsjisin(o, *e.head);
+        headlen = o.size() - head;
+        o += "\",\"position\":";
+    } else {
+        o += "{\"position\":";
     }
-    jsonkey(o, "position", first);
     jsonpos(o, static_cast<long>(e.pos.page), static_cast<long>(e.pos.offset));
-    jsonkey(o, "text");
-    jsonsjis(o, e.text ? e.text : "");
-    jsonkey(o, "links");
-    o += '[';
+    o += ",\"text\":\"";
+    // A text whose first line is the headword (as most are) takes the
+    // headword's conversion for it.
+    if (e.head && headprefix(text, *e.head)) {
+        o.append(o, head, headlen);
+        text.remove_prefix(e.head->size());
+    }
+    jsonsjisin(o, text, stored);
+    o += "\",\"links\":[";
     entryopen_ = true;
     firstlink_ = true;
 }
