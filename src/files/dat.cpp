@@ -22,6 +22,7 @@
 
 #include "base/byteorder.h"
 #include "files/datformat.h"
+#include "files/dhlinkformat.h"
 #include "files/reader.h"
 #include "text/output.h"
 #include "text/utf8.h"
@@ -40,17 +41,32 @@ struct datstate {
 datstate st;
 
 // The end of the entry text that starts at from: just after the CR that
-// another CR follows (the empty line), or end. Sixteen bytes at a time,
+// another CR follows (the empty line), or end; marks tells whether the
+// text holds the lead byte of the link marks. Sixteen bytes at a time,
 // each compared with its neighbour.
-const char *entryend(const char *from, const char *end) {
+const char *entryend(const char *from, const char *end, bool &marks) {
     const auto *p = reinterpret_cast<const unsigned char *>(from);
     const auto *e = reinterpret_cast<const unsigned char *>(end);
+    uint64_t lead = 0;
     for (; e - p > 16; p += 16) {
-        const uint64_t m = lanebits((load16(p) == '\r') & (load16(p + 1) == '\r'));
-        if (m) return reinterpret_cast<const char *>(p) + std::countr_zero(m) + 1;
+        const u8x16 v = load16(p);
+        const uint64_t m = lanebits((v == '\r') & (load16(p + 1) == '\r'));
+        const uint64_t l = lanebits(v == linkmarklead);
+        if (m) {
+            const auto n = static_cast<unsigned>(std::countr_zero(m)) + 1;
+            marks = (lead | (l & ((uint64_t{1} << n) - 1))) != 0;
+            return reinterpret_cast<const char *>(p) + n;
+        }
+        lead |= l;
     }
-    for (; e - p > 1; p++)
-        if (p[0] == '\r' && p[1] == '\r') return reinterpret_cast<const char *>(p) + 1;
+    for (; e - p > 1; p++) {
+        lead |= *p == linkmarklead;
+        if (p[0] == '\r' && p[1] == '\r') {
+            marks = lead != 0;
+            return reinterpret_cast<const char *>(p) + 1;
+        }
+    }
+    marks = lead != 0 || (p < e && *p == linkmarklead);
     return end;
 }
 
@@ -93,7 +109,7 @@ int datpage(uint32_t page) {
     return pageload(st.f, st.cache, page, st.count, datdirpos(page), datmaxpage);
 }
 
-int datstored(uint32_t page, uint32_t offset, std::string_view &out) {
+int datstored(uint32_t page, uint32_t offset, std::string_view &out, bool *marks) {
     if (!st.f.isopen() || datpage(page) != 0) return -1;
     const uint32_t len = st.cache.len;
     if (offset >= len) return -1;
@@ -101,7 +117,9 @@ int datstored(uint32_t page, uint32_t offset, std::string_view &out) {
     // ends at the empty line (its first CR kept) or with the page.
     const char *data = st.cache.data.data();
     const char *from = data + offset;
-    out = {from, static_cast<size_t>(entryend(from, data + len) - from)};
+    bool m = false;
+    out = {from, static_cast<size_t>(entryend(from, data + len, m) - from)};
+    if (marks) *marks = m;
     return 0;
 }
 
@@ -120,7 +138,8 @@ int dattext(uint32_t page, uint32_t offset, std::string &out) {
 uint32_t datentryend(uint32_t offset) {
     if (!st.f.isopen() || !st.cache.loaded || offset >= st.cache.len) return 0;
     const char *data = st.cache.data.data();
-    return static_cast<uint32_t>(entryend(data + offset, data + st.cache.len) - data);
+    bool marks = false;
+    return static_cast<uint32_t>(entryend(data + offset, data + st.cache.len, marks) - data);
 }
 
 int datdump(uint32_t first, uint32_t last) {

@@ -24,8 +24,9 @@ int datpage(uint32_t page);
 // The entry text at (page, offset), CR turned into LF, up to the empty line.
 int dattext(uint32_t page, uint32_t offset, std::string &out);
 // The same text as the page stores it, its CRs as they are: a view of the
-// loaded page, good until another page is loaded.
-int datstored(uint32_t page, uint32_t offset, std::string_view &out);
+// loaded page, good until another page is loaded; marks (unless null) says
+// whether it holds the lead byte of the link marks anywhere.
+int datstored(uint32_t page, uint32_t offset, std::string_view &out, bool *marks = nullptr);
 // A stored text as dattext gives it.
 void storedtext(std::string_view stored, std::string &out);
 // Where the entry text at offset of the loaded page ends, as dattext cuts
