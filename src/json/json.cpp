@@ -105,7 +105,8 @@ char *oddpairto(char *o, const utf8entry &e, unsigned l, unsigned t) {
 }
 
 // Output beyond a conversion's limit that one step may write.
-constexpr size_t convslack = 64;
+constexpr size_t convslack = 32;
+static_assert(convslack <= jsonslack);
 
 // One step of the conversion at p, which has 16 bytes readable from it:
 // the plain ASCII of those 16 bytes copied at once, then the byte that
@@ -190,25 +191,27 @@ conv convert(const unsigned char *&p, const unsigned char *end, char *&o, const 
     return r;
 }
 
-// Appends the conversion of [p, end): external characters (leads from
-// stop up) as their substitutes, which are converted in turn with no lead
-// stopping them. Converted on the stack and appended in pieces.
-template <unsigned stop, bool crlf>
-void appendtext(std::string &out, const unsigned char *p, const unsigned char *end) {
-    char buf[4096];
+// The conversion into memory (jsonsjisto): external characters as their
+// substitutes, converted in turn with no lead stopping them, each once
+// there is room for the longest form it can take (six bytes a byte).
+template <bool crlf>
+char *sjisto(char *o, const char *limit, const unsigned char *&p, const unsigned char *end) {
     for (;;) {
-        char *o = buf;
-        const conv r = convert<stop, crlf>(p, end, o, buf + sizeof buf - convslack);
-        out.append(buf, static_cast<size_t>(o - buf));
-        if (r == conv::done) return;
-        if constexpr (stop < nolead) {
-            if (r == conv::ext) {
-                const char *sub = gaijistr(p[0], p[1]);
-                const auto *s = reinterpret_cast<const unsigned char *>(sub);
-                appendtext<nolead, false>(out, s, s + std::strlen(sub));
-                p += 2;
-            }
+        switch (convert<extlead, crlf>(p, end, o, limit)) {
+        case conv::done:
+            p = end;
+            return o;
+        case conv::ext:
+            break;
+        default:
+            return o;
         }
+        const char *sub = gaijistr(p[0], p[1]);
+        const size_t n = std::strlen(sub);
+        if (limit - o < static_cast<ptrdiff_t>(6 * n)) return o;
+        const auto *s = reinterpret_cast<const unsigned char *>(sub);
+        convert<nolead, false>(s, s + n, o, o + 6 * n);
+        p += 2;
     }
 }
 
@@ -252,12 +255,32 @@ void jsonsjis(std::string &out, std::string_view s) {
     out.push_back('"');
 }
 
+char *jsonsjisto(char *o, const char *limit, const char *&p, const char *end, bool crlf) {
+    const auto *q = reinterpret_cast<const unsigned char *>(p);
+    const auto *e = reinterpret_cast<const unsigned char *>(end);
+    o = crlf ? sjisto<true>(o, limit, q, e) : sjisto<false>(o, limit, q, e);
+    p = reinterpret_cast<const char *>(q);
+    return o;
+}
+
 void jsonsjisin(std::string &out, std::string_view s, bool crlf) {
-    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-    if (crlf)
-        appendtext<extlead, true>(out, p, p + s.size());
-    else
-        appendtext<extlead, false>(out, p, p + s.size());
+    // Converted on the stack and appended in pieces; a substitute too long
+    // for the stack takes a buffer of its size.
+    char stack[4096];
+    std::string big;
+    char *buf = stack;
+    size_t size = sizeof stack;
+    const char *p = s.data(), *end = p + s.size();
+    while (p != end) {
+        const char *from = p;
+        char *o = jsonsjisto(buf, buf + size - jsonslack, p, end, crlf);
+        out.append(buf, static_cast<size_t>(o - buf));
+        if (p == from) {
+            size *= 2;
+            big.resize(size);
+            buf = big.data();
+        }
+    }
 }
 
 void jsonnum(std::string &out, int64_t v) {

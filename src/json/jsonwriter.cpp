@@ -4,6 +4,10 @@
 // follow it one by one; whatever comes next closes it.
 #include "json/jsonwriter.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "files/dhlinkformat.h"
@@ -71,6 +75,58 @@ const char *termname(resultterm k) {
         return "kanji";
     }
 }
+
+// An object being made in memory of the writer's that grows as needed and
+// is kept from one object to the next.
+class rawbuf {
+  public:
+    explicit rawbuf(std::vector<char> &v) : v_(v) {
+        if (v_.size() < 4096) v_.resize(4096);
+    }
+    const char *data() const { return v_.data(); }
+    size_t size() const { return n_; }
+    void put(std::string_view s) {
+        std::memcpy(room(s.size()), s.data(), s.size());
+        n_ += s.size();
+    }
+    // The n bytes made from at on, once more.
+    void again(size_t at, size_t n) {
+        room(n);
+        std::memcpy(v_.data() + n_, v_.data() + at, n);
+        n_ += n;
+    }
+    // A text position, "page.offset" with its quotes.
+    void pos(textpos p) {
+        char *o = room(32);
+        *o++ = '"';
+        o = std::to_chars(o, o + 10, p.page).ptr;
+        *o++ = '.';
+        o = std::to_chars(o, o + 10, p.offset).ptr;
+        *o++ = '"';
+        n_ = static_cast<size_t>(o - v_.data());
+    }
+    // Internal text as JSON string characters (jsonsjisin).
+    void sjis(std::string_view s, bool crlf) {
+        const char *p = s.data(), *end = p + s.size();
+        // Room for the usual text at first, more while it does not go on.
+        size_t want = 2 * s.size() + 2 * jsonslack;
+        while (p != end) {
+            const char *from = p;
+            char *o = room(want);
+            o = jsonsjisto(o, v_.data() + v_.size() - jsonslack, p, end, crlf);
+            n_ = static_cast<size_t>(o - v_.data());
+            if (p == from) want = 2 * v_.size();
+        }
+    }
+
+  private:
+    char *room(size_t k) {
+        if (v_.size() - n_ < k) v_.resize(std::max(2 * v_.size(), n_ + k));
+        return v_.data() + n_;
+    }
+    std::vector<char> &v_;
+    size_t n_ = 0;
+};
 
 // Whether text begins with head and head ends with a whole character
 // and holds no NUL, so that the conversion of text is head's followed by
@@ -239,31 +295,32 @@ void jsonwriter::closeentry() {
 
 void jsonwriter::entry(const resultentry &e) {
     beginresult();
-    std::string &o = *cur_;
     const bool stored = !e.text;
     std::string_view text = stored ? e.stored : std::string_view(e.text);
-    // The members' names as whole pieces: an export makes one object per
-    // entry of the dictionary.
-    size_t head = 0, headlen = 0; // the headword's converted characters in o
+    // The object up to its links is made in one piece and appended at once:
+    // an export makes one for every entry of the dictionary.
+    rawbuf b(scratch_);
+    size_t head = 0, headlen = 0; // the headword's converted characters in b
     if (e.head) {
-        o += "{\"headword\":\"";
-        head = o.size();
-        jsonsjisin(o, *e.head);
-        headlen = o.size() - head;
-        o += "\",\"position\":";
+        b.put("{\"headword\":\"");
+        head = b.size();
+        b.sjis(*e.head, false);
+        headlen = b.size() - head;
+        b.put("\",\"position\":");
     } else {
-        o += "{\"position\":";
+        b.put("{\"position\":");
     }
-    jsonpos(o, static_cast<long>(e.pos.page), static_cast<long>(e.pos.offset));
-    o += ",\"text\":\"";
+    b.pos(e.pos);
+    b.put(",\"text\":\"");
     // A text whose first line is the headword (as most are) takes the
     // headword's conversion for it.
     if (e.head && headprefix(text, *e.head)) {
-        o.append(o, head, headlen);
+        b.again(head, headlen);
         text.remove_prefix(e.head->size());
     }
-    jsonsjisin(o, text, stored);
-    o += "\",\"links\":[";
+    b.sjis(text, stored);
+    b.put("\",\"links\":[");
+    cur_->append(b.data(), b.size());
     entryopen_ = true;
     firstlink_ = true;
 }
@@ -375,6 +432,8 @@ void jsonwriter::adderror(std::string_view msg) {
 }
 
 void jsonstdout(std::string_view text, bool lineend, void *) {
-    putbytes(text.data(), text.size());
-    if (lineend) putbytes("\n", 1);
+    if (lineend)
+        putline(text.data(), text.size());
+    else
+        putbytes(text.data(), text.size());
 }

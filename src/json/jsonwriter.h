@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/results.h"
 
@@ -72,6 +73,7 @@ class jsonwriter final : public resultwriter {
     bool entryopen_ = false, firstlink_ = true;
     bool joining_ = false; // collecting the usage text into one message
     std::string joined_;
+    std::vector<char> scratch_; // where an entry's object is made
 };
 
 // Writes to standard output, a line end after the last piece of a line (for
