@@ -42,6 +42,7 @@
 #include "base/fileio.h"
 #include "base/settings.h"
 #include "base/wfile.h"
+#include "commands/indexbuild.h"
 #include "commands/revsort.h"
 #include "files/dat.h"
 #include "files/datformat.h"
@@ -102,9 +103,6 @@ void putwritefail(const char *name) {
 }
 void putsortfail() {
     putfailf("%s: ソートに失敗しました\n", progname);
-}
-void putcreatefail(const char *outname) {
-    putfailf("%s: インデックスファイル %s が新規作成できません\n", progname, outname);
 }
 
 // ---------------------------------------------------------------- STEP1
@@ -640,10 +638,7 @@ int build(const char *outname, int step) {
     }
     if (rc != 0) return -1;
     lock.release();
-    const std::time_t end = std::time(nullptr);
-    const long secs = end > start ? long(end - start) : 0;
-    putmsgf("処理が終了しました (経過時間: %d分%02d秒)\n", int(secs / 60), int(secs % 60));
-    std::fputc('\n', stdout);
+    putfinished(start);
     return 0;
 }
 

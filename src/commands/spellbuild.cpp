@@ -15,6 +15,7 @@
 
 #include "base/settings.h"
 #include "base/wfile.h"
+#include "commands/indexbuild.h"
 #include "files/dat.h"
 #include "files/idx.h"
 #include "files/idxformat.h"
@@ -54,10 +55,6 @@ class fileout final : public idxout {
   private:
     wfile &w_;
 };
-
-void putcreatefail(const char *outname) {
-    putfailf("%s: インデックスファイル %s が新規作成できません\n", progname, outname);
-}
 
 // Every record of the open list into keys; false when a record cannot be
 // read, or a text (after its message).
@@ -125,10 +122,7 @@ int build(const char *outname) {
     }
     putmsgf("表記インデックスファイル %s が作成されました\n", outname);
     lock.release();
-    const std::time_t end = std::time(nullptr);
-    const long secs = end > start ? long(end - start) : 0;
-    putmsgf("処理が終了しました (経過時間: %d分%02d秒)\n", int(secs / 60), int(secs % 60));
-    std::fputc('\n', stdout);
+    putfinished(start);
     return 0;
 }
 

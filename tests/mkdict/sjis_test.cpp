@@ -9,41 +9,6 @@
 #include "kotomaru-mkdict/sjis.h"
 #include "support/testutil.h"
 
-namespace {
-// iconv on the whole of in from the initial state; false when any of it
-// does not convert.
-bool iconvall(iconv_t cd, const std::string &in, std::string &out) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    out.assign(in.size() * 4 + 8, '\0');
-    char *ip = const_cast<char *>(in.data()), *op = out.data();
-    size_t il = in.size(), ol = out.size();
-    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return false;
-    if (iconv(cd, nullptr, nullptr, &op, &ol) == static_cast<size_t>(-1)) return false;
-    out.resize(out.size() - ol);
-    return true;
-}
-
-std::string utf8of(uint32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | c >> 6);
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | c >> 12);
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | c >> 18);
-        s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-} // namespace
-
 // Every one-, two- and three-byte sequence a code can begin with (each
 // first byte, each second byte, and 8F with each pair), cut ones too, and
 // the codes inside text.

@@ -117,6 +117,38 @@ std::string cp932toutf8(const std::string &s) {
     return out;
 }
 
+bool iconvall(iconv_t cd, const std::string &in, std::string &out, size_t cap) {
+    if (cap == 0) cap = in.size() * 4 + 8;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.assign(cap, '\0');
+    char *ip = const_cast<char *>(in.data()), *op = out.data();
+    size_t il = in.size(), ol = cap;
+    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return false;
+    if (iconv(cd, nullptr, nullptr, &op, &ol) == static_cast<size_t>(-1)) return false;
+    out.resize(cap - ol);
+    return true;
+}
+
+std::string utf8of(uint32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | c >> 6);
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | c >> 12);
+        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | c >> 18);
+        s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
 std::string countline(long n) {
     return std::to_string(n) + "件の結果が表示されました\n\n";
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iconv.h>
 #include <map>
 #include <string>
 #include <thread>
@@ -29,6 +30,13 @@ std::string patched32(std::string bytes, size_t at, uint32_t v);
 // iconv converts code page 932.
 std::string sjisto(const std::string &s, char code, char in = 'B', char out = 'B');
 std::string cp932toutf8(const std::string &sjis);
+// iconv on the whole of in from the initial state, as one call and the
+// flush, into at most cap bytes (0: room for any result); false when any of
+// it does not convert or the result exceeds cap.
+bool iconvall(iconv_t cd, const std::string &in, std::string &out, size_t cap = 0);
+// The shortest UTF-8 form of the value c (surrogates and values beyond
+// U+10FFFF included, as a test hands them to a converter).
+std::string utf8of(uint32_t c);
 
 // The closing line of a verbose command: "N件の結果が表示されました" and an empty line.
 std::string countline(long n);

@@ -16,38 +16,6 @@ std::string putmsgutf8(const std::string &s) {
     return capture([&] { putmsg(s.c_str()); });
 }
 
-// iconv on the whole of in from the initial state, as one call and the
-// flush; false when any of it does not convert or the result exceeds cap.
-bool iconvall(iconv_t cd, const std::string &in, std::string &out, size_t cap) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    out.assign(cap, '\0');
-    char *ip = const_cast<char *>(in.data()), *op = out.data();
-    size_t il = in.size(), ol = cap;
-    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return false;
-    if (iconv(cd, nullptr, nullptr, &op, &ol) == static_cast<size_t>(-1)) return false;
-    out.resize(cap - ol);
-    return true;
-}
-
-std::string utf8of(uint32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | c >> 6);
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | c >> 12);
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | c >> 18);
-        s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
 } // namespace
 
 // The tables are built into the program from the build system's iconv; here
