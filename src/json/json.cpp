@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 
 #include "text/output.h"
@@ -149,10 +150,16 @@ inline conv convstep(const unsigned char *&p, const unsigned char *end, char *&o
         const unsigned t = crlf && p[1] == '\r' ? '\n' : p[1];
         const utf8entry &e = sjisutf8tab[(c - sjisfirstlead) * 256 + t];
         // The table's forms end in a byte from 0x80 up but for the few
-        // with an ASCII byte, and those without a form.
-        if (e.len && static_cast<unsigned char>(e.bytes[e.len - 1]) >= 0x80) {
-            std::memcpy(o, &e, sizeof e);
-            o += e.len;
+        // with an ASCII byte, and those without a form. The entry is read
+        // once, as a word, which holds its length as well.
+        uint64_t w;
+        std::memcpy(&w, &e, sizeof w);
+        static_assert(sizeof e == sizeof w && offsetof(utf8entry, len) == 7);
+        const bool le = std::endian::native == std::endian::little;
+        const auto len = static_cast<unsigned>(le ? w >> 56 : w & 0xFF);
+        if (len && (w >> (le ? 8 * len - 1 : 63 - 8 * (len - 1))) & 1) {
+            std::memcpy(o, &w, sizeof w);
+            o += len;
         } else {
             o = oddpairto(o, e, c, t);
         }
@@ -160,6 +167,27 @@ inline conv convstep(const unsigned char *&p, const unsigned char *end, char *&o
         if (p == end || o > limit) return conv::more;
         c = *p;
         if (c < 0x81) return conv::more;
+    }
+}
+
+// n bytes, fewer than 16, in at most two overlapping words each way
+// rather than a call.
+inline void copyshort(unsigned char *to, const unsigned char *from, size_t n) {
+    if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; i++)
+            to[i] = from[i];
     }
 }
 
@@ -177,7 +205,7 @@ conv convert(const unsigned char *&p, const unsigned char *end, char *&o, const 
     if (p == end) return conv::done;
     unsigned char tail[32] = {};
     const auto n = static_cast<size_t>(end - p);
-    std::memcpy(tail, p, n);
+    copyshort(tail, p, n);
     const unsigned char *q = tail;
     conv r = conv::more;
     while (r == conv::more) {
