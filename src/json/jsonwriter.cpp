@@ -147,6 +147,7 @@ bool headprefix(std::string_view text, std::string_view head) {
 jsonwriter::jsonwriter(emitfn emit, void *ctx) : emit_(emit), ctx_(ctx) {}
 
 jsonwriter::~jsonwriter() {
+    flushlines();
     detach();
 }
 
@@ -163,10 +164,18 @@ void jsonwriter::detach() {
 
 void jsonwriter::finish() {
     closeentry();
+    flushlines();
+}
+
+void jsonwriter::flushlines() {
+    if (!batch_ || line_.empty()) return;
+    emit_(line_, false, ctx_);
+    line_.clear();
 }
 
 void jsonwriter::termbegin(const char *term, resultterm kind) {
     closeentry();
+    flushlines();
     interm_ = true;
     resultsopen_ = false;
     term_.clear();
@@ -277,13 +286,19 @@ void jsonwriter::beginresult() {
             openresults();
         cur_ = &term_;
     } else {
-        line_.clear();
+        if (!batch_) line_.clear();
         cur_ = &line_;
     }
 }
 
 void jsonwriter::endresult() {
-    if (!interm_) emit_(line_, true, ctx_);
+    if (interm_) return;
+    if (!batch_) {
+        emit_(line_, true, ctx_);
+        return;
+    }
+    line_ += '\n';
+    if (line_.size() >= batch_) flushlines();
 }
 
 void jsonwriter::closeentry() {
@@ -421,14 +436,13 @@ void jsonwriter::adderror(std::string_view msg) {
         jsonsjis(errors_, msg);
         return;
     }
-    closeentry();
-    line_.clear();
+    beginresult();
     line_ += '{';
     jsonkey(line_, "errors", true);
     line_ += '[';
     jsonsjis(line_, msg);
     line_ += "]}";
-    emit_(line_, true, ctx_);
+    endresult();
 }
 
 void jsonstdout(std::string_view text, bool lineend, void *) {

@@ -30,6 +30,11 @@ class jsonwriter final : public resultwriter {
     // What a refused term adds to its failure messages: the text that fn
     // prints (the usage text); none: nothing beyond the term's own message.
     void setusage(void (*fn)()) { usage_ = fn; }
+    // Lines out of terms gathered until they reach about n bytes and handed
+    // on together, each with its line end, as pieces without lineend: for a
+    // sink that writes to a stream, where a call and a copy per line cost
+    // (an export has a line for every entry). 0: each line on its own.
+    void setbatch(size_t n) { batch_ = n; }
     // The last object of a run without terms out (an entry waits for its
     // links until the next thing comes).
     void finish();
@@ -57,6 +62,7 @@ class jsonwriter final : public resultwriter {
     void beginresult();
     void endresult();
     void closeentry();
+    void flushlines();
     void adderror(std::string_view msg);
 
     emitfn emit_;
@@ -68,7 +74,8 @@ class jsonwriter final : public resultwriter {
     std::string errors_; // its failure messages as JSON strings, comma-separated
     uint64_t count_ = 0;
     const char *set_ = nullptr; // the kanji search's current stage
-    std::string line_;          // the object of a run without terms
+    std::string line_;          // the object of a run without terms (the lines, batched)
+    size_t batch_ = 0;
     std::string *cur_ = nullptr;
     bool entryopen_ = false, firstlink_ = true;
     bool joining_ = false; // collecting the usage text into one message
