@@ -105,8 +105,14 @@ char *oddpairto(char *o, const utf8entry &e, unsigned l, unsigned t) {
     return o + escapeto(o, c);
 }
 
-// Output beyond a conversion's limit that one step may write.
+// The most that one pair writes: a form of two characters, the second an
+// escape; the word that holds a form is written whole.
+constexpr ptrdiff_t pairmax = 9;
+static_assert(pairmax >= sizeof(utf8entry));
+// Output beyond a conversion's limit that one step may write: the ASCII
+// copied before the pairs and a pair.
 constexpr size_t convslack = 32;
+static_assert(convslack >= 16 + pairmax);
 static_assert(convslack <= jsonslack);
 
 // One step of the conversion at p, which has 16 bytes readable from it:
@@ -144,27 +150,34 @@ inline conv convstep(const unsigned char *&p, const unsigned char *end, char *&o
         p++;
         return conv::more;
     }
+    if (end - p < 2) return conv::done; // a lead byte alone is dropped
+    // The run goes on to its end, or as far as the output stays within
+    // limit however long each pair's form is, checked once for it all.
+    const ptrdiff_t room = limit - o;
+    const ptrdiff_t pairs = std::min<ptrdiff_t>((end - p) / 2, room < 0 ? 1 : room / pairmax + 1);
+    const unsigned char *const last = p + 2 * pairs;
     for (;;) {
-        if (end - p < 2 || !p[1]) return conv::done; // a lead byte alone is dropped
-        if (c >= stop) return conv::ext;
-        const unsigned t = crlf && p[1] == '\r' ? '\n' : p[1];
-        const utf8entry &e = sjisutf8tab[(c - sjisfirstlead) * 256 + t];
+        if (c >= stop) return p[1] ? conv::ext : conv::done;
+        const unsigned t = p[1];
         // The table's forms end in a byte from 0x80 up but for the few
-        // with an ASCII byte, and those without a form. The entry is read
-        // once, as a word, which holds its length as well.
+        // with an ASCII byte, and those without a form (a NUL or a CR as
+        // second byte among them). The entry is read once, as a word,
+        // which holds its length as well.
         uint64_t w;
-        std::memcpy(&w, &e, sizeof w);
-        static_assert(sizeof e == sizeof w && offsetof(utf8entry, len) == 7);
+        std::memcpy(&w, &sjisutf8tab[(c - sjisfirstlead) * 256 + t], sizeof w);
+        static_assert(sizeof(utf8entry) == sizeof w && offsetof(utf8entry, len) == 7);
         const bool le = std::endian::native == std::endian::little;
         const auto len = static_cast<unsigned>(le ? w >> 56 : w & 0xFF);
         if (len && (w >> (le ? 8 * len - 1 : 63 - 8 * (len - 1))) & 1) {
             std::memcpy(o, &w, sizeof w);
             o += len;
         } else {
-            o = oddpairto(o, e, c, t);
+            if (!t) return conv::done; // a lead byte alone is dropped
+            const unsigned u = crlf && t == '\r' ? '\n' : t;
+            o = oddpairto(o, sjisutf8tab[(c - sjisfirstlead) * 256 + u], c, u);
         }
         p += 2;
-        if (p == end || o > limit) return conv::more;
+        if (p == last) return conv::more;
         c = *p;
         if (c < 0x81) return conv::more;
     }
