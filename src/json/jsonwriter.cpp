@@ -80,7 +80,8 @@ const char *termname(resultterm k) {
 // is kept from one object to the next.
 class rawbuf {
   public:
-    explicit rawbuf(std::vector<char> &v) : v_(v) {
+    // Made after the first n bytes of v.
+    explicit rawbuf(std::vector<char> &v, size_t n = 0) : v_(v), n_(n) {
         if (v_.size() < 4096) v_.resize(4096);
     }
     const char *data() const { return v_.data(); }
@@ -168,9 +169,9 @@ void jsonwriter::finish() {
 }
 
 void jsonwriter::flushlines() {
-    if (!batch_ || line_.empty()) return;
-    emit_(line_, false, ctx_);
-    line_.clear();
+    if (!linesn_) return;
+    emit_({lines_.data(), linesn_}, false, ctx_);
+    linesn_ = 0;
 }
 
 void jsonwriter::termbegin(const char *term, resultterm kind) {
@@ -286,7 +287,7 @@ void jsonwriter::beginresult() {
             openresults();
         cur_ = &term_;
     } else {
-        if (!batch_) line_.clear();
+        line_.clear();
         cur_ = &line_;
     }
 }
@@ -297,8 +298,11 @@ void jsonwriter::endresult() {
         emit_(line_, true, ctx_);
         return;
     }
-    line_ += '\n';
-    if (line_.size() >= batch_) flushlines();
+    rawbuf b(lines_, linesn_);
+    b.put(line_);
+    b.put("\n");
+    linesn_ = b.size();
+    if (linesn_ >= batch_) flushlines();
 }
 
 void jsonwriter::closeentry() {
@@ -312,9 +316,11 @@ void jsonwriter::entry(const resultentry &e) {
     beginresult();
     const bool stored = !e.text;
     std::string_view text = stored ? e.stored : std::string_view(e.text);
-    // The object up to its links is made in one piece and appended at once:
-    // an export makes one for every entry of the dictionary.
-    rawbuf b(scratch_);
+    // The object up to its links is made in one piece and appended at once
+    // (an export makes one for every entry of the dictionary); out of a
+    // term a batch takes it in place, its links and its end after it.
+    const bool inplace = !interm_ && batch_;
+    rawbuf b(inplace ? lines_ : scratch_, inplace ? linesn_ : 0);
     size_t head = 0, headlen = 0; // the headword's converted characters in b
     if (e.head) {
         b.put("{\"headword\":\"");
@@ -335,7 +341,10 @@ void jsonwriter::entry(const resultentry &e) {
     }
     b.sjis(text, stored);
     b.put("\",\"links\":[");
-    cur_->append(b.data(), b.size());
+    if (inplace)
+        linesn_ = b.size();
+    else
+        cur_->append(b.data(), b.size());
     entryopen_ = true;
     firstlink_ = true;
 }

@@ -74,8 +74,12 @@ class jsonwriter final : public resultwriter {
     std::string errors_; // its failure messages as JSON strings, comma-separated
     uint64_t count_ = 0;
     const char *set_ = nullptr; // the kanji search's current stage
-    std::string line_;          // the object of a run without terms (the lines, batched)
+    std::string line_;          // the object of a run without terms
     size_t batch_ = 0;
+    // The lines batched so far, linesn_ bytes; an entry's object up to its
+    // links is made here in place.
+    std::vector<char> lines_;
+    size_t linesn_ = 0;
     std::string *cur_ = nullptr;
     bool entryopen_ = false, firstlink_ = true;
     bool joining_ = false; // collecting the usage text into one message
