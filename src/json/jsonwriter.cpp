@@ -308,6 +308,14 @@ void jsonwriter::endresult() {
 void jsonwriter::closeentry() {
     if (!entryopen_) return;
     entryopen_ = false;
+    if (!interm_ && batch_ && line_.empty()) {
+        // A batched entry without links: its end goes straight after it.
+        rawbuf b(lines_, linesn_);
+        b.put("]}\n");
+        linesn_ = b.size();
+        if (linesn_ >= batch_) flushlines();
+        return;
+    }
     *cur_ += "]}";
     endresult();
 }
