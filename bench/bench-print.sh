@@ -22,16 +22,20 @@ for scale in 1 4; do
     "$bin" "-d$dict" -p >"$text"
     bytes=$(wc -c <"$text")
     csv=$tmp/print$scale.csv
-    args=(-n cat "cat $text")
+    piped() { echo "sh -c '$1 | cat >/dev/null'"; }
+    args=(-n cat "cat $text" -n cat-pipe "$(piped "cat $text")")
     for c in "${codes[@]}"; do
-        args+=(-n "iconv-$c" "iconv -c -f CP932 -t ${target[$c]} $text" -n "kotomaru-$c" "$bin -d$dict -c$c -p")
+        args+=(-n "iconv-$c" "iconv -c -f CP932 -t ${target[$c]} $text" -n "kotomaru-$c" "$bin -d$dict -c$c -p"
+            -n "kotomaru-$c-pipe" "$(piped "$bin -d$dict -c$c -p")")
     done
     measure "$csv" "${args[@]}"
     mbs() { awk -v b="$bytes" -v ms="$1" 'BEGIN { printf "%.0f", b / 1e6 / (ms / 1000) }'; }
     read -r cm clo chi < <(figure "$csv" cat)
+    read -r cpm cplo cphi < <(figure "$csv" cat-pipe)
     catt[$scale]=$cm
-    echo "${scale}x: $((bytes / 1000000)) MB of text; cat $(mbs "$cm") MB/s"
+    echo "${scale}x: $((bytes / 1000000)) MB of text; cat $(mbs "$cm") MB/s, through a pipe $(mbs "$cpm") MB/s"
     show "${scale}x cat" "$cm" "$clo" "$chi"
+    show "${scale}x cat | cat" "$cpm" "$cplo" "$cphi"
     for c in "${codes[@]}"; do
         read -r im ilo ihi < <(figure "$csv" "iconv-$c")
         read -r km klo khi < <(figure "$csv" "kotomaru-$c")
@@ -41,6 +45,9 @@ for scale in 1 4; do
         # Throughput ratios: the other's time over the print's.
         goal "${scale}x -c$c -p throughput / iconv" "$im" "$km" ">=" 3
         goal "${scale}x -c$c -p throughput / cat" "$cm" "$km" ">=" 0.33
+        read -r kpm kplo kphi < <(figure "$csv" "kotomaru-$c-pipe")
+        show "${scale}x kotomaru -c$c -p | cat ($(mbs "$kpm") MB/s)" "$kpm" "$kplo" "$kphi"
+        goal "${scale}x -c$c -p | cat throughput / cat" "$cpm" "$kpm" ">=" 0.33
     done
 done
 for c in "${codes[@]}"; do

@@ -27,12 +27,21 @@ using progressfn = void (*)(const char *what, uint64_t done, uint64_t total);
 constexpr uint32_t progressstep = 4096;
 constexpr uint32_t recordblock = 1024; // list records read at once
 
-// Text positions already exported.
+// Where the pass over a page finds the entry at or after at: past the
+// CRs there (an entry begins a page or follows an empty line).
+uint32_t nextentry(const char *data, uint32_t len, uint32_t at) {
+    while (at < len && data[at] == '\r')
+        at++;
+    return at;
+}
+
+// Text positions already exported, and how far each page's entries have
+// all been.
 class seenset {
   public:
     bool has(textpos p) const {
         if (p.page >= pages_.size() || p.offset > datmaxpage) return false;
-        const std::vector<uint64_t> &bits = pages_[p.page];
+        const std::vector<uint64_t> &bits = pages_[p.page].bits;
         return !bits.empty() && ((bits[p.offset / 64] >> (p.offset % 64)) & 1);
     }
     // Only positions whose text was read come here: the page exists, the
@@ -40,23 +49,47 @@ class seenset {
     void add(textpos p) {
         if (p.offset > datmaxpage) return;
         if (p.page >= pages_.size()) pages_.resize(size_t(p.page) + 1);
-        std::vector<uint64_t> &bits = pages_[p.page];
+        std::vector<uint64_t> &bits = pages_[p.page].bits;
         if (bits.empty()) bits.assign(datmaxpage / 64 + 1, 0);
         bits[p.offset / 64] |= uint64_t(1) << (p.offset % 64);
     }
+    // Where the pass over a page's text goes on: every entry it would find
+    // before that offset has been exported (all of them when done). The
+    // list names most entries in text order, so most pages need no pass.
+    uint32_t from(uint32_t page) const { return page < pages_.size() ? pages_[page].from : 0; }
+    bool done(uint32_t page) const { return page < pages_.size() && pages_[page].done; }
+    // After the entry at pos (added), whose text ends at end on the loaded
+    // page: the page's entries up to it were all exported when it is the
+    // next the pass would find.
+    void extend(textpos pos, uint32_t end, const char *data, uint32_t len) {
+        if (pos.offset > datmaxpage) return;
+        pagebits &pg = pages_[pos.page];
+        if (nextentry(data, len, pg.from) != pos.offset) return;
+        pg.from = end + 1;
+        pg.done = nextentry(data, len, pg.from) >= len;
+    }
 
   private:
-    std::vector<std::vector<uint64_t>> pages_; // by page number
+    struct pagebits {
+        std::vector<uint64_t> bits;
+        uint32_t from = 0;
+        bool done = false;
+    };
+    std::vector<pagebits> pages_; // by page number
 };
 
-void show(resultwriter &out, std::optional<std::string_view> head, textpos pos) {
-    out.entry({head, pos, entrybuf.c_str()});
-    // Only a text with the byte of the link marks can name a file: most
-    // entries need no scan.
-    if (!infpath || std::memchr(entrybuf.data(), linkmarklead, entrybuf.size()))
-        showlinks(pos.page, pos.offset, entrybuf.c_str(), out);
-    else
+// An entry straight from its page; the text is copied only to look for
+// its links, and only when it holds the lead byte of the link marks (most
+// entries need no scan).
+void show(resultwriter &out, const resultentry &e, bool marks) {
+    out.entry(e);
+    if (!infpath) return; // no links to find
+    if (!marks) {
         out.linksdone(0);
+        return;
+    }
+    if (dattext(e.pos.page, e.pos.offset, entrybuf) == 0)
+        showlinks(e.pos.page, e.pos.offset, entrybuf.c_str(), out);
 }
 
 // The records of the open list in file order, read a block at a time; a
@@ -71,13 +104,17 @@ void listpass(resultwriter &out, progressfn progress, uint64_t total, seenset &s
             if (progress && ++n % progressstep == 0) progress("entries", n, total);
             const textpos pos = lstpos(rec);
             if (seen.has(pos)) continue;
-            if (dattext(pos.page, pos.offset, entrybuf) != 0) {
+            std::string_view text;
+            bool marks = false;
+            if (datstored(pos.page, pos.offset, text, &marks) != 0) {
                 const std::string head(lstheadword(rec));
                 out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
                 continue;
             }
             seen.add(pos);
-            show(out, lstheadword(rec), pos);
+            seen.extend(pos, pos.offset + static_cast<uint32_t>(text.size()), datgetpage(),
+                        datgetlen());
+            show(out, {lstheadword(rec), pos, nullptr, text}, marks);
         }
         if (got < long(recordblock) || first > UINT32_MAX - recordblock) break;
     }
@@ -89,32 +126,21 @@ int textpass(resultwriter &out, progressfn progress, const seenset &seen) {
     const uint32_t count = datgetcount();
     for (uint32_t page = 1; page - 1 < count; page++) {
         if (progress && page % 64 == 0) progress("pages", page, count);
+        if (seen.done(page)) continue;
         if (datpage(page) != 0) {
             out.failf("DAT: \"%lu.0\"が見つかりません\n", static_cast<unsigned long>(page));
             return -1;
         }
         const char *data = datgetpage();
         const uint32_t len = datgetlen();
-        uint32_t at = 0;
-        while (at < len) {
-            while (at < len && data[at] == '\r')
-                at++;
-            if (at >= len) break;
+        for (uint32_t at = nextentry(data, len, seen.from(page)); at < len;) {
             const textpos pos{page, at};
-            if (!seen.has(pos) && dattext(page, at, entrybuf) == 0) show(out, std::nullopt, pos);
+            std::string_view text;
+            bool marks = false;
+            if (!seen.has(pos) && datstored(page, at, text, &marks) == 0)
+                show(out, {std::nullopt, pos, nullptr, text}, marks);
             // The next entry begins after the empty line that ends this one.
-            uint32_t next = len;
-            for (const char *p = data + at; p < data + len;) {
-                const void *cr = std::memchr(p, '\r', static_cast<size_t>(data + len - p));
-                if (!cr) break;
-                const char *c = static_cast<const char *>(cr);
-                if (c + 1 < data + len && c[1] == '\r') {
-                    next = static_cast<uint32_t>(c - data) + 2;
-                    break;
-                }
-                p = c + 1;
-            }
-            at = next;
+            at = nextentry(data, len, datentryend(at) + 1);
         }
     }
     if (progress) progress("pages", count, count);

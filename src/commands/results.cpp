@@ -106,7 +106,13 @@ class printwriter final : public resultwriter {
     }
 
     void entry(const resultentry &e) override {
-        puttext(e.text);
+        if (e.text) {
+            puttext(e.text);
+        } else {
+            std::string text;
+            storedtext(e.stored, text);
+            puttext(text.c_str());
+        }
         kputc('\n');
     }
 

@@ -51,6 +51,9 @@ struct resultentry {
     std::optional<std::string_view> head; // the list record's headword; none without a record
     textpos pos;                          // where its text begins
     const char *text;                     // internal text, LF line ends, NUL-terminated
+    // Where text is null: the text as its page stores it (datstored), for
+    // a writer that converts it straight from the page.
+    std::string_view stored = {};
 };
 
 class resultwriter {

@@ -37,6 +37,9 @@
 #include "json/jsonwriter.h"
 
 namespace {
+// The export's lines go to standard output in pieces of about this size.
+constexpr size_t exportbatch = 256 * 1024;
+
 // -f: the suffix-match index of the whole dictionary, from its fixed files;
 // the exit status (1 when a file it reads cannot be opened, 2 when the build
 // failed).
@@ -159,6 +162,8 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
         debuginfo(static_cast<unsigned char>(settings.debug));
     } else if (settings.exportall) {
         if (nterms > 0) usage();
+        // A line for every entry: they reach the stream in large pieces.
+        jw.setbatch(exportbatch);
         exporttext(jw, erristerm() ? exportprogress : nullptr);
     } else if (settings.printall) {
         if (nterms > 0) usage();

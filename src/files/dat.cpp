@@ -15,14 +15,18 @@
 // short read.
 #include "files/dat.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/byteorder.h"
 #include "files/datformat.h"
+#include "files/dhlinkformat.h"
 #include "files/reader.h"
 #include "text/output.h"
 #include "text/utf8.h"
+#include "text/vec16.h"
 
 std::string entrybuf;
 
@@ -32,9 +36,46 @@ struct datstate {
     dictfile f;
     uint32_t count = 0; // N
     pagecache cache;
-    std::string shown; // the loaded page as datpagetext gives it
+    std::vector<char> shown; // the loaded page as datpagetext gives it
 };
 datstate st;
+
+// The end of the entry text that starts at from: just after the CR that
+// another CR follows (the empty line), or end; marks tells whether the
+// text holds the lead byte of the link marks. Sixteen bytes at a time,
+// each compared with its neighbour.
+const char *entryend(const char *from, const char *end, bool &marks) {
+    const auto *p = reinterpret_cast<const unsigned char *>(from);
+    const auto *e = reinterpret_cast<const unsigned char *>(end);
+    uint64_t lead = 0;
+    for (; e - p > 16; p += 16) {
+        const u8x16 v = load16(p);
+        const uint64_t m = lanebits((v == '\r') & (load16(p + 1) == '\r'));
+        const uint64_t l = lanebits(v == linkmarklead);
+        if (m) {
+            const auto n = static_cast<unsigned>(std::countr_zero(m)) + 1;
+            marks = (lead | (l & ((uint64_t{1} << n) - 1))) != 0;
+            return reinterpret_cast<const char *>(p) + n;
+        }
+        lead |= l;
+    }
+    for (; e - p > 1; p++) {
+        lead |= *p == linkmarklead;
+        if (p[0] == '\r' && p[1] == '\r') {
+            marks = lead != 0;
+            return reinterpret_cast<const char *>(p) + 1;
+        }
+    }
+    marks = lead != 0 || (p < e && *p == linkmarklead);
+    return end;
+}
+
+// n bytes from from to to, each CR turned into LF; without a branch per
+// byte, so that the compiler does it a vector at a time.
+void crtolf(char *to, const char *from, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        to[i] = from[i] == '\r' ? '\n' : from[i];
+}
 
 } // namespace
 
@@ -68,27 +109,37 @@ int datpage(uint32_t page) {
     return pageload(st.f, st.cache, page, st.count, datdirpos(page), datmaxpage);
 }
 
-int dattext(uint32_t page, uint32_t offset, std::string &out) {
+int datstored(uint32_t page, uint32_t offset, std::string_view &out, bool *marks) {
     if (!st.f.isopen() || datpage(page) != 0) return -1;
     const uint32_t len = st.cache.len;
     if (offset >= len) return -1;
-    // The whole entry is copied, however long: a page holds at most 32000
-    // bytes. Line by line, each CR becoming LF; the copy ends at the empty
-    // line (a CR that another CR follows) or with the page.
+    // The whole entry, however long: a page holds at most 32000 bytes. It
+    // ends at the empty line (its first CR kept) or with the page.
     const char *data = st.cache.data.data();
-    const char *from = data + offset, *end = data + len;
-    out.clear();
-    for (;;) {
-        const auto *cr = static_cast<const char *>(std::memchr(from, '\r', size_t(end - from)));
-        if (!cr) {
-            out.append(from, size_t(end - from));
-            return 0;
-        }
-        out.append(from, size_t(cr - from));
-        out.push_back('\n');
-        from = cr + 1;
-        if (from == end || *from == '\r') return 0;
-    }
+    const char *from = data + offset;
+    bool m = false;
+    out = {from, static_cast<size_t>(entryend(from, data + len, m) - from)};
+    if (marks) *marks = m;
+    return 0;
+}
+
+void storedtext(std::string_view stored, std::string &out) {
+    out.assign(stored);
+    crtolf(out.data(), out.data(), out.size());
+}
+
+int dattext(uint32_t page, uint32_t offset, std::string &out) {
+    std::string_view stored;
+    if (datstored(page, offset, stored) != 0) return -1;
+    storedtext(stored, out);
+    return 0;
+}
+
+uint32_t datentryend(uint32_t offset) {
+    if (!st.f.isopen() || !st.cache.loaded || offset >= st.cache.len) return 0;
+    const char *data = st.cache.data.data();
+    bool marks = false;
+    return static_cast<uint32_t>(entryend(data + offset, data + st.cache.len, marks) - data);
 }
 
 int datdump(uint32_t first, uint32_t last) {
@@ -109,14 +160,17 @@ int datdump(uint32_t first, uint32_t last) {
 
 const char *datpagetext() {
     if (!st.f.isopen() || !st.cache.loaded) return nullptr;
-    // Converted in a copy, so that the cached page stays as stored.
-    st.shown.assign(st.cache.data.data(), st.cache.len);
-    // Without a branch per byte, so that the compiler does it a vector at a time.
-    for (char &c : st.shown)
-        c = c == '\r' ? '\n' : c;
-    while (st.shown.ends_with("\n\n"))
-        st.shown.pop_back();
-    return st.shown.c_str();
+    // Converted in a copy, so that the cached page stays as stored; room
+    // for the copy is made when first asked for.
+    st.shown.resize(size_t(datmaxpage) + 1);
+    const char *data = st.cache.data.data();
+    uint32_t n = st.cache.len;
+    const auto lineend = [](char c) { return c == '\r' || c == '\n'; };
+    while (n >= 2 && lineend(data[n - 1]) && lineend(data[n - 2]))
+        n--;
+    crtolf(st.shown.data(), data, n);
+    st.shown[n] = '\0';
+    return st.shown.data();
 }
 
 char *datgetpage() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "files/datformat.h"
 
@@ -22,6 +23,16 @@ int dathead();
 int datpage(uint32_t page);
 // The entry text at (page, offset), CR turned into LF, up to the empty line.
 int dattext(uint32_t page, uint32_t offset, std::string &out);
+// The same text as the page stores it, its CRs as they are: a view of the
+// loaded page, good until another page is loaded; marks (unless null) says
+// whether it holds the lead byte of the link marks anywhere.
+int datstored(uint32_t page, uint32_t offset, std::string_view &out, bool *marks = nullptr);
+// A stored text as dattext gives it.
+void storedtext(std::string_view stored, std::string &out);
+// Where the entry text at offset of the loaded page ends, as dattext cuts
+// it: just after the first CR of the empty line, or at the page's end; 0
+// when no page is loaded or offset lies outside it.
+uint32_t datentryend(uint32_t offset);
 int datdump(uint32_t first, uint32_t last);
 
 // The loaded page as the dumps and the full print show it: CR as LF, and

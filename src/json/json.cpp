@@ -2,11 +2,16 @@
 // with the UTF-8 output's table, substitutes and fallbacks.
 #include "json/json.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 
 #include "text/output.h"
+#include "text/runconv.h"
 #include "text/utf8.h"
+#include "text/vec16.h"
 
 namespace {
 
@@ -39,17 +44,6 @@ size_t utf8len(const unsigned char *p, const unsigned char *end) {
 
 bool plain(unsigned char c) {
     return c >= 0x20 && c != '"' && c != '\\';
-}
-
-// Whether any of the eight bytes in v is not plain ASCII (below 0x20, from
-// 0x80, a quote or a backslash): the usual test for a byte below n, (v - n)
-// & ~v & 0x80.., which can only err where such a byte already is.
-constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-inline bool special8(uint64_t v) {
-    const uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\');
-    return (((v - ones * 0x20) & ~v) | v | ((quote - ones) & ~quote) |
-            ((backslash - ones) & ~backslash)) &
-           highs;
 }
 
 // The escape of an ASCII byte that cannot stand in a string as it is (at
@@ -88,84 +82,177 @@ size_t escapeto(char *to, unsigned char c) {
     return 2;
 }
 
-// Writes through a small buffer: a text's conversion makes many short
-// pieces, cheaper stored than appended one by one.
-class piecebuf {
-  public:
-    explicit piecebuf(std::string &out) : out_(out) {}
-    ~piecebuf() { flush(); }
-    piecebuf(const piecebuf &) = delete;
-    piecebuf &operator=(const piecebuf &) = delete;
-    // Room for at least roomsize more bytes.
-    static constexpr size_t roomsize = 64;
-    char *room() {
-        if (n_ > sizeof buf_ - roomsize) flush();
-        return buf_ + n_;
-    }
-    void add(size_t k) { n_ += k; }
-
-  private:
-    void flush() {
-        out_.append(buf_, n_);
-        n_ = 0;
-    }
-    std::string &out_;
-    char buf_[4096];
-    size_t n_ = 0;
+// How a conversion of internal text stopped.
+enum class conv {
+    more, // one step done: go on
+    done, // at the end of the text, its NUL, or a lead byte without its second byte
+    ext,  // at an external character (its lead and second byte lie before the end)
+    full, // the output has passed its limit
 };
-
-// A byte below 0x81: ASCII, escaped where it must be; 0x80 as "[80]".
-void byteto(piecebuf &b, unsigned char c) {
-    char *to = b.room();
-    if (c == 0x80) {
-        std::memcpy(to, "[80]", 4);
-        b.add(4);
-    } else if (plain(c)) {
-        *to = static_cast<char>(c);
-        b.add(1);
-    } else {
-        b.add(escapeto(to, c));
-    }
-}
 
 // A pair the table has no plain form for: the fallback "[xxxx]", or a
 // half-width katakana byte paired with an ASCII byte, which may need its
 // escape.
-void oddpairto(piecebuf &b, const utf8entry &e, unsigned l, unsigned t) {
-    char *to = b.room();
-    if (!e.len) {
-        b.add(utf8pair(static_cast<int>(l), static_cast<int>(t), to));
-        return;
+char *oddpairto(char *o, const utf8entry &e, unsigned l, unsigned t) {
+    if (!e.len) return o + utf8pair(static_cast<int>(l), static_cast<int>(t), o);
+    std::memcpy(o, e.bytes, e.len - 1u);
+    o += e.len - 1u;
+    const auto c = static_cast<unsigned char>(e.bytes[e.len - 1]);
+    if (plain(c)) {
+        *o = static_cast<char>(c);
+        return o + 1;
     }
-    std::memcpy(to, e.bytes, e.len - 1u);
-    b.add(e.len - 1u);
-    byteto(b, static_cast<unsigned char>(e.bytes[e.len - 1]));
+    return o + escapeto(o, c);
 }
 
-// One Shift-JIS pair in its UTF-8 form: the table's entry stored whole
-// (there is room) and counted by its length.
-inline void pairto(piecebuf &b, const utf8entry *tab, unsigned l, unsigned t) {
-    const utf8entry &e = tab[(l - sjisfirstlead) * 256 + t];
-    if (e.len && static_cast<unsigned char>(e.bytes[e.len - 1]) >= 0x80) {
-        std::memcpy(b.room(), &e, sizeof e);
-        b.add(e.len);
-    } else {
-        oddpairto(b, e, l, t);
-    }
-}
+// The most that one pair writes: a form of two characters, the second an
+// escape; the word that holds a form is written whole.
+constexpr ptrdiff_t pairmax = 9;
+static_assert(pairmax >= sizeof(utf8entry));
+// Output beyond a conversion's limit that one step may write: the ASCII
+// copied before the pairs and a pair.
+constexpr size_t convslack = 32;
+static_assert(convslack >= 16 + pairmax);
+static_assert(convslack <= jsonslack);
 
-// A substitute's bytes as the output writes them: pairs straight through
-// the table (a substitute is not substituted again), a lone lead byte at
-// its end left out.
-void substituteto(piecebuf &b, const utf8entry *tab, const char *sub) {
-    for (const auto *p = reinterpret_cast<const unsigned char *>(sub); *p; p++) {
-        if (*p >= 0x81) {
-            if (!p[1]) break;
-            pairto(b, tab, p[0], p[1]);
-            p++;
+// One step of the conversion at p, which has 16 bytes readable from it:
+// the plain ASCII of those 16 bytes copied at once, then the byte that
+// stopped it (an escape, "[80]" for 0x80, or a run of pairs through the
+// UTF-8 table while the output stays within limit). Pairs whose lead lies
+// from stop up stop it (ext). With crlf every CR is taken for LF, alone or
+// as a second byte, as the text of an entry is given with its CRs turned.
+template <unsigned stop, bool crlf>
+inline conv convstep(const unsigned char *&p, const unsigned char *end, char *&o,
+                     const char *limit) {
+    const u8x16 v = load16(p);
+    std::memcpy(o, &v, sizeof v);
+    // Signed, a byte from 0x80 up is below 0x20 too.
+    const uint64_t m = lanebits((reinterpret_cast<s8x16>(v) < 0x20) | (v == '"') | (v == '\\'));
+    if (!m) {
+        p += 16;
+        o += 16;
+        return conv::more;
+    }
+    const auto k = static_cast<unsigned>(std::countr_zero(m));
+    p += k;
+    o += k;
+    unsigned c = *p;
+    if (c < 0x80) {
+        if (c == 0) return conv::done;
+        if (crlf && c == '\r') c = '\n';
+        o += escapeto(o, static_cast<unsigned char>(c));
+        p++;
+        return conv::more;
+    }
+    if (c == 0x80) {
+        std::memcpy(o, utf8byte80, sizeof utf8byte80 - 1);
+        o += sizeof utf8byte80 - 1;
+        p++;
+        return conv::more;
+    }
+    if (end - p < 2) return conv::done; // a lead byte alone is dropped
+    // The run goes on to its end, or as far as the output stays within
+    // limit however long each pair's form is, checked once for it all.
+    const ptrdiff_t room = limit - o;
+    const ptrdiff_t pairs = std::min<ptrdiff_t>((end - p) / 2, room < 0 ? 1 : room / pairmax + 1);
+    const unsigned char *const last = p + 2 * pairs;
+    for (;;) {
+        if (c >= stop) return p[1] ? conv::ext : conv::done;
+        const unsigned t = p[1];
+        // The table's forms end in a byte from 0x80 up but for the few
+        // with an ASCII byte, and those without a form (a NUL or a CR as
+        // second byte among them). The entry is read once, as a word,
+        // which holds its length as well.
+        uint64_t w;
+        std::memcpy(&w, &sjisutf8tab[(c - sjisfirstlead) * 256 + t], sizeof w);
+        static_assert(sizeof(utf8entry) == sizeof w && offsetof(utf8entry, len) == 7);
+        const bool le = std::endian::native == std::endian::little;
+        const auto len = static_cast<unsigned>(le ? w >> 56 : w & 0xFF);
+        if (len && (w >> (le ? 8 * len - 1 : 63 - 8 * (len - 1))) & 1) {
+            std::memcpy(o, &w, sizeof w);
+            o += len;
         } else {
-            byteto(b, *p);
+            if (!t) return conv::done; // a lead byte alone is dropped
+            const unsigned u = crlf && t == '\r' ? '\n' : t;
+            o = oddpairto(o, sjisutf8tab[(c - sjisfirstlead) * 256 + u], c, u);
         }
+        p += 2;
+        if (p == last) return conv::more;
+        c = *p;
+        if (c < 0x81) return conv::more;
+    }
+}
+
+// n bytes, fewer than 16, in at most two overlapping words each way
+// rather than a call.
+inline void copyshort(unsigned char *to, const unsigned char *from, size_t n) {
+    if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; i++)
+            to[i] = from[i];
+    }
+}
+
+// Converts internal text from p, up to end or a NUL, into o until the
+// output passes limit (there must be convslack bytes of room beyond it).
+// The last bytes are converted from a copy with NULs after them, so that
+// every step can read its 16 bytes.
+template <unsigned stop, bool crlf>
+conv convert(const unsigned char *&p, const unsigned char *end, char *&o, const char *limit) {
+    while (end - p >= 16) {
+        if (o > limit) return conv::full;
+        const conv r = convstep<stop, crlf>(p, end, o, limit);
+        if (r != conv::more) return r;
+    }
+    if (p == end) return conv::done;
+    unsigned char tail[32] = {};
+    const auto n = static_cast<size_t>(end - p);
+    copyshort(tail, p, n);
+    const unsigned char *q = tail;
+    conv r = conv::more;
+    while (r == conv::more) {
+        if (o > limit) {
+            r = conv::full;
+            break;
+        }
+        r = convstep<stop, crlf>(q, tail + n, o, limit);
+    }
+    p += q - tail;
+    return r;
+}
+
+// The conversion into memory (jsonsjisto): external characters as their
+// substitutes, converted in turn with no lead stopping them, each once
+// there is room for the longest form it can take (six bytes a byte).
+template <bool crlf>
+char *sjisto(char *o, const char *limit, const unsigned char *&p, const unsigned char *end) {
+    for (;;) {
+        switch (convert<extlead, crlf>(p, end, o, limit)) {
+        case conv::done:
+            p = end;
+            return o;
+        case conv::ext:
+            break;
+        default:
+            return o;
+        }
+        const char *sub = gaijistr(p[0], p[1]);
+        const size_t n = std::strlen(sub);
+        if (limit - o < static_cast<ptrdiff_t>(6 * n)) return o;
+        const auto *s = reinterpret_cast<const unsigned char *>(sub);
+        convert<nolead, false>(s, s + n, o, o + 6 * n);
+        p += 2;
     }
 }
 
@@ -205,48 +292,36 @@ void jsonstr(std::string &out, std::string_view s) {
 // fallback is ASCII, so the result needs no check afterwards.
 void jsonsjis(std::string &out, std::string_view s) {
     out.push_back('"');
-    {
-        piecebuf b(out);
-        const utf8entry *tab = sjisutf8tab;
-        const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-        const auto *end = p + s.size();
-        while (p < end && *p) {
-            const unsigned c = *p;
-            if (c < 0x80) {
-                // Plain ASCII eight bytes at a time while there is, then
-                // byte by byte.
-                char *to = b.room();
-                size_t k = 0;
-                for (uint64_t v; k < piecebuf::roomsize && end - p >= 8 + ptrdiff_t(k); k += 8) {
-                    std::memcpy(&v, p + k, 8);
-                    if (special8(v)) break;
-                    std::memcpy(to + k, &v, 8);
-                }
-                while (k < piecebuf::roomsize && p + k < end && p[k] < 0x80 && plain(p[k])) {
-                    to[k] = static_cast<char>(p[k]);
-                    k++;
-                }
-                if (k == 0) {
-                    byteto(b, *p++);
-                } else {
-                    b.add(k);
-                    p += k;
-                }
-                continue;
-            }
-            if (c == 0x80) {
-                byteto(b, *p++);
-                continue;
-            }
-            if (p + 1 >= end || !p[1]) break; // a lead byte alone is dropped
-            if (c >= 0xF0)
-                substituteto(b, tab, gaijistr(static_cast<int>(c), p[1]));
-            else
-                pairto(b, tab, c, p[1]);
-            p += 2;
+    jsonsjisin(out, s);
+    out.push_back('"');
+}
+
+char *jsonsjisto(char *o, const char *limit, const char *&p, const char *end, bool crlf) {
+    const auto *q = reinterpret_cast<const unsigned char *>(p);
+    const auto *e = reinterpret_cast<const unsigned char *>(end);
+    o = crlf ? sjisto<true>(o, limit, q, e) : sjisto<false>(o, limit, q, e);
+    p = reinterpret_cast<const char *>(q);
+    return o;
+}
+
+void jsonsjisin(std::string &out, std::string_view s, bool crlf) {
+    // Converted on the stack and appended in pieces; a substitute too long
+    // for the stack takes a buffer of its size.
+    char stack[4096];
+    std::string big;
+    char *buf = stack;
+    size_t size = sizeof stack;
+    const char *p = s.data(), *end = p + s.size();
+    while (p != end) {
+        const char *from = p;
+        char *o = jsonsjisto(buf, buf + size - jsonslack, p, end, crlf);
+        out.append(buf, static_cast<size_t>(o - buf));
+        if (p == from) {
+            size *= 2;
+            big.resize(size);
+            buf = big.data();
         }
     }
-    out.push_back('"');
 }
 
 void jsonnum(std::string &out, int64_t v) {

@@ -4,6 +4,10 @@
 // follow it one by one; whatever comes next closes it.
 #include "json/jsonwriter.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "files/dhlinkformat.h"
@@ -72,11 +76,79 @@ const char *termname(resultterm k) {
     }
 }
 
+// An object being made in memory of the writer's that grows as needed and
+// is kept from one object to the next.
+class rawbuf {
+  public:
+    // Made after the first n bytes of v.
+    explicit rawbuf(std::vector<char> &v, size_t n = 0) : v_(v), n_(n) {
+        if (v_.size() < 4096) v_.resize(4096);
+    }
+    const char *data() const { return v_.data(); }
+    size_t size() const { return n_; }
+    void put(std::string_view s) {
+        std::memcpy(room(s.size()), s.data(), s.size());
+        n_ += s.size();
+    }
+    // The n bytes made from at on, once more.
+    void again(size_t at, size_t n) {
+        room(n);
+        std::memcpy(v_.data() + n_, v_.data() + at, n);
+        n_ += n;
+    }
+    // A text position, "page.offset" with its quotes.
+    void pos(textpos p) {
+        char *o = room(32);
+        *o++ = '"';
+        o = std::to_chars(o, o + 10, p.page).ptr;
+        *o++ = '.';
+        o = std::to_chars(o, o + 10, p.offset).ptr;
+        *o++ = '"';
+        n_ = static_cast<size_t>(o - v_.data());
+    }
+    // Internal text as JSON string characters (jsonsjisin).
+    void sjis(std::string_view s, bool crlf) {
+        const char *p = s.data(), *end = p + s.size();
+        // Room for the usual text at first, more while it does not go on.
+        size_t want = 2 * s.size() + 2 * jsonslack;
+        while (p != end) {
+            const char *from = p;
+            char *o = room(want);
+            o = jsonsjisto(o, v_.data() + v_.size() - jsonslack, p, end, crlf);
+            n_ = static_cast<size_t>(o - v_.data());
+            if (p == from) want = 2 * v_.size();
+        }
+    }
+
+  private:
+    char *room(size_t k) {
+        if (v_.size() - n_ < k) v_.resize(std::max(2 * v_.size(), n_ + k));
+        return v_.data() + n_;
+    }
+    std::vector<char> &v_;
+    size_t n_ = 0;
+};
+
+// Whether text begins with head and head ends with a whole character
+// and holds no NUL, so that the conversion of text is head's followed by
+// that of the rest. A byte below 0x81 always ends a character, so the bytes
+// from 0x81 up at the end of head are pairs when even (a lead byte left
+// alone would pair with what follows in text).
+bool headprefix(std::string_view text, std::string_view head) {
+    const size_t n = head.size();
+    if (!text.starts_with(head) || head.find('\0') != std::string_view::npos) return false;
+    size_t high = 0;
+    while (high < n && static_cast<unsigned char>(head[n - 1 - high]) >= 0x81)
+        high++;
+    return high % 2 == 0;
+}
+
 } // namespace
 
 jsonwriter::jsonwriter(emitfn emit, void *ctx) : emit_(emit), ctx_(ctx) {}
 
 jsonwriter::~jsonwriter() {
+    flushlines();
     detach();
 }
 
@@ -93,10 +165,18 @@ void jsonwriter::detach() {
 
 void jsonwriter::finish() {
     closeentry();
+    flushlines();
+}
+
+void jsonwriter::flushlines() {
+    if (!linesn_) return;
+    emit_({lines_.data(), linesn_}, false, ctx_);
+    linesn_ = 0;
 }
 
 void jsonwriter::termbegin(const char *term, resultterm kind) {
     closeentry();
+    flushlines();
     interm_ = true;
     resultsopen_ = false;
     term_.clear();
@@ -213,32 +293,66 @@ void jsonwriter::beginresult() {
 }
 
 void jsonwriter::endresult() {
-    if (!interm_) emit_(line_, true, ctx_);
+    if (interm_) return;
+    if (!batch_) {
+        emit_(line_, true, ctx_);
+        return;
+    }
+    rawbuf b(lines_, linesn_);
+    b.put(line_);
+    b.put("\n");
+    linesn_ = b.size();
+    if (linesn_ >= batch_) flushlines();
 }
 
 void jsonwriter::closeentry() {
     if (!entryopen_) return;
     entryopen_ = false;
+    if (!interm_ && batch_ && line_.empty()) {
+        // A batched entry without links: its end goes straight after it.
+        rawbuf b(lines_, linesn_);
+        b.put("]}\n");
+        linesn_ = b.size();
+        if (linesn_ >= batch_) flushlines();
+        return;
+    }
     *cur_ += "]}";
     endresult();
 }
 
 void jsonwriter::entry(const resultentry &e) {
     beginresult();
-    std::string &o = *cur_;
-    o += '{';
-    bool first = true;
+    const bool stored = !e.text;
+    std::string_view text = stored ? e.stored : std::string_view(e.text);
+    // The object up to its links is made in one piece and appended at once
+    // (an export makes one for every entry of the dictionary); out of a
+    // term a batch takes it in place, its links and its end after it.
+    const bool inplace = !interm_ && batch_;
+    rawbuf b(inplace ? lines_ : scratch_, inplace ? linesn_ : 0);
+    size_t head = 0, headlen = 0; // the headword's converted characters in b
     if (e.head) {
-        jsonkey(o, "headword", true);
-        jsonsjis(o, *e.head);
-        first = false;
+        b.put("{\"headword\":\"");
+        head = b.size();
+        b.sjis(*e.head, false);
+        headlen = b.size() - head;
+        b.put("\",\"position\":");
+    } else {
+        b.put("{\"position\":");
     }
-    jsonkey(o, "position", first);
-    jsonpos(o, static_cast<long>(e.pos.page), static_cast<long>(e.pos.offset));
-    jsonkey(o, "text");
-    jsonsjis(o, e.text ? e.text : "");
-    jsonkey(o, "links");
-    o += '[';
+    b.pos(e.pos);
+    b.put(",\"text\":\"");
+    // A text whose first line is the headword (as most are) takes the
+    // headword's conversion for it.
+    if (e.head && headprefix(text, *e.head)) {
+        b.again(head, headlen);
+        text.remove_prefix(e.head->size());
+    }
+    b.sjis(text, stored);
+    b.put("\",\"links\":[");
+    if (inplace)
+        linesn_ = b.size();
+    else
+        cur_->append(b.data(), b.size());
     entryopen_ = true;
     firstlink_ = true;
 }
@@ -339,17 +453,18 @@ void jsonwriter::adderror(std::string_view msg) {
         jsonsjis(errors_, msg);
         return;
     }
-    closeentry();
-    line_.clear();
+    beginresult();
     line_ += '{';
     jsonkey(line_, "errors", true);
     line_ += '[';
     jsonsjis(line_, msg);
     line_ += "]}";
-    emit_(line_, true, ctx_);
+    endresult();
 }
 
 void jsonstdout(std::string_view text, bool lineend, void *) {
-    putbytes(text.data(), text.size());
-    if (lineend) putbytes("\n", 1);
+    if (lineend)
+        putline(text.data(), text.size());
+    else
+        putbytes(text.data(), text.size());
 }

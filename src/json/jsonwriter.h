@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/results.h"
 
@@ -29,6 +30,11 @@ class jsonwriter final : public resultwriter {
     // What a refused term adds to its failure messages: the text that fn
     // prints (the usage text); none: nothing beyond the term's own message.
     void setusage(void (*fn)()) { usage_ = fn; }
+    // Lines out of terms gathered until they reach about n bytes and handed
+    // on together, each with its line end, as pieces without lineend: for a
+    // sink that writes to a stream, where a call and a copy per line cost
+    // (an export has a line for every entry). 0: each line on its own.
+    void setbatch(size_t n) { batch_ = n; }
     // The last object of a run without terms out (an entry waits for its
     // links until the next thing comes).
     void finish();
@@ -56,6 +62,7 @@ class jsonwriter final : public resultwriter {
     void beginresult();
     void endresult();
     void closeentry();
+    void flushlines();
     void adderror(std::string_view msg);
 
     emitfn emit_;
@@ -68,10 +75,16 @@ class jsonwriter final : public resultwriter {
     uint64_t count_ = 0;
     const char *set_ = nullptr; // the kanji search's current stage
     std::string line_;          // the object of a run without terms
+    size_t batch_ = 0;
+    // The lines batched so far, linesn_ bytes; an entry's object up to its
+    // links is made here in place.
+    std::vector<char> lines_;
+    size_t linesn_ = 0;
     std::string *cur_ = nullptr;
     bool entryopen_ = false, firstlink_ = true;
     bool joining_ = false; // collecting the usage text into one message
     std::string joined_;
+    std::vector<char> scratch_; // where an entry's object is made
 };
 
 // Writes to standard output, a line end after the last piece of a line (for

@@ -357,6 +357,21 @@ void putbytes(const char *s, size_t n) {
     sysputout(s, n);
 }
 
+void putline(const char *s, size_t n) {
+    if (intrpending) intrcheck();
+    // A line that fits goes to the stream with its line end in one write.
+    if (n < outcap - ws.n) {
+        std::memcpy(ws.out + ws.n, s, n);
+        ws.out[ws.n + n] = '\n';
+        ws.n += n + 1;
+    } else {
+        flushout();
+        sysputout(s, n);
+        sysputout("\n", 1);
+    }
+    flushout();
+}
+
 void putflush() {
     kflush();
     std::fflush(stdout);

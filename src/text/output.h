@@ -42,6 +42,8 @@ void setmsgsink(void (*fn)(const char *msg));
 // Bytes written to standard output as they are, for a front end that does
 // its own encoding (JSON); a safe point like kputc.
 void putbytes(const char *s, size_t n);
+// The same with a line end after them.
+void putline(const char *s, size_t n);
 // Ends any JIS shift and flushes standard output, so that a program reading
 // the output sees everything written so far (after each term of a run fed
 // from standard input).

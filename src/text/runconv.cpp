@@ -11,44 +11,15 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/settings.h"
 #include "text/utf8.h"
+#include "text/vec16.h"
 
 namespace {
 
-using u8x16 = unsigned char __attribute__((vector_size(16)));
 constexpr size_t block = 64;
 // A block reads up to 64 bytes past its last piece's start.
 constexpr ptrdiff_t blockneed = 2 * block;
-
-u8x16 load16(const unsigned char *p) {
-    u8x16 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Bit i set when lane i of a comparison result is set.
-uint64_t lanebits(u8x16 m) {
-#if defined(__SSE2__)
-    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(m)));
-#else
-    uint64_t half[2];
-    std::memcpy(half, &m, sizeof half);
-    uint64_t bits = 0;
-    for (int i = 0; i < 2; i++) {
-        uint64_t h = half[i];
-        if constexpr (std::endian::native != std::endian::little) h = __builtin_bswap64(h);
-        // Gathers bit 0 of every byte into the top byte, byte j to bit 56 + j.
-        h = ((h & 0x0101010101010101u) * 0x0102040810204080u) >> 56;
-        bits |= h << (8 * i);
-    }
-    return bits;
-#endif
-}
 
 // The bytes of a block, as bit i for byte i.
 struct blockbytes {

@@ -1,5 +1,6 @@
 // The JSON encoder: escapes, malformed UTF-8, and internal text converted
-// exactly as the UTF-8 output prints it (the output writer is the oracle).
+// exactly as the UTF-8 output prints it (the output writer is the oracle);
+// the writer's lines handed on in batches.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,7 @@
 #include "text/gaiji.h"
 #include "text/output.h"
 #include "json/json.h"
+#include "json/jsonwriter.h"
 
 namespace {
 
@@ -100,6 +102,51 @@ TEST(json, everypairconverts) {
         }
     const std::string want = capture([&] { putmsg(all.c_str()); });
     EXPECT_EQ(parsed(sjis(all)), want);
+}
+
+// What a writer hands on: the text, a line end where lineend is set, and
+// the number of calls.
+struct emitted {
+    std::string text;
+    int calls = 0;
+};
+
+void keep(std::string_view text, bool lineend, void *ctx) {
+    auto &e = *static_cast<emitted *>(ctx);
+    e.text += text;
+    if (lineend) e.text += '\n';
+    e.calls++;
+}
+
+// Entries, a failure between them and a term after them, through a writer.
+emitted lines(size_t batch) {
+    emitted e;
+    jsonwriter w(keep, &e);
+    w.setbatch(batch);
+    const std::string head = "\x82\xA0"; // あ
+    for (uint32_t i = 0; i < 40; i++) {
+        w.entry({head, {1, 10 * i}, nullptr, head + "\r\x82\xA2\r"});
+        if (i == 20) w.failure("DAT");
+    }
+    w.termbegin("a", resultterm::word);
+    w.termend();
+    w.finish();
+    return e;
+}
+
+TEST(json, batchedlines) {
+    // Whatever the batch, the same bytes in the same order: the failure
+    // among the entries, the term's object after them all.
+    const emitted one = lines(0), small = lines(100), whole = lines(1 << 20);
+    EXPECT_EQ(one.calls, 42);
+    EXPECT_EQ(small.text, one.text);
+    EXPECT_EQ(whole.text, one.text);
+    EXPECT_LT(small.calls, one.calls);
+    EXPECT_EQ(whole.calls, 2); // the lines at the term, then the term
+    EXPECT_NE(one.text.find(R"("links":[]}
+{"errors":["DAT"]}
+)"),
+              std::string::npos);
 }
 
 } // namespace

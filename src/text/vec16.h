@@ -1,0 +1,43 @@
+// Sixteen bytes at a time: a vector of bytes loaded from anywhere and the
+// bit mask of a comparison's lanes, shared by the scans of the output
+// writer's runs and of the JSON encoder.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+using u8x16 = unsigned char __attribute__((vector_size(16)));
+using s8x16 = signed char __attribute__((vector_size(16)));
+
+inline u8x16 load16(const unsigned char *p) {
+    u8x16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Bit i set when lane i of a comparison result is set.
+inline uint64_t lanebits(u8x16 m) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(m)));
+#else
+    uint64_t half[2];
+    std::memcpy(half, &m, sizeof half);
+    uint64_t bits = 0;
+    for (int i = 0; i < 2; i++) {
+        uint64_t h = half[i];
+        if constexpr (std::endian::native != std::endian::little) h = __builtin_bswap64(h);
+        // Gathers bit 0 of every byte into the top byte, byte j to bit 56 + j.
+        h = ((h & 0x0101010101010101u) * 0x0102040810204080u) >> 56;
+        bits |= h << (8 * i);
+    }
+    return bits;
+#endif
+}
+inline uint64_t lanebits(s8x16 m) {
+    return lanebits(reinterpret_cast<u8x16>(m));
+}
