@@ -20,8 +20,12 @@ inline u8x16 load16(const unsigned char *p) {
     return v;
 }
 
-// Bit i set when lane i of a comparison result is set.
-inline uint64_t lanebits(u8x16 m) {
+// Bit i set when lane i of a comparison result is set. The result's lane
+// type is the compiler's choice (signed char, or plain char), so any vector
+// of sixteen bytes is taken.
+template <typename V> inline uint64_t lanebits(V lanes) {
+    static_assert(sizeof(V) == 16);
+    const auto m = reinterpret_cast<u8x16>(lanes);
 #if defined(__SSE2__)
     return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(m)));
 #else
@@ -37,7 +41,4 @@ inline uint64_t lanebits(u8x16 m) {
     }
     return bits;
 #endif
-}
-inline uint64_t lanebits(s8x16 m) {
-    return lanebits(reinterpret_cast<u8x16>(m));
 }
