@@ -77,24 +77,27 @@ const char *termname(resultterm k) {
 }
 
 // An object being made in memory of the writer's that grows as needed and
-// is kept from one object to the next.
+// is kept from one object to the next. Where it writes is kept in the
+// object itself, not looked up in the vector after every store (which the
+// compiler must assume a store of characters may change).
 class rawbuf {
   public:
     // Made after the first n bytes of v.
-    explicit rawbuf(std::vector<char> &v, size_t n = 0) : v_(v), n_(n) {
+    explicit rawbuf(std::vector<char> &v, size_t n = 0) : v_(v) {
         if (v_.size() < 4096) v_.resize(4096);
+        at(n);
     }
-    const char *data() const { return v_.data(); }
-    size_t size() const { return n_; }
+    const char *data() const { return base_; }
+    size_t size() const { return static_cast<size_t>(o_ - base_); }
     void put(std::string_view s) {
         std::memcpy(room(s.size()), s.data(), s.size());
-        n_ += s.size();
+        o_ += s.size();
     }
     // The n bytes made from at on, once more.
     void again(size_t at, size_t n) {
         room(n);
-        std::memcpy(v_.data() + n_, v_.data() + at, n);
-        n_ += n;
+        std::memcpy(o_, base_ + at, n);
+        o_ += n;
     }
     // A text position, "page.offset" with its quotes.
     void pos(textpos p) {
@@ -104,7 +107,7 @@ class rawbuf {
         *o++ = '.';
         o = std::to_chars(o, o + 10, p.offset).ptr;
         *o++ = '"';
-        n_ = static_cast<size_t>(o - v_.data());
+        o_ = o;
     }
     // Internal text as JSON string characters (jsonsjisin).
     void sjis(std::string_view s, bool crlf) {
@@ -113,20 +116,29 @@ class rawbuf {
         size_t want = 2 * s.size() + 2 * jsonslack;
         while (p != end) {
             const char *from = p;
-            char *o = room(want);
-            o = jsonsjisto(o, v_.data() + v_.size() - jsonslack, p, end, crlf);
-            n_ = static_cast<size_t>(o - v_.data());
+            room(want);
+            o_ = jsonsjisto(o_, end_ - jsonslack, p, end, crlf);
             if (p == from) want = 2 * v_.size();
         }
     }
 
   private:
     char *room(size_t k) {
-        if (v_.size() - n_ < k) v_.resize(std::max(2 * v_.size(), n_ + k));
-        return v_.data() + n_;
+        if (static_cast<size_t>(end_ - o_) < k) grow(k);
+        return o_;
+    }
+    void grow(size_t k) {
+        const size_t n = size();
+        v_.resize(std::max(2 * v_.size(), n + k));
+        at(n);
+    }
+    void at(size_t n) {
+        base_ = v_.data();
+        end_ = base_ + v_.size();
+        o_ = base_ + n;
     }
     std::vector<char> &v_;
-    size_t n_ = 0;
+    char *base_, *end_, *o_;
 };
 
 // Whether text begins with head and head ends with a whole character
