@@ -251,7 +251,12 @@ char *sjisto(char *o, const char *limit, const unsigned char *&p, const unsigned
         const size_t n = std::strlen(sub);
         if (limit - o < static_cast<ptrdiff_t>(6 * n)) return o;
         const auto *s = reinterpret_cast<const unsigned char *>(sub);
-        convert<nolead, false>(s, s + n, o, o + 6 * n);
+        // Through a copy: the call is not inlined, and were o's own address
+        // handed to it, every store of the conversion above would have to
+        // be taken for a possible change of o, which then lives in memory.
+        char *so = o;
+        convert<nolead, false>(s, s + n, so, o + 6 * n);
+        o = so;
         p += 2;
     }
 }
