@@ -1,4 +1,4 @@
-// Byte order: the host test, swap32, get32le/put32le and ustrncmp.
+// Byte order: the host test, swap32, put32le and ustrncmp (get32le is inline).
 #include "base/byteorder.h"
 
 #include <cstring>
@@ -15,11 +15,6 @@ void testbyteorder() {
 uint32_t swap32(uint32_t v) {
     if (!settings.bigendian) return v;
     return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v & 0xFF00u) << 8) | (v << 24);
-}
-
-uint32_t get32le(const void *p) {
-    const unsigned char *b = static_cast<const unsigned char *>(p);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
 void put32le(void *p, uint32_t v) {

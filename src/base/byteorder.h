@@ -9,7 +9,11 @@
 uint32_t swap32(uint32_t v);
 
 // b0 + b1*2^8 + b2*2^16 + b3*2^24 of the four bytes at p, at any alignment.
-uint32_t get32le(const void *p);
+// Inline: the passes over whole files read fields of every record.
+inline uint32_t get32le(const void *p) {
+    const unsigned char *b = static_cast<const unsigned char *>(p);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
 
 // The writers' twin of get32le: stores v at p, least significant byte first.
 void put32le(void *p, uint32_t v);
