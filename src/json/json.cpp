@@ -156,8 +156,8 @@ inline conv convstep(const unsigned char *&p, const unsigned char *end, char *&o
     const ptrdiff_t room = limit - o;
     const ptrdiff_t pairs = std::min<ptrdiff_t>((end - p) / 2, room < 0 ? 1 : room / pairmax + 1);
     const unsigned char *const last = p + 2 * pairs;
+    if (c >= stop) return p[1] ? conv::ext : conv::done;
     for (;;) {
-        if (c >= stop) return p[1] ? conv::ext : conv::done;
         const unsigned t = p[1];
         // The table's forms end in a byte from 0x80 up but for the few
         // with an ASCII byte, and those without a form (a NUL or a CR as
@@ -179,7 +179,11 @@ inline conv convstep(const unsigned char *&p, const unsigned char *end, char *&o
         p += 2;
         if (p == last) return conv::more;
         c = *p;
-        if (c < 0x81) return conv::more;
+        // One test for the usual next byte, a lead below stop.
+        if (c - sjisfirstlead >= stop - sjisfirstlead) {
+            if (c < sjisfirstlead) return conv::more;
+            return p[1] ? conv::ext : conv::done;
+        }
     }
 }
 
