@@ -53,7 +53,7 @@ bool pagealloc(pagecache &c, uint32_t maxlen) {
     return true;
 }
 
-int pageload(dictfile &f, pagecache &c, uint32_t p, uint32_t count, uint64_t dirpos,
+int pageread(dictfile &f, pagecache &c, uint32_t p, uint32_t count, uint64_t dirpos,
              uint32_t maxlen) {
     if (!f.isopen()) return -1;
     if (c.loaded && c.page == p) return 0;

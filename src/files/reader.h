@@ -60,8 +60,15 @@ bool pagealloc(pagecache &c, uint32_t maxlen);
 // then length, 32-bit each) at dirpos; a length above maxlen is refused
 // before anything is read. The cache answers first, even for a page the
 // range would refuse. 0 or -1 (nothing loaded).
-int pageload(dictfile &f, pagecache &c, uint32_t p, uint32_t count, uint64_t dirpos,
+int pageread(dictfile &f, pagecache &c, uint32_t p, uint32_t count, uint64_t dirpos,
              uint32_t maxlen);
+// The same, the cache asked inline: a pass over a whole file asks for the
+// loaded page again for every entry.
+inline int pageload(dictfile &f, pagecache &c, uint32_t p, uint32_t count, uint64_t dirpos,
+                    uint32_t maxlen) {
+    if (c.loaded && c.page == p && f.isopen()) return 0;
+    return pageread(f, c, p, count, dirpos, maxlen);
+}
 
 // Closes a reader (its close function) when the scope that opened it ends,
 // however it ends; the commands open their files under one each.
