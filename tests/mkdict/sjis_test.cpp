@@ -56,7 +56,10 @@ TEST(sjis, u8tosjisagreeswithiconv) {
     size_t mismatches = 0, converted = 0;
     for (uint32_t c = 1; c <= 0x10FFFF; c += c < 0x10000 ? 1 : 97) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
-        const std::string in = "a" + utf8of(c) + "b";
+        // Appended, not "a" + ...: GCC 12 at -O2 takes that for an overlapping copy.
+        std::string in = "a";
+        in += utf8of(c);
+        in += "b";
         std::string want, have;
         const bool ok = iconvall(cd, in, want) &&
                         static_cast<unsigned char>(want[1]) < 0xF0; // the one code after 'a'
