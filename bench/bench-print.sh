@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The full print (-p) in every output code against iconv(1) converting the
-# same text from Shift-JIS to that code, and against cat(1) of it, on the
-# real dictionary at 1x and 4x; throughput in MB/s of the Shift-JIS text,
+# same text from Shift-JIS to that code, and against cat(1) of it (both
+# straight to /dev/null, where cat only reads, and both through a pipe into
+# another cat, where each writes what it reads), on the real dictionary at
+# 1x and 4x; throughput in MB/s of the Shift-JIS text,
 # and the print's peak resident size.
 #   bash bench/bench-print.sh [BUILD]
 set -euo pipefail
