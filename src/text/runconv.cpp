@@ -235,6 +235,21 @@ const unsigned char *sjisrunend(const unsigned char *p, const unsigned char *end
             if (const uint64_t ext = lead & b.ext) return p + std::countr_zero(ext);
             p += lead >> 63 ? block - 1 : block;
         }
+        // The last bytes (most texts are shorter than a block needs) from
+        // a copy with NULs after them, which begin no pair: the run ends at
+        // an external character's lead, or at a lead that the end cuts off.
+        unsigned char tail[blockneed + block] = {};
+        const auto n = static_cast<unsigned>(end - p);
+        std::memcpy(tail, p, n);
+        for (unsigned at = 0; at < n;) {
+            const blockbytes b = classify<true, false>(tail + at);
+            const uint64_t lead = leadsof(b.high) & below(n - at);
+            const uint64_t cut = n - at <= block ? lead & (uint64_t{1} << (n - at - 1)) : 0;
+            if (const uint64_t stops = (lead & b.ext) | cut)
+                return p + at + std::countr_zero(stops);
+            at += lead >> 63 ? block - 1 : block;
+        }
+        return end;
     }
     while (p < end) {
         if (*p < 0x81) {
