@@ -103,17 +103,34 @@ void jisblock(const unsigned char *p, char *o, uint64_t lead, uint16_t flip) {
     }
 }
 
-template <int code, int stop>
+// The last bytes of a text, fewer than a block needs, go a block at a time
+// too from a copy with NULs after them (padded): most texts are that short.
+// The copy's blocks end at its end, and before a lead that the end cuts off.
+template <int code, int stop, bool padded = false>
 const unsigned char *convertin(const unsigned char *p, const unsigned char *end, runout &out) {
     char *o = out.o;
     bool shifted = out.shifted;
     while (p < end && o <= out.limit) {
-        if (end - p >= blockneed) {
+        if constexpr (!padded) {
+            if (end - p < blockneed) {
+                out.o = o;
+                out.shifted = shifted;
+                unsigned char tail[2 * blockneed] = {};
+                const auto n = static_cast<size_t>(end - p);
+                std::memcpy(tail, p, n);
+                return p + (convertin<code, stop, true>(tail, tail + n, out) - tail);
+            }
+        }
+        if (padded || end - p >= blockneed) {
             const blockbytes b = classify<(stop < nolead), code == kcodeutf8>(p);
             const uint64_t lead = leadsof(b.high);
             uint64_t rare = 0;
             if constexpr (stop < nolead) rare |= lead & b.ext;
             if constexpr (code == kcodeutf8) rare |= b.b80 & ~(lead << 1); // as a single byte
+            if constexpr (padded) {
+                const auto left = static_cast<unsigned>(end - p);
+                if (left <= block) rare |= ~below(left - 1) & (~below(left) | lead);
+            }
             const unsigned cut = blockcut(lead, rare);
             const uint64_t in = below(cut);
             const uint64_t leads = lead & in;

@@ -257,6 +257,14 @@ TEST(runconv, blockandbufferedges) {
         {"long lines of kanji", rep(h("889F"), 500) + "\n" + rep(h("82A0 61"), 400)},
         {"more than the writer's buffer", rep(rep(h("889F"), 37) + rep("word ", 19) + "\n", 300)},
         {"a substitute wider than the line", h("F8FF 41 F8FF")},
+        // Texts shorter than a block needs, as most entries are.
+        {"short text: a lead cut by the end", "ab" + h("889F 88")},
+        {"short text: an external character at its end", "ab" + h("889F F0CB")},
+        {"short text: 0x80 at its end", "a" + h("80")},
+        {"short text: a lead cut at its 64th byte", a63 + h("88")},
+        {"short text: a pair across its first block", a63 + h("889F") + "b"},
+        {"short text: an external lead at its last byte of two blocks",
+         std::string(127, 'a') + h("F0")},
     };
     for (const auto &r : rows)
         expectlikemodel(r.name, r.text, {0, 1, 3, 40});
