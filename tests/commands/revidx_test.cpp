@@ -925,21 +925,7 @@ TEST(buildrevidx, interrupt) {
             }
             ASSERT_EQ(lstopen((d.dict.path() + "/list/d100000.lst").c_str()), 0);
             ASSERT_EQ(datopen((d.dict.path() + "/data/dh01.dat").c_str()), 0);
-            std::fflush(stdout);
-            EXPECT_EXIT(
-                {
-                    std::freopen("/dev/null", "w", stdout);
-                    interruptafter(usec);
-                    buildrevidx("db110000.idx", r.step);
-                    std::exit(0);
-                },
-                // Done before the signal came, or ended by it (the flag
-                // raised by hand reads as the interrupt).
-                [](int st) {
-                    return WIFEXITED(st) && (WEXITSTATUS(st) == 0 || WEXITSTATUS(st) == 130 ||
-                                             WEXITSTATUS(st) == 128 + SIGALRM);
-                },
-                "");
+            runinterrupted([&] { buildrevidx("db110000.idx", r.step); }, usec);
             resetall();
             const std::map<std::string, std::vector<std::string>> may = {
                 {"db110000.idx", {old, built}}, {"work1.tmp", {list}}, {"work2.tmp", {sortedlist}}};

@@ -269,19 +269,7 @@ TEST(buildspelling, interrupt) {
         ASSERT_EQ(idxopen((d.dict.path() + "/index/db100000.idx").c_str()), 0);
         ASSERT_EQ(lstopen((d.dict.path() + "/list/d100000.lst").c_str()), 0);
         ASSERT_EQ(datopen((d.dict.path() + "/data/dh01.dat").c_str()), 0);
-        std::fflush(stdout);
-        EXPECT_EXIT(
-            {
-                std::freopen("/dev/null", "w", stdout);
-                interruptafter(usec);
-                buildspelling("db120000.idx");
-                std::exit(0);
-            },
-            [](int st) {
-                return WIFEXITED(st) && (WEXITSTATUS(st) == 0 || WEXITSTATUS(st) == 130 ||
-                                         WEXITSTATUS(st) == 128 + SIGALRM);
-            },
-            "");
+        runinterrupted([] { buildspelling("db120000.idx"); }, usec);
         resetall();
         EXPECT_EQ(d.left(), std::vector<std::string>{"db120000.idx"});
         const std::string now = d.file("db120000.idx");

@@ -172,6 +172,8 @@ std::string capture(const std::function<void()> &fn) {
     return out;
 }
 
+namespace {
+
 void interruptafter(long usec) {
     if (usec == 0) {
         intrpending = 1;
@@ -183,6 +185,26 @@ void interruptafter(long usec) {
     struct itimerval t {};
     t.it_value.tv_usec = usec;
     setitimer(ITIMER_REAL, &t, nullptr);
+}
+
+} // namespace
+
+void runinterrupted(const std::function<void()> &build, long usec) {
+    std::fflush(stdout);
+    EXPECT_EXIT(
+        {
+            std::freopen("/dev/null", "w", stdout);
+            interruptafter(usec);
+            build();
+            std::exit(0);
+        },
+        // Done before the signal came, or ended by it (the flag raised by
+        // hand reads as the interrupt).
+        [](int st) {
+            return WIFEXITED(st) && (WEXITSTATUS(st) == 0 || WEXITSTATUS(st) == 130 ||
+                                     WEXITSTATUS(st) == 128 + SIGALRM);
+        },
+        "");
 }
 
 const char *testbin() {

@@ -44,10 +44,12 @@ std::string countline(long n);
 // Runs fn with standard output sent to a file; returns what was written.
 std::string capture(const std::function<void()> &fn);
 
-// In a child of a death test: the interrupt arrives usec microseconds from
-// now through the program's own handler, or is already pending when usec
-// is 0 (so the work stops at its first safe point).
-void interruptafter(long usec);
+// Runs build in a child with its output discarded and the interrupt
+// arriving usec microseconds after the start through the program's own
+// handler (already pending when usec is 0, so the work stops at its first
+// safe point); expects the child to have ended by itself or by the
+// interrupt.
+void runinterrupted(const std::function<void()> &build, long usec);
 
 // The kotomaru the end-to-end tests run: this build's, or the program that
 // KOTOMARU_TESTBIN names (another build's, such as the Windows build started
