@@ -240,17 +240,6 @@ const std::string write1fail = "kotomaru: 作業ファイル work1.tmp に書き
 const std::string lockbusy =
     "kotomaru: このディレクトリでは別の後方一致インデックス作成が実行中です\n";
 
-// The elapsed time's digits, which vary from run to run, as '#'.
-std::string masked(std::string out) {
-    const std::string mark = "経過時間: ";
-    for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
-        at += mark.size();
-        for (size_t i = at; i < out.size() && out[i] != ')'; i++)
-            if (out[i] >= '0' && out[i] <= '9') out[i] = '#';
-    }
-    return out;
-}
-
 // The build works in the current directory; back home however a test ends.
 struct incwd {
     fs::path home = fs::current_path();

@@ -37,17 +37,6 @@ const std::string createfail = "kotomaru: インデックスファイル db12000
 const std::string busy = "kotomaru: このディレクトリでは別の表記インデックス作成が実行中です\n";
 const std::string fullrun = banner + step1 + step2 + made + done;
 
-// The elapsed time's digits as '#'.
-std::string masked(std::string out) {
-    const std::string mark = "経過時間: ";
-    for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
-        at += mark.size();
-        for (size_t i = at; i < out.size() && out[i] != ')'; i++)
-            if (out[i] >= '0' && out[i] <= '9') out[i] = '#';
-    }
-    return out;
-}
-
 // 18 kana and an opening bracket: 38 bytes, a headword the list may have cut.
 const std::string cut = "あいうえおかきくけこさしすせそたちつ【";
 

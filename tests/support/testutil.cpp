@@ -154,6 +154,16 @@ std::string countline(long n) {
     return std::to_string(n) + "件の結果が表示されました\n\n";
 }
 
+std::string masked(std::string out) {
+    const std::string mark = "経過時間: ";
+    for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
+        at += mark.size();
+        for (size_t i = at; i < out.size() && out[i] != ')'; i++)
+            if (out[i] >= '0' && out[i] <= '9') out[i] = '#';
+    }
+    return out;
+}
+
 std::string capture(const std::function<void()> &fn) {
     std::fflush(stdout);
     char name[] = "/tmp/kotomaru-capture-XXXXXX";

@@ -41,6 +41,10 @@ std::string utf8of(uint32_t c);
 // The closing line of a verbose command: "N件の結果が表示されました" and an empty line.
 std::string countline(long n);
 
+// A builder's output with the digits of its elapsed-time lines, which vary
+// from run to run, as '#'.
+std::string masked(std::string out);
+
 // Runs fn with standard output sent to a file; returns what was written.
 std::string capture(const std::function<void()> &fn);
 
