@@ -17,14 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> names(const std::string &dir) {
-    std::vector<std::string> out;
-    for (const auto &e : fs::directory_iterator(dir))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 std::string bytesof(const std::string &path) {
     std::string s;
     EXPECT_EQ(loadfile(path.c_str(), s), 0) << path;
@@ -53,7 +45,7 @@ TEST(wfile, appearsonlywhencommitted) {
     EXPECT_EQ(bytesof(final), "the file that was there");
     ASSERT_TRUE(w.commit());
     EXPECT_EQ(bytesof(final), "abXYefghij" + std::string(10, '\0') + "z");
-    EXPECT_EQ(names(t.path()), std::vector<std::string>{"out"});
+    EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{"out"});
 }
 
 TEST(wfile, temporariesgo) {
@@ -63,11 +55,11 @@ TEST(wfile, temporariesgo) {
         ASSERT_TRUE(a.create(t.path() + "/x"));
         ASSERT_TRUE(b.create(t.path() + "/x"));
         EXPECT_NE(a.path(), b.path());
-        EXPECT_EQ(names(t.path()).size(), 2u);
+        EXPECT_EQ(dirnames(t.path()).size(), 2u);
         a.discard();
-        EXPECT_EQ(names(t.path()).size(), 1u);
+        EXPECT_EQ(dirnames(t.path()).size(), 1u);
     }
-    EXPECT_TRUE(names(t.path()).empty()) << "the destructor removes an uncommitted file";
+    EXPECT_TRUE(dirnames(t.path()).empty()) << "the destructor removes an uncommitted file";
     {
         wfile scratch;
         ASSERT_TRUE(scratch.create(t.path() + "/run"));
@@ -75,7 +67,7 @@ TEST(wfile, temporariesgo) {
         ASSERT_TRUE(scratch.finish());
         EXPECT_EQ(bytesof(scratch.path()), "run") << "a finished scratch file stays to be read";
     }
-    EXPECT_TRUE(names(t.path()).empty());
+    EXPECT_TRUE(dirnames(t.path()).empty());
     wfile c;
     EXPECT_FALSE(c.create(t.path() + "/nodir/x"));
     EXPECT_FALSE(c.commit());
@@ -93,9 +85,9 @@ TEST(wfile, droptemps) {
     ASSERT_TRUE(scratch.finish());
     dirlock lock;
     ASSERT_EQ(lock.take(t.path() + "/lock"), dirlock::held);
-    EXPECT_EQ(names(t.path()).size(), 4u);
+    EXPECT_EQ(dirnames(t.path()).size(), 4u);
     droptemps();
-    EXPECT_EQ(names(t.path()), std::vector<std::string>{"done"});
+    EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{"done"});
 }
 
 // A write beyond the file-size limit fails instead of ending the process,
@@ -116,7 +108,7 @@ TEST(wfile, writefailure) {
             std::exit(w.ok() || w.commit() ? 3 : 0);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_TRUE(names(t.path()).empty());
+    EXPECT_TRUE(dirnames(t.path()).empty());
 }
 
 TEST(dirlock, onebuildatatime) {

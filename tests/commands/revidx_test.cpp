@@ -287,13 +287,7 @@ struct revdict {
     std::vector<std::string> lines() const { return fwdlines(fwd, readings); }
     std::string expected() const { return expectindex(fwd, sorted(lines())); }
     // Every name in the work directory, sorted.
-    std::vector<std::string> left() const {
-        std::vector<std::string> out;
-        for (const auto &e : fs::directory_iterator(work.path()))
-            out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    std::vector<std::string> left() const { return dirnames(work.path()); }
     // The build under a file-size limit of n blocks of 512 bytes, the signal
     // of that limit left as it is by default.
     runresult limited(const std::string &step, int blocks) const {

@@ -74,10 +74,6 @@ std::vector<std::string> reference(std::vector<std::string> v) {
     return v;
 }
 
-size_t names(const std::string &dir) {
-    return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-}
-
 TEST(recsort, ordersasbytes) {
     const std::vector<std::string> in = probes(), want = reference(in);
     struct row {
@@ -100,12 +96,12 @@ TEST(recsort, ordersasbytes) {
             ASSERT_TRUE(s.sort()) << r.name;
             EXPECT_EQ(s.spilled() > 0, r.spills) << r.name;
             if (r.spills) {
-                EXPECT_GT(names(t.path()), 0u) << r.name;
+                EXPECT_GT(dirnames(t.path()).size(), 0u) << r.name;
             }
             ASSERT_TRUE(s.drain(out)) << r.name;
         }
         EXPECT_TRUE(out.got == want) << r.name;
-        EXPECT_EQ(names(t.path()), 0u) << r.name << ": scratch files left";
+        EXPECT_EQ(dirnames(t.path()).size(), 0u) << r.name << ": scratch files left";
     }
 }
 
@@ -151,7 +147,7 @@ TEST(recsort, limits) {
         EXPECT_FALSE(ok);
         EXPECT_FALSE(s.sort());
     }
-    EXPECT_EQ(names(t.path()), 0u);
+    EXPECT_EQ(dirnames(t.path()).size(), 0u);
 }
 
 // A sink that refuses stops the drain with a failure, in memory and from runs.

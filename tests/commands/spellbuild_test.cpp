@@ -95,13 +95,7 @@ struct spelldict {
         EXPECT_EQ(loadfile(wpath(name).c_str(), s), 0) << name;
         return s;
     }
-    std::vector<std::string> left() const {
-        std::vector<std::string> out;
-        for (const auto &e : fs::directory_iterator(work.path()))
-            out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    std::vector<std::string> left() const { return dirnames(work.path()); }
     // The IDX writer's file of the keys, cut to the key field.
     std::string expected() const {
         std::map<std::string, numlist> c;

@@ -147,7 +147,7 @@ TEST(mkdictsource, UnreadableSourceAndBadUsage) {
     r = mkdict({t.path() + "/none.txt"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("no output directory (-o DIR)"), std::string::npos) << r.out;
-    EXPECT_EQ(names(t.path()), std::vector<std::string>{});
+    EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{});
 }
 
 TEST(mkdictsource, HelpAndVersion) {

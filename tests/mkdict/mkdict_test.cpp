@@ -279,7 +279,7 @@ TEST(mkdictoutput, FailedBuildLeavesNothingBehind) {
     tempdir t;
     runresult r = compile(t, u8s(u8"@entry ことまる\n本文。\n\n@bogus\n"));
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_EQ(names(t.path()), std::vector<std::string>{"src.txt"});
+    EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{"src.txt"});
 }
 
 // Past a file-size limit the write fails, rather than the signal ending the
@@ -296,7 +296,7 @@ TEST(mkdictoutput, FileSizeLimitFailsTheWrite) {
                                          mkdictbin(), "-q", "-o", t.path() + "/dict", src});
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find("cannot write"), std::string::npos) << r.out;
-    EXPECT_EQ(names(t.path()), std::vector<std::string>{"src.txt"});
+    EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{"src.txt"});
 }
 
 TEST(mkdictoutput, ExistingDirectoryIsKeptUnlessForced) {
@@ -307,12 +307,12 @@ TEST(mkdictoutput, ExistingDirectoryIsKeptUnlessForced) {
     runresult r = mkdict({"-q", "-o", t.path() + "/dict", src});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("exists (give --force to replace it)"), std::string::npos) << r.out;
-    EXPECT_EQ(names(t.path() + "/dict"), std::vector<std::string>{"old"});
+    EXPECT_EQ(dirnames(t.path() + "/dict"), std::vector<std::string>{"old"});
 
     r = mkdict({"-q", "--force", "-o", t.path() + "/dict", src});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(names(t.path() + "/dict"), (std::vector<std::string>{"data", "index", "list"}));
-    EXPECT_EQ(names(t.path()), (std::vector<std::string>{"dict", "src.txt"}));
+    EXPECT_EQ(dirnames(t.path() + "/dict"), (std::vector<std::string>{"data", "index", "list"}));
+    EXPECT_EQ(dirnames(t.path()), (std::vector<std::string>{"dict", "src.txt"}));
     EXPECT_EQ(search(t.path() + "/dict", {"kotomaru"}), "ことまる\n本文。\n\n");
 }
 
@@ -333,8 +333,8 @@ TEST(mkdictoutput, WriteErrorLeavesNothingBehind) {
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find("kotomaru-mkdict: cannot write "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(": File too large"), std::string::npos) << r.out;
-    EXPECT_EQ(names(t.path()), (std::vector<std::string>{"dict", "src.txt"}));
-    EXPECT_EQ(names(t.path() + "/dict"), std::vector<std::string>{"old"});
+    EXPECT_EQ(dirnames(t.path()), (std::vector<std::string>{"dict", "src.txt"}));
+    EXPECT_EQ(dirnames(t.path() + "/dict"), std::vector<std::string>{"old"});
 }
 
 // SIGTERM or SIGHUP while the dictionary is being written: the compiler
@@ -370,7 +370,7 @@ TEST(mkdictoutput, SignalLeavesNothingBehind) {
             bool seen = false;
             int status = 0;
             while (!seen && waitpid(pid, &status, WNOHANG) == 0) {
-                for (const std::string &n : names(t.path()))
+                for (const std::string &n : dirnames(t.path()))
                     if (n.rfind("dict.part", 0) == 0) seen = true;
                 if (seen) kill(pid, sig);
             }
@@ -387,8 +387,8 @@ TEST(mkdictoutput, SignalLeavesNothingBehind) {
             caught++;
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << said;
             EXPECT_NE(said.find("interrupted"), std::string::npos) << said;
-            EXPECT_EQ(names(t.path()), (std::vector<std::string>{"dict", "src.txt"}));
-            EXPECT_EQ(names(t.path() + "/dict"), std::vector<std::string>{"old"});
+            EXPECT_EQ(dirnames(t.path()), (std::vector<std::string>{"dict", "src.txt"}));
+            EXPECT_EQ(dirnames(t.path() + "/dict"), std::vector<std::string>{"old"});
         }
         EXPECT_GT(caught, 0) << "the compiler wrote too fast to be caught, signal " << sig;
     }

@@ -57,15 +57,6 @@ inline std::map<std::string, std::string> readtree(const std::string &dir) {
     return out;
 }
 
-// Names in dir (not recursive), for checking that nothing was left behind.
-inline std::vector<std::string> names(const std::string &dir) {
-    std::vector<std::string> out;
-    for (const auto &e : std::filesystem::directory_iterator(dir))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // Fails at once, saying why, when the compiler was not built (`make test`
 // builds it with the rest of the tree).
 #define REQUIRE_MKDICT()                                                                           \

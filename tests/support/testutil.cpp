@@ -397,6 +397,14 @@ runresult runkotomaru(const std::vector<std::string> &args,
     return runprogram(testbin(), args, env, cwd);
 }
 
+std::vector<std::string> dirnames(const std::string &dir) {
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::directory_iterator(dir))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 tempdir::tempdir() {
     char tmpl[] = "/tmp/kotomaru-test-XXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");

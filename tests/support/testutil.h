@@ -127,6 +127,9 @@ class tempdir {
     std::string path_;
 };
 
+// The names in dir (not recursive), sorted: what a run left behind.
+std::vector<std::string> dirnames(const std::string &dir);
+
 // A FIFO made at path for a test of what does not wait on one. Should a
 // reader still wait to open it after a few seconds, a watchdog opens its
 // writing end (and closes it again, so the reader meets the end of the
