@@ -69,26 +69,18 @@ void putraw(const void *p, size_t n) {
     ws.n += n;
 }
 
-void shiftin() {
+// The JIS escape into the kanji set, or back out of it.
+void shiftto(bool kanji) {
     char *o = room();
     o[0] = 0x1B;
-    o[1] = '$';
-    o[2] = static_cast<char>(settings.kanjiin);
+    o[1] = kanji ? '$' : '(';
+    o[2] = static_cast<char>(kanji ? settings.kanjiin : settings.kanjiout);
     ws.n += 3;
-    ws.shifted = true;
-}
-
-void shiftout() {
-    char *o = room();
-    o[0] = 0x1B;
-    o[1] = '(';
-    o[2] = static_cast<char>(settings.kanjiout);
-    ws.n += 3;
-    ws.shifted = false;
+    ws.shifted = kanji;
 }
 
 void endshift() {
-    if (ws.shifted) shiftout();
+    if (ws.shifted) shiftto(false);
 }
 
 // One single-byte character 0x01..0x80 in the output code.
@@ -105,7 +97,7 @@ void putbyte(int c) {
 // One pair (l, t), l from 0x81, in the output code.
 void putpair(int l, int t) {
     const int code = settings.kcode;
-    if (code == kcodejis && !ws.shifted) shiftin();
+    if (code == kcodejis && !ws.shifted) shiftto(true);
     char *o = room();
     if (code == kcodeutf8) {
         ws.n += utf8pair(l, t, o);
