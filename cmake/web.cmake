@@ -44,6 +44,7 @@ function(kotomaru_webtargets)
     COMMAND ${CMAKE_COMMAND} -DOUT=${web_assets_cpp} "-DFILES=${web_files}"
             -P ${CMAKE_SOURCE_DIR}/cmake/webassets.cmake
     DEPENDS ${web_files} ${CMAKE_SOURCE_DIR}/cmake/webassets.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/writeifchanged.cmake
     VERBATIM)
   kotomaru_httplib(kotomaru-web)
   kotomaru_httplib(webload)
