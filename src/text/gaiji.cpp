@@ -166,14 +166,15 @@ int loadgaiji() {
     return 0;
 }
 
-int readgaiji() {
+int readgaiji(msgsink *msgs) {
     if (!settings.gaijifile) return 0;
+    msgsink &to = msgs ? *msgs : printsink();
     const char *name = settings.gaijifile->c_str();
     // Only a regular file is read: a directory would read as nothing and a
     // FIFO would wait for a writer that never comes.
     textfile f;
     if (!f.open(name)) {
-        putfailf("%s: 外字ファイル %s がオープンできません\n", progname, dispname(name).c_str());
+        to.failf("%s: 外字ファイル %s がオープンできません\n", progname, dispname(name).c_str());
         return -1;
     }
     // Under UTF-8 output a file that is UTF-8 throughout (a byte-order mark
@@ -206,7 +207,7 @@ int readgaiji() {
             if (utf8) line[utf8whole(line, std::strlen(line))] = 0;
         }
         if (!sep || setentry(line, utf8) != 0) {
-            putfailf("%s: 外字ファイル %s の%d行めにエラーがあります\n", progname,
+            to.failf("%s: 外字ファイル %s の%d行めにエラーがあります\n", progname,
                      dispname(name).c_str(), lineno);
             errors++;
         }

@@ -383,14 +383,17 @@ void jistosjis(std::string &out, int j1, int j2) {
 }
 
 char *tosjis(const char *s) {
-    std::string &q = ws.query;
+    return tosjis(s, settings.kcode, ws.query) ? ws.query.data() : nullptr;
+}
+
+bool tosjis(const char *s, int16_t code, std::string &q) {
     q.clear();
-    if (!s) return q.data();
-    if (settings.kcode == kcodesjis) {
+    if (!s) return true;
+    if (code == kcodesjis) {
         q = s;
-        return q.data();
+        return true;
     }
-    if (settings.kcode == kcodeutf8) return utf8tosjis(s, q) ? q.data() : nullptr;
+    if (code == kcodeutf8) return utf8tosjis(s, q);
     bool inkanji = false;
     int lead = -1;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
@@ -413,7 +416,7 @@ char *tosjis(const char *s) {
             q.push_back(static_cast<char>(c));
         }
     }
-    return q.data();
+    return true;
 }
 
 namespace {

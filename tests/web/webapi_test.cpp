@@ -7,6 +7,7 @@
 // threads at once getting the answers one thread gets.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -450,7 +451,8 @@ TEST(webhost, loopbacknamesonly) {
 }
 
 // Threads at once get exactly the answers one thread gets, whatever mix of
-// searches, menus, texts and files they ask for; the lock saw every request.
+// searches, menus, texts and files they ask for; every search and text
+// had a session of its own.
 TEST_F(webapi, threadsgetwhatonegets) {
     const std::vector<std::pair<std::string, webparams>> asks = {
         {"/api/search", {{"q", "koto*"}, {"mode", "headwords"}}},
@@ -473,11 +475,13 @@ TEST_F(webapi, threadsgetwhatonegets) {
     const weblockstats before = weblockstatsnow();
     constexpr int threads = 8, rounds = 40;
     std::vector<int> wrong(threads, 0);
+    std::atomic<uint64_t> searches{0};
     std::vector<std::thread> ts;
     for (int t = 0; t < threads; t++)
         ts.emplace_back([&, t] {
             for (int n = 0; n < rounds; n++) {
                 const size_t k = static_cast<size_t>(n * 7 + t) % asks.size();
+                if (asks[k].first == "/api/search" || asks[k].first == "/api/text") searches++;
                 webreply r = get(asks[k].first, asks[k].second);
                 if (std::to_string(r.status) + r.body + std::to_string(r.size) != want[k])
                     wrong[static_cast<size_t>(t)]++;
@@ -488,7 +492,7 @@ TEST_F(webapi, threadsgetwhatonegets) {
     for (int t = 0; t < threads; t++)
         EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
     const weblockstats after = weblockstatsnow();
-    EXPECT_EQ(after.requests - before.requests, uint64_t(threads * rounds));
+    EXPECT_EQ(after.requests - before.requests, searches.load());
     EXPECT_GT(after.heldns, before.heldns);
     json lock = body(get("/api/lock"));
     EXPECT_EQ(lock.at("requests"), after.requests);

@@ -19,7 +19,6 @@
 #include "assets.h"
 #include "base/byteorder.h"
 #include "base/settings.h"
-#include "commands/termfiles.h"
 #include "driver/options.h"
 #include "files/readers.h"
 #include "text/gaiji.h"
