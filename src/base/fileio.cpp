@@ -82,6 +82,19 @@ bool rofile::open(const char *path) {
     if (f_.isopen()) return false;
     int64_t size = -1;
     if (!sysopen(path, true, f_, size)) return false;
+    adopt(path, size);
+    return true;
+}
+
+bool rofile::opennolink(const char *path, std::string &real) {
+    if (f_.isopen()) return false;
+    int64_t size = -1;
+    if (!sysopennolink(path, f_, size, real)) return false;
+    adopt(path, size);
+    return true;
+}
+
+void rofile::adopt(const char *path, int64_t size) {
     reset();
     size_ = size;
     try {
@@ -89,7 +102,6 @@ bool rofile::open(const char *path) {
     } catch (const std::bad_alloc &) {
         path_.clear(); // the message, should a read fail, names no file
     }
-    return true;
 }
 
 int rofile::close() {

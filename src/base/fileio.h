@@ -40,6 +40,9 @@ class rofile {
     // is taken: a FIFO, a device or a directory is refused, and the opening
     // never waits (for a FIFO's writer, say).
     bool open(const char *path);
+    // The same, never through a symbolic link at the last component of
+    // path, with the real path of the file opened (sysopennolink).
+    bool opennolink(const char *path, std::string &real);
     bool isopen() const { return f_.isopen(); }
     // 0, or -1 when none is open or closing failed (the file is closed all
     // the same).
@@ -72,6 +75,8 @@ class rofile {
     long fetch(uint64_t offset, void *buf, size_t n, windowbuf &w);
     long readfile(uint64_t offset, void *buf, size_t n);
     void reset();
+    // The state of a file just opened at path, of size bytes.
+    void adopt(const char *path, int64_t size);
 
     sysfile f_;
     std::string path_; // for the message of a read that fails
