@@ -228,7 +228,9 @@ httpstep httpparse(std::string_view buf, httphead &h) {
     return {0, next};
 }
 
-httpstep httpchunks(std::string_view buf) {
+namespace {
+
+httpstep readchunks(std::string_view buf) {
     // A size line of more than this is no size line.
     constexpr size_t sizelinemax = 1024;
     size_t at = 0, data = 0;
@@ -274,6 +276,18 @@ httpstep httpchunks(std::string_view buf) {
             !istoken(line.substr(0, colon)))
             return {400, 0};
     }
+}
+
+} // namespace
+
+httpstep httpchunks(std::string_view buf) {
+    // The whole of a chunked body, its size lines and trailers with its
+    // data, is bounded too.
+    constexpr size_t encodedmax = 3 * httpbodymax;
+    const httpstep st = readchunks(buf);
+    if ((st.status < 0 && buf.size() > encodedmax) || (st.status == 0 && st.len > encodedmax))
+        return {413, 0};
+    return st;
 }
 
 httprange httprangeof(const httphead &h, uint64_t size) {

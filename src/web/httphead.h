@@ -53,7 +53,9 @@ struct httpstep {
 // The request head at the start of buf (empty lines before it skipped,
 // and counted in len).
 httpstep httpparse(std::string_view buf, httphead &h);
-// The chunked body at the start of buf, its trailer fields included.
+// The chunked body at the start of buf, its trailer fields included; 413
+// when its data or its whole (size lines, data and trailers) passes three
+// times the body's limit.
 httpstep httpchunks(std::string_view buf);
 
 // The part of a file of size bytes that a request asks for: status 206 and

@@ -136,6 +136,22 @@ TEST(httphead, chunkedbodies) {
         {"chunks over the limit", "800\r\n" + std::string(0x800, 'a') + "\r\n801\r\n", 413, 0},
         {"a huge size", "FFFFFFFFFFFFFFFFFFFF\r\n", 413, 0},
         {"a size line without end", std::string(2000, '0'), 400, 0},
+        {"many small chunks over the limit",
+         [] {
+             std::string s;
+             for (int i = 0; i < 3000; i++)
+                 s += "1\r\na\r\n";
+             return s + "0\r\n\r\n";
+         }(),
+         413, 0},
+        {"chunk extensions over the limit",
+         [] {
+             std::string s;
+             for (int i = 0; i < 20; i++)
+                 s += "1;" + std::string(1000, 'x') + "\r\na\r\n";
+             return s;
+         }(),
+         413, 0},
     };
     for (const chunkcase &c : cases) {
         SCOPED_TRACE(c.name);
