@@ -10,8 +10,8 @@
 // value, no Host (HTTP/1.1) or two of them, two Content-Length fields or one
 // that is not a single number, Content-Length with Transfer-Encoding, two
 // Transfer-Encoding fields, Transfer-Encoding in HTTP/1.0. 501: a transfer
-// coding other than chunked. 505: an HTTP version other than 1.0 and 1.1.
-// Limits as httphead.h says.
+// coding other than chunked, a method longer than any the server knows. 505: an HTTP version other
+// than 1.0 and 1.1. Limits as httphead.h says.
 #include "web/httphead.h"
 
 #include <algorithm>
@@ -105,6 +105,9 @@ int readrequestline(std::string_view line, httphead &h) {
     std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
     const std::string_view version = line.substr(sp2 + 1);
     if (!istoken(method)) return 400;
+    // No method the server knows is longer; the bound keeps a request line
+    // within the target's limit and a little.
+    if (method.size() > httpmethodmax) return 501;
     if (version.size() != 8 || version.substr(0, 5) != "HTTP/" || version[6] != '.' ||
         version[5] < '0' || version[5] > '9' || version[7] < '0' || version[7] > '9')
         return 400;
@@ -202,7 +205,7 @@ httpstep httpparse(std::string_view buf, httphead &h) {
     std::string_view line;
     size_t next;
     if (!nextline(buf, at, line, next)) {
-        if (buf.size() - at > httpurimax + 64) return {414, 0};
+        if (buf.size() - at > httpmethodmax + httpurimax + 12) return {414, 0};
         return {buf.size() > httpheadmax ? 431 : incomplete, 0};
     }
     if (next > httpheadmax) return {line.size() > httpurimax ? 414 : 431, 0};

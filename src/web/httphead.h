@@ -20,6 +20,8 @@ constexpr size_t httpheadmax = 16384;
 constexpr size_t httplinesmax = 100;
 constexpr size_t httpurimax = 8192;
 constexpr size_t httpbodymax = 4096;
+// A longer method is refused with 501.
+constexpr size_t httpmethodmax = 16;
 
 enum class httpbody : uint8_t {
     none,    // no body

@@ -91,6 +91,8 @@ TEST(httphead, refusals) {
         {"a control character in the target", "GET /a\x7f HTTP/1.1\r\nHost: h\r\n\r\n", 400},
         {"no version", "GET / FTP/1.1\r\nHost: h\r\n\r\n", 400},
         {"HTTP/2.0", "GET / HTTP/2.0\r\nHost: h\r\n\r\n", 505},
+        {"a method longer than any", std::string(17, 'G') + " / HTTP/1.1\r\nHost: h\r\n\r\n", 501},
+        {"a method of the longest", std::string(16, 'G') + " / HTTP/1.1\r\nHost: h\r\n\r\n", 0},
         {"HTTP/1.2", "GET / HTTP/1.2\r\nHost: h\r\n\r\n", 505},
         {"a body over the limit", get + "Content-Length: 4097\r\n\r\n", 413},
         {"a body of more digits than any", get + "Content-Length: 99999999999999999999\r\n\r\n",
