@@ -284,11 +284,9 @@ httpstep readchunks(std::string_view buf) {
 } // namespace
 
 httpstep httpchunks(std::string_view buf) {
-    // The whole of a chunked body, its size lines and trailers with its
-    // data, is bounded too.
-    constexpr size_t encodedmax = 3 * httpbodymax;
     const httpstep st = readchunks(buf);
-    if ((st.status < 0 && buf.size() > encodedmax) || (st.status == 0 && st.len > encodedmax))
+    if ((st.status < 0 && buf.size() > httpchunkedmax) ||
+        (st.status == 0 && st.len > httpchunkedmax))
         return {413, 0};
     return st;
 }

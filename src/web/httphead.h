@@ -20,6 +20,9 @@ constexpr size_t httpheadmax = 16384;
 constexpr size_t httplinesmax = 100;
 constexpr size_t httpurimax = 8192;
 constexpr size_t httpbodymax = 4096;
+// A chunked body's whole (size lines, data, trailers) may have this many
+// bytes.
+constexpr size_t httpchunkedmax = 3 * httpbodymax;
 // A longer method is refused with 501.
 constexpr size_t httpmethodmax = 16;
 
@@ -56,8 +59,7 @@ struct httpstep {
 // and counted in len).
 httpstep httpparse(std::string_view buf, httphead &h);
 // The chunked body at the start of buf, its trailer fields included; 413
-// when its data or its whole (size lines, data and trailers) passes three
-// times the body's limit.
+// when its data passes httpbodymax or its whole httpchunkedmax.
 httpstep httpchunks(std::string_view buf);
 
 // The part of a file of size bytes that a request asks for: status 206 and

@@ -47,9 +47,9 @@ constexpr size_t lingermax = 65536;
 constexpr uint64_t lingerns = 2 * second;
 // A file goes out in pieces of this size.
 constexpr size_t filepiece = 65536;
-// Input held for one request: its head and its body at their limits, with
-// room for a chunked body's size lines.
-constexpr size_t inputmax = httpheadmax + 4 * httpbodymax;
+// Input held for one request: more than its head and its body may have,
+// so that the reading of them refuses a request before this is reached.
+constexpr size_t inputmax = httpheadmax + httpchunkedmax + 1;
 
 const char *reason(int status) {
     switch (status) {
@@ -132,6 +132,7 @@ struct conn {
     uint64_t deadline = 0;
     bool started = false; // a byte of the request being read has come
     std::string in;       // bytes received and not yet taken
+    size_t seen = 0;      // of them, those looked at for the end of a line
     // The request whose head has been read, waiting for its body.
     bool havehead = false;
     httphead head;
@@ -312,9 +313,14 @@ struct httpserver::impl {
     // Takes what has come of the request being read: refuses it, waits for
     // more, or hands it to a worker.
     void takeinput(conn &c, uint64_t now) {
-        if (c.state != cstate::reading) return;
+        if (c.state != cstate::reading || c.in.empty()) return;
+        // A head and a chunked body end with a line: they are read again
+        // when a line has ended (or more bytes than they may have have
+        // come), not for every byte a client trickles.
+        const bool line = c.in.find('\n', c.seen) != std::string::npos;
+        c.seen = c.in.size();
         if (!c.havehead) {
-            if (c.in.empty()) return;
+            if (!line && c.in.size() <= httpheadmax) return;
             const httpstep st = httpparse(c.in, c.head);
             if (st.status < 0) return;
             if (st.status > 0) return refuse(c, st.status, now);
@@ -330,12 +336,14 @@ struct httpserver::impl {
             bodylen = static_cast<size_t>(c.head.bodylen);
             if (c.in.size() < c.headlen + bodylen) return;
         } else if (c.head.body == httpbody::chunked && !skipbody) {
+            if (!line && c.in.size() - c.headlen <= httpchunkedmax) return;
             const httpstep st = httpchunks(std::string_view(c.in).substr(c.headlen));
             if (st.status < 0) return;
             if (st.status > 0) return refuse(c, st.status, now);
             bodylen = st.len;
         }
         c.in.erase(0, c.headlen + bodylen);
+        c.seen = 0;
         c.havehead = false;
         c.state = cstate::working;
         const bool closeafter = !c.head.keepalive || skipbody;
