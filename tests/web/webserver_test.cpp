@@ -670,8 +670,11 @@ TEST(webserver, slowclients) {
             c->send("X-Line-" + std::to_string(second) + ": still coming\r\n");
     }
     ASSERT_GE(latencies.size(), 10u);
+    std::string all;
+    for (long ms : latencies)
+        all += " " + std::to_string(ms);
     EXPECT_LT(*std::max_element(latencies.begin(), latencies.end()), 100)
-        << "the slowest of " << latencies.size() << " fresh requests";
+        << "the fresh requests took (ms):" << all;
 
     // 5 s after their first byte, every trickled head is refused.
     int timedout = 0;
