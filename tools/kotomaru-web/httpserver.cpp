@@ -315,8 +315,8 @@ struct httpserver::impl {
     void takeinput(conn &c, uint64_t now) {
         if (c.state != cstate::reading || c.in.empty()) return;
         // A head and a chunked body end with a line: they are read again
-        // when a line has ended (or more bytes than they may have have
-        // come), not for every byte a client trickles.
+        // when a line has ended (or when more bytes have come than they may
+        // have), not for every byte a client trickles.
         const bool line = c.in.find('\n', c.seen) != std::string::npos;
         c.seen = c.in.size();
         if (!c.havehead) {
