@@ -40,6 +40,7 @@
 #include "text/gaiji.h"
 #include "text/output.h"
 #include "text/searchkey.h"
+#include "web/httphead.h"
 
 namespace {
 
@@ -598,6 +599,35 @@ void fuzzkana(const uint8_t *data, size_t size) {
     searchkey(ks, nullptr, kind, kcode, printsink());
 }
 
+void fuzzhttp(const uint8_t *data, size_t size) {
+    const std::string_view all(reinterpret_cast<const char *>(data), size);
+    httphead h;
+    const httpstep st = httpparse(all, h);
+    if (st.status == 0 && (st.len > all.size() || st.len > httpheadmax))
+        fault("httpparse: a head past its bytes or its limit");
+    if (st.status == 0 && h.body == httpbody::length && h.bodylen > httpbodymax)
+        fault("httpparse: a body over the limit taken");
+    // A part of the input: a head complete there is the same head, a
+    // refusal there a refusal.
+    for (size_t cut : {size / 2, size > 0 ? size - 1 : 0}) {
+        httphead part;
+        const httpstep ps = httpparse(all.substr(0, cut), part);
+        if (ps.status == 0 && (st.status != 0 || ps.len != st.len || part.path != h.path))
+            fault("httpparse: a head that more bytes change");
+        if (ps.status > 0 && st.status <= 0) fault("httpparse: a refusal that more bytes undo");
+    }
+    if (st.status == 0) {
+        const std::string_view body = all.substr(st.len);
+        const httpstep cs = httpchunks(body);
+        if (cs.status == 0 && cs.len > body.size()) fault("httpchunks: a body past its bytes");
+        for (uint64_t fsize : {uint64_t(0), uint64_t(1), uint64_t(100), uint64_t(1) << 40}) {
+            const httprange r = httprangeof(h, fsize);
+            if (r.status == 206 && (r.first > r.last || r.last >= fsize))
+                fault("httprangeof: a range outside the file");
+        }
+    }
+}
+
 const fuzztarget fuzztargets[] = {
     {"idx", fuzzidx, 0, 112},        {"lst", fuzzlst, 0, 112},
     {"dat", fuzzdat, 0, 44},         {"inf", fuzzinf, 0, 128},
@@ -607,6 +637,7 @@ const fuzztarget fuzztargets[] = {
     {"search", fuzzsearch, 0, 128},  {"source", fuzzsource, 0, 64},
     {"edict", fuzzedict, 0, 64},     {"kanjidic", fuzzkanjidic, 0, 64},
     {"options", fuzzoptions, 0, 32}, {"spelling", fuzzspelling, 0, 48},
+    {"http", fuzzhttp, 0, 64},
 };
 const size_t fuzztargetcount = sizeof fuzztargets / sizeof fuzztargets[0];
 

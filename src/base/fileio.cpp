@@ -84,6 +84,19 @@ bool rofile::open(const char *path, msgsink *to) {
     if (f_.isopen()) return false;
     int64_t size = -1;
     if (!sysopen(path, true, f_, size)) return false;
+    adopt(path, size, to);
+    return true;
+}
+
+bool rofile::opennolink(const char *path, std::string &real) {
+    if (f_.isopen()) return false;
+    int64_t size = -1;
+    if (!sysopennolink(path, f_, size, real)) return false;
+    adopt(path, size, nullptr);
+    return true;
+}
+
+void rofile::adopt(const char *path, int64_t size, msgsink *to) {
     reset();
     size_ = size;
     sink_ = to;
@@ -92,7 +105,6 @@ bool rofile::open(const char *path, msgsink *to) {
     } catch (const std::bad_alloc &) {
         path_.clear(); // the message, should a read fail, names no file
     }
-    return true;
 }
 
 int rofile::close() {

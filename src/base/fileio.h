@@ -43,6 +43,9 @@ class rofile {
     // never waits (for a FIFO's writer, say). A read that the system fails
     // is reported to to (readfail).
     bool open(const char *path, msgsink *to = nullptr);
+    // The same, never through a symbolic link at the last component of
+    // path, with the real path of the file opened (sysopennolink).
+    bool opennolink(const char *path, std::string &real);
     bool isopen() const { return f_.isopen(); }
     // 0, or -1 when none is open or closing failed (the file is closed all
     // the same).
@@ -75,6 +78,9 @@ class rofile {
     long fetch(uint64_t offset, void *buf, size_t n, windowbuf &w);
     long readfile(uint64_t offset, void *buf, size_t n);
     void reset();
+    // The state of a file just opened at path, of size bytes, its read
+    // failures reported to to.
+    void adopt(const char *path, int64_t size, msgsink *to);
 
     sysfile f_;
     std::string path_; // for the message of a read that fails

@@ -45,6 +45,12 @@ struct sysfile {
 // regular file is taken (notregular for any other) and the opening never
 // waits (as for a FIFO's writer). size: the size of a regular file, else -1.
 bool sysopen(const char *path, bool regularonly, sysfile &f, int64_t &size);
+// Opens an existing regular file as sysopen with regularonly does, but never
+// through a symbolic link at the last component of path (notregular for
+// one), and tells where the file opened lies: real is its absolute path,
+// the links on its way resolved, as the file system names the file opened
+// (a name that another file has taken meanwhile fails the call).
+bool sysopennolink(const char *path, sysfile &f, int64_t &size, std::string &real);
 // Creates a file, readable by everyone and writable by its owner (less what
 // the user's settings withhold): for reading and writing, only where the
 // name is free (exists otherwise), or with replace for writing, truncating

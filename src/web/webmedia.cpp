@@ -3,9 +3,10 @@
 // with the base name NAME, EXT is the extension of the table's kind, the
 // file is found in the kind's directory along the dictionary path, and the
 // file, its symbolic links resolved, lies inside a dictionary directory
-// (itself resolved). The names of a table are read once, when it is first
-// asked about; the dictionary does not change while it is served. What has
-// been read is kept for every request, behind a lock of its own.
+// (itself resolved): the file as it was opened, whatever its name has come
+// to stand for meanwhile. The names of a table are read once, when it is
+// first asked about; the dictionary does not change while it is served.
+// What has been read is kept for every request, behind a lock of its own.
 #include "web/webmedia.h"
 
 #include <array>
@@ -131,9 +132,14 @@ mediafile resolve(int t, std::string_view file) {
     if (real.empty()) return r;
     r.status = 403;
     if (!inside(real)) return r;
+    // The name may change between the look and the opening (a file swapped
+    // for a link out of the dictionary): what is served is what was opened,
+    // checked once it is open. A regular file only, not opened through a
+    // link: a directory, FIFO, device or link under the resolved name is
+    // refused, and so is a file that lies outside.
     auto f = std::make_shared<rofile>();
-    // A regular file only: a directory, FIFO or device under the name is refused.
-    if (!f->open(real.c_str()) || f->size() < 0) return r;
+    std::string opened;
+    if (!f->opennolink(real.c_str(), opened) || f->size() < 0 || !inside(opened)) return r;
     char head[16] = {};
     const size_t n = std::min<uint64_t>(sizeof head, static_cast<uint64_t>(f->size()));
     if (n > 0 && !f->readat(0, head, n)) return r;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/fileio.h"
 #include "base/settings.h"
 #include "mkdict/mkdictutil.h"
 #include "support/jsonutil.h"
@@ -396,6 +397,37 @@ TEST_F(webapi, mediarefused) {
     ASSERT_EQ(webopen(), 0);
     EXPECT_EQ(get("/media/1/ring.fif").status, 200);
     EXPECT_EQ(get("/media/1/evil.fif").status, 403);
+}
+
+// A file swapped for a link out of the dictionary, back and forth, while it
+// is asked for: each answer is the file as it is inside the dictionary, or
+// a refusal, never what the link leads to.
+TEST_F(webapi, mediaswappedforalink) {
+    const std::string fr = dict().dir + "/multim/fractal/";
+    const std::string secret = fs::path(dict().dir).parent_path().string() + "/secret.txt";
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        std::error_code ec;
+        while (!stop) {
+            fs::create_symlink(secret, fr + "race.lnk", ec);
+            fs::rename(fr + "race.lnk", fr + "ring.fif", ec);
+            savefile((fr + "race.new").c_str(), pngbytes);
+            fs::rename(fr + "race.new", fr + "ring.fif", ec);
+        }
+    });
+    int served = 0, outside = 0;
+    for (int n = 0; n < 20000; n++) {
+        webreply r = get("/media/1/ring.fif");
+        if (r.status != 200) continue;
+        served++;
+        std::string bytes(r.size, '\0');
+        if (!r.file->readat(0, bytes.data(), bytes.size()) || bytes != pngbytes) outside++;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(served, 0);
+    EXPECT_EQ(get("/media/1/ring.fif").status, 200);
 }
 
 TEST(webmedia, pictypes) {
