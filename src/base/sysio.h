@@ -155,12 +155,13 @@ void sysargs(int &argc, char **&argv);
 // The value of an environment variable in the code of the run, or null;
 // valid until the next call for the same name.
 const char *sysgetenv(const char *name);
-// The code of the run from here on; true when the arguments and the
-// environment read so far were read in another, and must be read again.
-bool sysnamecode(int16_t kcode);
-// The run prints in kcode: a Windows console is switched to UTF-8 for the
-// run when that is UTF-8, and given back its code page when the run ends.
-void sysconsolecode(int16_t kcode);
+// The code of the run from here on, by its Windows code page (the output
+// code table's); true when the arguments and the environment read so far
+// were read in another, and must be read again.
+bool sysnamecode(unsigned winpage);
+// The run prints in that code: a Windows console is switched to UTF-8 for
+// the run when that is UTF-8, and given back its code page when the run ends.
+void sysconsolecode(unsigned winpage);
 
 // The place of the last separator in path: '/', on Windows '\' too (but no
 // byte of a two-byte character); npos when there is none.

@@ -451,11 +451,11 @@ const char *sysgetenv(const char *name) {
     return std::getenv(name);
 }
 
-bool sysnamecode(int16_t) {
+bool sysnamecode(unsigned) {
     return false;
 }
 
-void sysconsolecode(int16_t) {}
+void sysconsolecode(unsigned) {}
 
 size_t syslastsep(const std::string &path) {
     return path.find_last_of('/');

@@ -124,15 +124,10 @@ constexpr size_t maxio = size_t(1) << 30;
 
 // ---------------------------------------------------------------- names
 
-// The code page of a kanji code. JIS names are ASCII: those of code page
-// 932 are the same bytes.
-UINT cpofcode(int16_t kcode) {
-    return kcode == kcodeutf8 ? CP_UTF8 : kcode == kcodeeuc ? 20932 : 932;
-}
-
-// The code that a console (or, with none, the system's code page) stands for.
-int16_t codeofcp(UINT cp) {
-    return cp == CP_UTF8 ? kcodeutf8 : cp == 20932 || cp == 51932 ? kcodeeuc : kcodesjis;
+// The code page of names for a console's (or, with none, the system's)
+// code page: UTF-8, EUC-JP, and Shift-JIS for all the rest.
+UINT namecpof(UINT cp) {
+    return cp == CP_UTF8 ? CP_UTF8 : cp == 20932 || cp == 51932 ? 20932 : 932;
 }
 
 UINT usercp() {
@@ -149,7 +144,7 @@ struct namestate {
 namestate ns;
 
 UINT namecp() {
-    if (!ns.cp) ns.cp = cpofcode(codeofcp(usercp()));
+    if (!ns.cp) ns.cp = namecpof(usercp());
     return ns.cp;
 }
 
@@ -707,14 +702,14 @@ const char *sysgetenv(const char *name) {
     return s.c_str();
 }
 
-bool sysnamecode(int16_t kcode) {
+bool sysnamecode(unsigned winpage) {
     const UINT before = namecp();
-    ns.cp = cpofcode(kcode);
+    ns.cp = winpage;
     return ns.cp != before;
 }
 
-void sysconsolecode(int16_t kcode) {
-    if (kcode != kcodeutf8 || !sysisterm(sysstd::out)) return;
+void sysconsolecode(unsigned winpage) {
+    if (winpage != CP_UTF8 || !sysisterm(sysstd::out)) return;
     const UINT out = GetConsoleOutputCP(), in = GetConsoleCP();
     if (out == CP_UTF8 && in == CP_UTF8) return;
     if (!SetConsoleOutputCP(CP_UTF8)) return;

@@ -25,6 +25,7 @@
 #include "files/lst.h"
 #include "files/sls.h"
 #include "files/slsformat.h"
+#include "text/codes.h"
 #include "text/output.h"
 #include "text/searchkey.h"
 
@@ -175,7 +176,7 @@ void append(hitset &s, const lstrec &rec, const stagectx &c) {
 // between ESC $ and ESC ( is the second byte of a character (く is 24 2F),
 // not a separator.
 size_t findslash(const std::string &s, size_t from, int16_t code) {
-    if (code != kcodejis) return s.find('/', from);
+    if (!outcodeof(code).escapes) return s.find('/', from);
     bool inkanji = false;
     for (size_t i = 0; i < s.size(); i++) {
         if (s[i] == 0x1B && i + 1 < s.size()) {
@@ -222,7 +223,7 @@ bool parseterm(const char *term, query &q, session &s, const request &rq, msgsin
             // radical name could match as it stands) is converted first.
             const char *field = f3.c_str();
             std::string converted;
-            if (rq.code == kcodeutf8) {
+            if (outcodeof(rq.code).utf8) {
                 if (!tosjis(field, rq.code, converted)) return false;
                 field = converted.c_str();
             }

@@ -5,9 +5,9 @@
 
 #include "base/catalogue.h"
 #include "files/dhlinkformat.h"
+#include "text/codes.h"
 #include "text/output.h"
 #include "text/searchkey.h"
-#include "text/utf8.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "base/settings.h"
 #include "commands/links.h"
 #include "files/dat.h"
-#include "text/utf8.h"
+#include "text/codes.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "base/catalogue.h"
 #include "base/console.h"
 #include "base/fileio.h"
-#include "base/locale.h"
 #include "base/settings.h"
 #include "base/status.h"
 #include "base/sysio.h"
@@ -26,9 +25,11 @@
 #include "commands/terms.h"
 #include "driver/options.h"
 #include "files/readers.h"
+#include "text/codes.h"
 #include "text/fail.h"
 #include "text/gaiji.h"
 #include "text/intr.h"
+#include "text/locale.h"
 #include "text/output.h"
 #include "json/jsonwriter.h"
 
@@ -118,8 +119,8 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     settings.kcode = localekcode();
     sysargs(argc, argv);
     const int16_t code = optcode(settings.kcode, argc, argv);
-    if (sysnamecode(code)) sysargs(argc, argv);
-    sysconsolecode(code);
+    if (sysnamecode(outcodeof(code).winpage)) sysargs(argc, argv);
+    sysconsolecode(outcodeof(code).winpage);
     if (envopts() != 0) usage();
     if (argc < 2) usage();
     int i = 1;

@@ -24,8 +24,8 @@
 #include "files/datformat.h"
 #include "files/dhlinkformat.h"
 #include "files/reader.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
 #include "text/vec16.h"
 
 struct datstate {

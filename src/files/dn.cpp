@@ -21,8 +21,8 @@
 #include "files/lst.h"
 #include "files/reader.h"
 #include "files/sls.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
 
 struct dnstate {
     dictfile f;

@@ -32,8 +32,8 @@
 #include "files/idxformat.h"
 #include "files/lst.h"
 #include "files/reader.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "files/dat.h"
 #include "files/infformat.h"
 #include "files/reader.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
 
 struct infstate {
     dictfile f;

@@ -18,8 +18,8 @@
 #include "base/numlist.h"
 #include "files/lstformat.h"
 #include "files/reader.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
 
 struct lststate {
     dictfile f;

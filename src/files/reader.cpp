@@ -5,9 +5,9 @@
 
 #include "base/byteorder.h"
 #include "base/settings.h"
+#include "text/codes.h"
 #include "text/fail.h"
 #include "text/output.h"
-#include "text/utf8.h"
 
 namespace {
 msgsink &to(msgsink *msgs) {

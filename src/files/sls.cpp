@@ -25,8 +25,8 @@
 #include "files/lst.h"
 #include "files/reader.h"
 #include "files/slsformat.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
 
 struct slsstate {
     dictfile f;

@@ -5,8 +5,8 @@
 
 #include "base/settings.h"
 #include "base/status.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
 
 namespace {
 class printedsink final : public msgsink {

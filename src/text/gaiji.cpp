@@ -10,6 +10,7 @@
 
 #include "base/fileio.h"
 #include "base/settings.h"
+#include "text/codes.h"
 #include "text/fail.h"
 #include "text/output.h"
 #include "text/utf8.h"
@@ -182,7 +183,7 @@ int readgaiji(msgsink *msgs) {
     // written whatever characters they hold. Any other file is Shift-JIS,
     // as it is under every other code, so that older files keep working.
     bool utf8 = false;
-    if (settings.kcode == kcodeutf8) {
+    if (outcodeof(settings.kcode).utf8) {
         utf8 = isutf8(f);
         f.rewind();
         if (utf8) {

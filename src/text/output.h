@@ -56,11 +56,6 @@ char *tosjis(const char *s);
 // The same, for a term typed in code, into out; false where tosjis gives null.
 bool tosjis(const char *s, int16_t code, std::string &out);
 
-// Appends the Shift-JIS pair of the JIS X 0208 code (j1, j2), each 0x21..0x7E
-// (other values give whatever the arithmetic gives); shared by tosjis and
-// the code escapes of typed terms.
-void jistosjis(std::string &out, int j1, int j2);
-
 // Ends any JIS shift, flushes standard output and exits with the status;
 // when standard output could not be written, says so on standard error and
 // exits with the failure status instead.

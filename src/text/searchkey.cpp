@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/settings.h"
+#include "text/codes.h"
 #include "text/gaiji.h"
 #include "text/output.h"
 
