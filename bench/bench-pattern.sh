@@ -4,7 +4,7 @@
 # the text), a literal prefix against the prefix enumeration alone of that
 # prefix (goal: within 2 times), and the full scan of the reading index
 # (goal: under 50 ms at 1x, linear from 1x to 4x), with patbench.
-#   bash bench/bench-pattern.sh [BUILD]     (RUNS=21 by default)
+#   bash bench/bench-pattern.sh [BUILD]     (PATRUNS=21 runs by default)
 set -euo pipefail
 # shellcheck source=bench/lib.sh
 . "$(dirname "$0")/lib.sh"

@@ -13,6 +13,8 @@ command -v make >/dev/null 2>&1 || need="$need make"
 # The web server's load client and program test speak HTTP through
 # cpp-httplib's client.
 [ -f /usr/include/httplib.h ] || need="$need libcpp-httplib-dev"
+# The full-text index is an SQLite database (FTS5, trigram tokenizer).
+[ -f /usr/include/sqlite3.h ] || need="$need libsqlite3-dev"
 command -v pkg-config >/dev/null 2>&1 || need="$need pkg-config"
 command -v clang-format >/dev/null 2>&1 || need="$need clang-format"
 for arg in "$@"; do

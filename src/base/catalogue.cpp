@@ -62,6 +62,7 @@ const char *const listdir = "list";
 const char *const revbuildname = "db110000.idx";
 
 const spellrow spelltab = {"表記", "db120000.idx"};
+const ftsrow ftstab = {"本文", "db130000.db"};
 
 const kanjirow kanjitab = {"音訓",         "db300000.idx", "d300000.lst",
                            "dn310000.idx", "d310000.lst",  "dn320000.idx",

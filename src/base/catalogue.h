@@ -1,8 +1,8 @@
 // The catalogue: every file of the dictionary by name (the menu table of
 // texts, the index table of search indexes, the kanji dictionary's fixed
-// files, the link tables and the suffix and spelling indexes the program
-// builds), the search of the dictionary directories for a file, and the
-// paths of the files an operation reads, located into a record of the
+// files, the link tables, and the suffix, spelling and full-text indexes the
+// program builds), the search of the dictionary directories for a file, and
+// the paths of the files an operation reads, located into a record of the
 // caller's.
 #pragma once
 
@@ -54,6 +54,17 @@ struct spellrow {
     const char *idxname; // in "index"
 };
 extern const spellrow spelltab;
+
+// The full-text index the program builds: every text entry of the main
+// text and the kanji dictionary by position, an SQLite database
+// (files/ftsformat.h) beside the disc's indexes. Named in the series of the
+// whole dictionary's indexes, with the extension of a database, since it is
+// no IDX file; no row of the tables names it.
+struct ftsrow {
+    const char *title;  // of its searches, in headings
+    const char *dbname; // in "index"
+};
+extern const ftsrow ftstab;
 
 // The kanji dictionary's own files, which are not in the index table.
 struct kanjirow {

@@ -51,6 +51,19 @@ TEST(catalogue, spellingindexname) {
     EXPECT_EQ(names.count(spelltab.idxname), 0u);
 }
 
+// Nor is the full-text index's, nor is it the spelling index's.
+TEST(catalogue, fulltextname) {
+    EXPECT_STREQ(ftstab.dbname, "db130000.db");
+    EXPECT_STREQ(ftstab.title, "本文");
+    std::set<std::string> names = {kanjitab.idxname, kanjitab.strokeidxname, kanjitab.bushuidxname,
+                                   spelltab.idxname};
+    for (const idxrow &r : idxtab) {
+        names.insert(r.idxname);
+        if (r.revidxname) names.insert(r.revidxname);
+    }
+    EXPECT_EQ(names.count(ftstab.dbname), 0u);
+}
+
 TEST(catalogue, makepath) {
     EXPECT_EQ(makepath("/cdrom", "index", "db100000.idx"), "/cdrom/index/db100000.idx");
     EXPECT_EQ(makepath("C:", "index", "x.idx"), "C:/index/x.idx");
