@@ -203,7 +203,8 @@ std::vector<classrow> classrows() {
         godan(wv5u, "", gu), godan(wv5us, "", gus),
     };
     // 行く and its compounds (出て行く) alone make って and った of く.
-    for (const char *pre : {"行", "逝", "往", "い", "ゆ"})
+    // てく, でく: ていく shortened (持ってく).
+    for (const char *pre : {"行", "逝", "往", "い", "ゆ", "て", "で"})
         rows.push_back(godan(wv5ks, pre, gks));
     for (const char *pre : {"あ", "有", "在"})
         rows.push_back(godan(wv5ri, pre, gr));
@@ -273,7 +274,7 @@ std::vector<classrow> classrows() {
                             {fte, "して"},
                             {fta, "した"},
                             {fba, "すれ"},
-                            {fimp, "せ しろ"},
+                            {fimp, "せよ しろ"},
                             {fvol, "そう しよう"},
                             {fpot, "せ"}}));
     rows.push_back(makerow(wvz, otherverbs, "", "ずる",
@@ -314,9 +315,8 @@ std::vector<classrow> classrows() {
 }
 
 // What the character before a base's ending must be: an ichidan verb's る
-// follows a kana of the i or e row or a kanji (食べる, 見る, 起きる), the す
-// of 愛する a kanji.
-enum stemcheck : uint8_t { anystem, ichidanstem, kanjistem };
+// follows a kana of the i or e row or a kanji (食べる, 見る, 起きる).
+enum stemcheck : uint8_t { anystem, ichidanstem };
 
 // A rule: text that ends in from, in a word of one of the types in, comes
 // from the same text ending in to, a word of the types out.
@@ -370,7 +370,6 @@ bool stemfits(std::string_view stem, stemcheck c) {
     if (at + 2 != stem.size()) return false; // a single byte: no kana, no kanji
     auto l = static_cast<unsigned char>(stem[at]), t = static_cast<unsigned char>(stem[at + 1]);
     if (!iskana(l, t)) return true;
-    if (c == kanjistem) return false;
     constexpr std::string_view ierow = "いきぎしじちぢにひびぴみりゐえけげせぜてでねへべぺめれゑ";
     std::string k = tohira(stem.substr(at));
     for (size_t i = 0; i < ierow.size(); i += 2)
@@ -390,9 +389,7 @@ std::vector<rule> makerules() {
                     if (tail != "て" && tail != "で") continue;
                     stem.replace(stem.size() - 2, 2, tail == "て" ? "ちゃ" : "じゃ");
                 }
-                stemcheck check = c.types == wv1    ? ichidanstem
-                                  : c.types == wvss ? kanjistem
-                                                    : anystem;
+                stemcheck check = c.types == wv1 ? ichidanstem : anystem;
                 rule r{stem + e.adds, c.dict, e.yields, c.types, e.why, check, 0};
                 assert(!r.from.empty());
                 rules.push_back(std::move(r));

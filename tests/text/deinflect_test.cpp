@@ -170,7 +170,7 @@ TEST(deinflect, irregular) {
     expectgives("vs-s", {
                             {"愛さない", "愛する", wvss, "negative"},
                             {"愛した", "愛する", wvss, "past"},
-                            {"愛せ", "愛する", wvss, "imperative"},
+                            {"愛せよ", "愛する", wvss, "imperative"},
                         });
     expectgives("vz", {
                           {"信じた", "信ずる", wvz, "past"},
@@ -365,11 +365,10 @@ TEST(deinflect, refused) {
         {"美しくている", "美しい", any},   // nor ている
         {"美しくろ", "美しい", any},       //
         {"美しかったない", "美しい", any}, //
-        // An ichidan verb's る follows the i or e row or a kanji, the す of
-        // 愛する a kanji.
+        {"うるさかった", "うるさる", any}, // an adjective's forms hold no imperative
+        // An ichidan verb's る follows the i or e row or a kanji.
         {"よかった", "よかっる", any},
         {"食べさせられた", "食べさせらる", wv1},
-        {"はなさない", "はなする", wvss},
         {"美しくない", "美しくる", any},
     };
     for (const auto &r : rows) {
