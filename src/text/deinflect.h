@@ -74,13 +74,15 @@ struct inflbase {
     std::vector<inflway> ways;
 };
 
-// The base forms that the term (internal text: kana, or a written form whose
-// ending is kana) may be a conjugation of, each once, the most specific
-// (longest chain) first; the term itself is not among them. Rules apply to
-// the kana at its end, so a written form keeps its kanji stem (食べた gives
-// 食べる). Nothing for a term that no rule fits or a chain that the grammar
-// refuses (食べろます). A candidate is only a guess: the caller keeps those
-// that the dictionary holds with fitting marks (posmarks below).
+// The base forms that the term (internal text: hiragana, or a written form
+// whose ending is hiragana) may be a conjugation of, each once, the most
+// specific (longest chain) first; the term itself is not among them. Rules
+// apply to the kana at its end, so a written form keeps its kanji stem
+// (食べた gives 食べる). A noun that takes する comes with and without it
+// (勉強した gives 勉強する and 勉強; 勉強する gives 勉強 by no reason at all).
+// No base comes through a chain the grammar refuses (食べろます gives no
+// 食べる, もどって no もどく). A candidate is only a guess: the caller keeps
+// those that the dictionary holds with fitting marks (posmarks below).
 std::vector<inflbase> deinflect(std::string_view term);
 
 // The part-of-speech marks of an entry's text, such as (v1), (n,vs),

@@ -365,7 +365,7 @@ TEST(deinflect, refused) {
         {"美しくている", "美しい", any},   // nor ている
         {"美しくろ", "美しい", any},       //
         {"美しかったない", "美しい", any}, //
-        {"うるさかった", "うるさる", any}, // an adjective's forms hold no imperative
+        {"こかった", "くる", any},         // an adjective's form (濃い) is no imperative (こい)
         // An ichidan verb's る follows the i or e row or a kanji.
         {"よかった", "よかっる", any},
         {"食べさせられた", "食べさせらる", wv1},
@@ -391,6 +391,10 @@ TEST(deinflect, refused) {
 TEST(deinflect, characterboundaries) {
     EXPECT_EQ(shown(deinflect(h("8a82bd"))), "");
     EXPECT_EQ(shown(deinflect(h("82bd8a82bd"))), "");
+    // The text ends in た, and the bytes before it read as い, but the い
+    // begins inside the kanji 8A82: no rule of いた applies.
+    for (const inflbase &b : deinflect(h("8a82a282bd")))
+        EXPECT_EQ(hexof(b.base.substr(0, 3)), "8a 82 a2") << hexof(b.base);
     // A lead byte cut off at the end is a character of its own.
     EXPECT_EQ(shown(deinflect("食べ" + h("82"))), "");
 }
