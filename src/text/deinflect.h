@@ -11,19 +11,19 @@
 // belong to, named as the EDICT-built dictionary marks them.
 using wordtypes = uint32_t;
 enum : wordtypes {
-    wv1 = 1u << 0,    // ichidan: 食べる
-    wv1s = 1u << 1,   // ichidan with the imperative くれ: くれる
-    wv5k = 1u << 2,   // godan, each by its ending
-    wv5ks = 1u << 3,  // 行く: 行って, 行った
-    wv5g = 1u << 4,   //
-    wv5s = 1u << 5,   //
-    wv5t = 1u << 6,   //
-    wv5n = 1u << 7,   //
-    wv5b = 1u << 8,   //
-    wv5m = 1u << 9,   //
-    wv5r = 1u << 10,  //
+    wv1 = 1u << 0,   // ichidan: 食べる
+    wv1s = 1u << 1,  // ichidan with the imperative くれ: くれる
+    wv5k = 1u << 2,  // godan, each by the kana of its ending (v5g ... v5u)
+    wv5ks = 1u << 3, // 行く: 行って, 行った
+    wv5g = 1u << 4,
+    wv5s = 1u << 5,
+    wv5t = 1u << 6,
+    wv5n = 1u << 7,
+    wv5b = 1u << 8,
+    wv5m = 1u << 9,
+    wv5r = 1u << 10,
     wv5ri = 1u << 11, // ある
-    wv5u = 1u << 12,  //
+    wv5u = 1u << 12,
     wv5us = 1u << 13, // 問う: 問うて, 問うた
     wv5aru = 1u << 14, // ござる, くださる, なさる, いらっしゃる, おっしゃる: stem in い
     wvk = 1u << 15,    // 来る, くる
