@@ -9,7 +9,8 @@
 
 namespace {
 std::string kana(const std::string &romaji) {
-    const char *k = tokana(romaji.c_str());
+    keystate ks;
+    const char *k = tokana(ks, romaji.c_str());
     return k ? k : "(malformed)";
 }
 } // namespace
