@@ -141,11 +141,11 @@ struct namestate {
     std::vector<char *> argv;
     std::map<std::string, std::string> env;
 };
-namestate ns;
+namestate names;
 
 UINT namecp() {
-    if (!ns.cp) ns.cp = namecpof(usercp());
-    return ns.cp;
+    if (!names.cp) names.cp = namecpof(usercp());
+    return names.cp;
 }
 
 // A name in UTF-16; false (notfound) when it is not text in the name code.
@@ -199,7 +199,7 @@ struct sigstate {
     HANDLE mainthread = nullptr;
     volatile LONG pipegone = 0;
 };
-sigstate ss;
+sigstate signals;
 
 // The C library's numbers of the signals whose handlers these events run
 // (the POSIX numbers where the C library has none), for the exit status.
@@ -223,12 +223,12 @@ BOOL WINAPI onctrl(DWORD event) {
         return FALSE;
     }
     const int i = static_cast<int>(s);
-    if (ss.ignored[i]) return TRUE;
-    if (!ss.fn[i]) return FALSE; // the system's own handling: the process ends
-    ss.fn[i](signumber[i]);
+    if (signals.ignored[i]) return TRUE;
+    if (!signals.fn[i]) return FALSE; // the system's own handling: the process ends
+    signals.fn[i](signumber[i]);
     // The main thread may be waiting for standard input: that wait ends
     // now, as a signal ends it elsewhere.
-    if (ss.mainthread) CancelSynchronousIo(ss.mainthread);
+    if (signals.mainthread) CancelSynchronousIo(signals.mainthread);
     // After these the system ends the process once the handler returns:
     // the main thread gets the time to clean up and exit first.
     if (s != syssig::interrupt) Sleep(5000);
@@ -242,19 +242,20 @@ void outgone() {
     const bool gone = errno == EPIPE || e == ERROR_NO_DATA || e == ERROR_BROKEN_PIPE ||
                       e == ERROR_PIPE_NOT_CONNECTED;
     const int i = static_cast<int>(syssig::brokenpipe);
-    if (gone && ss.fn[i] && InterlockedExchange(&ss.pipegone, 1) == 0) ss.fn[i](signumber[i]);
+    if (gone && signals.fn[i] && InterlockedExchange(&signals.pipegone, 1) == 0)
+        signals.fn[i](signumber[i]);
 }
 
 // Console code pages to give back when the run ends.
 struct consolestate {
     UINT outcp = 0, incp = 0;
 };
-consolestate cs;
+consolestate console;
 
 extern "C" void restoreconsole() {
-    if (cs.outcp) SetConsoleOutputCP(cs.outcp);
-    if (cs.incp) SetConsoleCP(cs.incp);
-    cs = consolestate{};
+    if (console.outcp) SetConsoleOutputCP(console.outcp);
+    if (console.incp) SetConsoleCP(console.incp);
+    console = consolestate{};
 }
 
 } // namespace
@@ -683,29 +684,29 @@ void sysargs(int &argc, char **&argv) {
     wchar_t **wargv = nullptr, **wenv = nullptr;
     crtstartup startup{0};
     if (__wgetmainargs(&n, &wargv, &wenv, 0, &startup) != 0 || !wargv) return;
-    ns.args.clear();
+    names.args.clear();
     for (int i = 0; i < n; i++)
-        ns.args.push_back(narrow(wargv[i]));
-    ns.argv.clear();
-    for (std::string &a : ns.args)
-        ns.argv.push_back(a.data());
-    ns.argv.push_back(nullptr);
+        names.args.push_back(narrow(wargv[i]));
+    names.argv.clear();
+    for (std::string &a : names.args)
+        names.argv.push_back(a.data());
+    names.argv.push_back(nullptr);
     argc = n;
-    argv = ns.argv.data();
+    argv = names.argv.data();
 }
 
 const char *sysgetenv(const char *name) {
     const wchar_t *v = _wgetenv(wide(name).c_str());
     if (!v) return nullptr;
-    std::string &s = ns.env[name];
+    std::string &s = names.env[name];
     s = narrow(v);
     return s.c_str();
 }
 
 bool sysnamecode(unsigned winpage) {
     const UINT before = namecp();
-    ns.cp = winpage;
-    return ns.cp != before;
+    names.cp = winpage;
+    return names.cp != before;
 }
 
 void sysconsolecode(unsigned winpage) {
@@ -714,9 +715,9 @@ void sysconsolecode(unsigned winpage) {
     if (out == CP_UTF8 && in == CP_UTF8) return;
     if (!SetConsoleOutputCP(CP_UTF8)) return;
     SetConsoleCP(CP_UTF8);
-    if (!cs.outcp) std::atexit(restoreconsole);
-    cs.outcp = out;
-    cs.incp = in;
+    if (!console.outcp) std::atexit(restoreconsole);
+    console.outcp = out;
+    console.incp = in;
 }
 
 size_t syslastsep(const std::string &path) {
@@ -746,10 +747,10 @@ bool sysabspath(const std::string &path) {
 
 namespace {
 void installhandler() {
-    if (ss.installed) return;
-    ss.installed = true;
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &ss.mainthread, 0,
-                    FALSE, DUPLICATE_SAME_ACCESS);
+    if (signals.installed) return;
+    signals.installed = true;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                    &signals.mainthread, 0, FALSE, DUPLICATE_SAME_ACCESS);
     SetConsoleCtrlHandler(onctrl, TRUE);
 }
 } // namespace
@@ -758,16 +759,16 @@ void syscatch(syssig s, void (*fn)(int), bool unlessignored) {
     // A console whose ^C the process was started to ignore never calls the
     // handler for it: that is the start-up's ignoring, kept.
     (void)unlessignored;
-    ss.fn[static_cast<int>(s)] = fn;
-    ss.ignored[static_cast<int>(s)] = false;
+    signals.fn[static_cast<int>(s)] = fn;
+    signals.ignored[static_cast<int>(s)] = false;
     installhandler();
 }
 
 void sysignore(syssig s) {
     // A broken pipe is then a failed write, as it is where the signal is
     // ignored elsewhere.
-    ss.fn[static_cast<int>(s)] = nullptr;
-    ss.ignored[static_cast<int>(s)] = true;
+    signals.fn[static_cast<int>(s)] = nullptr;
+    signals.ignored[static_cast<int>(s)] = true;
     installhandler();
 }
 

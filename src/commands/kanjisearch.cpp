@@ -89,8 +89,8 @@ namespace {
 
 constexpr int headwidth = lstheadsize; // headword column of the listings
 constexpr long maxstrokes = dnmaxstrokes;
-constexpr long maxbushustr = dnmaxradicalstrokes;
-constexpr int maxbushu = slsmaxradical;
+constexpr long maxradicalstrokes = dnmaxradicalstrokes;
+constexpr int maxradical = slsmaxradical;
 // Longer than every radical name.
 constexpr size_t namemax = 31;
 
@@ -102,9 +102,9 @@ struct query {
     std::string key; // the key searchkey gave
     int kind = matchexact;
     bool iskanji = false;
-    int strokes = 0;      // 0: not given
-    int bushustrokes = 0; // 0: not given
-    int bushu = 0;        // radical number, 0: not given
+    int strokes = 0;        // 0: not given
+    int radicalstrokes = 0; // 0: not given
+    int radical = 0;        // radical number, 0: not given
     const char *bushuname = nullptr;
 };
 
@@ -216,8 +216,8 @@ bool parseterm(const char *term, query &q, session &s, const request &rq, msgsin
     if (has3) {
         if (isdigitc(f3[0])) {
             const long n = readnum(f3.c_str());
-            if (n > maxbushustr) return false;
-            q.bushustrokes = static_cast<int>(n);
+            if (n > maxradicalstrokes) return false;
+            q.radicalstrokes = static_cast<int>(n);
         } else {
             // A name is taken as typed, except that UTF-8 input (which no
             // radical name could match as it stands) is converted first.
@@ -229,8 +229,8 @@ bool parseterm(const char *term, query &q, session &s, const request &rq, msgsin
             }
             const char *name = nullptr;
             const int n = bushufind(s.key, field, name);
-            if (n < 1 || n > maxbushu) return false;
-            q.bushu = n;
+            if (n < 1 || n > maxradical) return false;
+            q.radical = n;
             q.bushuname = name;
         }
     }
@@ -243,7 +243,7 @@ bool parseterm(const char *term, query &q, session &s, const request &rq, msgsin
             q.kind = kind;
         }
     }
-    if (!q.haskey && q.strokes == 0 && q.bushustrokes == 0 && q.bushu == 0) return false;
+    if (!q.haskey && q.strokes == 0 && q.radicalstrokes == 0 && q.radical == 0) return false;
     if (q.haskey && q.kind == matchsuffix) return false;
     q.iskanji = q.haskey && static_cast<unsigned char>(q.key[0]) >= 0x88;
     return true;
@@ -260,9 +260,9 @@ void putheading(const query &q, const request &rq, resultwriter &out) {
         h.iskanji = q.iskanji;
     }
     h.strokes = q.strokes;
-    h.bushustrokes = q.bushustrokes;
-    h.bushu = q.bushu;
-    if (q.bushu > 0) h.bushuname = q.bushuname;
+    h.radicalstrokes = q.radicalstrokes;
+    h.radical = q.radical;
+    if (q.radical > 0) h.bushuname = q.bushuname;
     out.heading(h);
 }
 
@@ -394,7 +394,7 @@ int stagestrokes(const query &q, hitset &t, const stagectx &c) {
 }
 
 // Stage B1: every radical with the radical stroke count, and the kanji of each.
-int stagebushustrokes(const query &q, hitset &b, const stagectx &c) {
+int stageradicalstrokes(const query &q, hitset &b, const stagectx &c) {
     resultwriter &out = c.out;
     readerset &rs = c.s.readers;
     termfiles files(c.s);
@@ -405,9 +405,9 @@ int stagebushustrokes(const query &q, hitset &b, const stagectx &c) {
     if (c.listonly()) putlisthead(out);
 
     numlist radicals;
-    if (dnitem(rs.dn, static_cast<uint32_t>(q.bushustrokes), radicals) == 0) {
+    if (dnitem(rs.dn, static_cast<uint32_t>(q.radicalstrokes), radicals) == 0) {
         if (radicals.empty()) {
-            out.notef("DN: 部首画数%dの項目はありません\n", q.bushustrokes);
+            out.notef("DN: 部首画数%dの項目はありません\n", q.radicalstrokes);
         } else {
             // The size of B from the lists as read (the reader has checked
             // each against the file), summed wide and held to the file's room.
@@ -416,7 +416,7 @@ int stagebushustrokes(const query &q, hitset &b, const stagectx &c) {
             const uint64_t room = numroom(c.s.paths.bushusls1, c.s.msgs());
             for (uint32_t n : radicals) {
                 if (slsitem(rs.sls, n, list) != 0) {
-                    out.failf("SLS: 部首画数%dの項目が見つかりません\n", q.bushustrokes);
+                    out.failf("SLS: 部首画数%dの項目が見つかりません\n", q.radicalstrokes);
                     continue;
                 }
                 size += list.size();
@@ -437,7 +437,7 @@ int stagebushustrokes(const query &q, hitset &b, const stagectx &c) {
 }
 
 // Stage B2: the kanji of one radical.
-int stagebushu(const query &q, hitset &b, const stagectx &c) {
+int stageradical(const query &q, hitset &b, const stagectx &c) {
     resultwriter &out = c.out;
     readerset &rs = c.s.readers;
     termfiles files(c.s);
@@ -447,12 +447,12 @@ int stagebushu(const query &q, hitset &b, const stagectx &c) {
     if (c.listonly()) putlisthead(out);
 
     numlist list;
-    if (slsitem(rs.sls, static_cast<uint32_t>(q.bushu), list) == 0) {
+    if (slsitem(rs.sls, static_cast<uint32_t>(q.radical), list) == 0) {
         b.reserve(list.size());
         lstrec rec;
         for (uint32_t n : list) {
             if (lstread(rs.lst, n, rec) != 0) {
-                out.failf("LST: 部首番号%dの項目が見つかりません\n", q.bushu);
+                out.failf("LST: 部首番号%dの項目が見つかりません\n", q.radical);
                 continue;
             }
             append(b, rec, c);
@@ -513,8 +513,8 @@ int search(const query &q, const stagectx &c) {
     }
     if (!c.idxonly()) {
         if (q.strokes > 0 && stagestrokes(q, t, c) != 0) return -1;
-        if (q.bushustrokes > 0 && stagebushustrokes(q, b, c) != 0) return -1;
-        if (q.bushu > 0 && stagebushu(q, b, c) != 0) return -1;
+        if (q.radicalstrokes > 0 && stageradicalstrokes(q, b, c) != 0) return -1;
+        if (q.radical > 0 && stageradical(q, b, c) != 0) return -1;
     }
     if (c.idxonly() || c.listonly()) return 0;
     return display(r, t, b, c);

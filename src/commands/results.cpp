@@ -28,8 +28,8 @@ void kanjiheading(const resultheading &h) {
             putmsgf(", 音訓=%s, 条件=%s", h.key, matchname(h.match));
     }
     if (h.strokes > 0) putmsgf(", 総画数=%d", h.strokes);
-    if (h.bushustrokes > 0) putmsgf(", 部首画数=%d", h.bushustrokes);
-    if (h.bushu > 0) putmsgf(", 部首名=%s", h.bushuname);
+    if (h.radicalstrokes > 0) putmsgf(", 部首画数=%d", h.radicalstrokes);
+    if (h.radical > 0) putmsgf(", 部首名=%s", h.bushuname);
     putmsg("》\n\n");
 }
 

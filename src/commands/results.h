@@ -44,7 +44,7 @@ struct resultheading {
     // Kanji search: the key is a kanji rather than a reading, and the other
     // criteria (0 or null: not given).
     bool iskanji = false;
-    int strokes = 0, bushustrokes = 0, bushu = 0;
+    int strokes = 0, radicalstrokes = 0, radical = 0;
     const char *bushuname = nullptr;
 };
 

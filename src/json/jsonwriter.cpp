@@ -253,13 +253,13 @@ void jsonwriter::heading(const resultheading &h) {
         jsonkey(f, "strokes");
         jsonnum(f, h.strokes);
     }
-    if (h.bushustrokes > 0) {
+    if (h.radicalstrokes > 0) {
         jsonkey(f, "radicalstrokes");
-        jsonnum(f, h.bushustrokes);
+        jsonnum(f, h.radicalstrokes);
     }
-    if (h.bushu > 0) {
+    if (h.radical > 0) {
         jsonkey(f, "radical");
-        jsonnum(f, h.bushu);
+        jsonnum(f, h.radical);
         jsonkey(f, "radicalname");
         jsonsjis(f, h.bushuname ? h.bushuname : "");
     }

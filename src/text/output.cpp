@@ -38,7 +38,7 @@ struct writerstate {
     size_t n = 0; // bytes in out
     char out[outcap] = {};
 };
-writerstate ws;
+writerstate st;
 // Installed by the driver for the run, not part of the writer's state.
 void (*usagetext)() = nullptr;
 // Installed by a harness that must regain control where the run would end.
@@ -47,27 +47,27 @@ void (*exitfn)(int) = nullptr;
 char streambuf[65536];
 
 void flushout() {
-    if (ws.n) sysputout(ws.out, ws.n);
-    ws.n = 0;
+    if (st.n) sysputout(st.out, st.n);
+    st.n = 0;
 }
 
 // Room for one step at the end of the buffer.
 inline char *room() {
-    if (ws.n > outcap - outslack) flushout();
-    return ws.out + ws.n;
+    if (st.n > outcap - outslack) flushout();
+    return st.out + st.n;
 }
 
 // Long pieces go to the stream without a copy here.
 void putraw(const void *p, size_t n) {
-    if (n >= outcap / 4 || n > outcap - ws.n) {
+    if (n >= outcap / 4 || n > outcap - st.n) {
         flushout();
         if (n >= outcap / 4) {
             sysputout(p, n);
             return;
         }
     }
-    std::memcpy(ws.out + ws.n, p, n);
-    ws.n += n;
+    std::memcpy(st.out + st.n, p, n);
+    st.n += n;
 }
 
 // The JIS escape into the kanji set, or back out of it.
@@ -76,12 +76,12 @@ void shiftto(bool kanji) {
     o[0] = 0x1B;
     o[1] = kanji ? '$' : '(';
     o[2] = static_cast<char>(kanji ? settings.kanjiin : settings.kanjiout);
-    ws.n += 3;
-    ws.shifted = kanji;
+    st.n += 3;
+    st.shifted = kanji;
 }
 
 void endshift() {
-    if (ws.shifted) shiftto(false);
+    if (st.shifted) shiftto(false);
 }
 
 // The row of the output code.
@@ -97,14 +97,14 @@ void putbyte(int c) {
         return;
     }
     *room() = static_cast<char>(c);
-    ws.n++;
+    st.n++;
 }
 
 // One pair (l, t), l from 0x81, in the output code.
 void putpair(int l, int t) {
     const outcode &c = code();
-    if (c.escapes && !ws.shifted) shiftto(true);
-    ws.n += c.pair(l, t, room());
+    if (c.escapes && !st.shifted) shiftto(true);
+    st.n += c.pair(l, t, room());
 }
 
 // Writes the ordinary characters from p on in the output code: single bytes
@@ -119,11 +119,11 @@ const unsigned char *putrun(const unsigned char *p, const unsigned char *end, in
         return q;
     }
     for (;;) {
-        runout r{ws.out + ws.n, ws.out + outcap - runslack, ws.shifted, settings.kanjiin,
+        runout r{st.out + st.n, st.out + outcap - runslack, st.shifted, settings.kanjiin,
                  settings.kanjiout};
         const unsigned char *q = c.run(p, end, stop, r);
-        ws.n = static_cast<size_t>(r.o - ws.out);
-        ws.shifted = r.shifted;
+        st.n = static_cast<size_t>(r.o - st.out);
+        st.shifted = r.shifted;
         if (q == end || r.o <= r.limit) return q;
         flushout(); // the buffer filled up: go on after it
         p = q;
@@ -180,9 +180,9 @@ void putmsgbody(const unsigned char *p, const unsigned char *end) {
 
 // A lead byte left by kputc pairs with the first byte of the next text.
 const unsigned char *takepending(const unsigned char *p, const unsigned char *end) {
-    if (!ws.pending || p == end) return p;
-    putpair(ws.pending, *p);
-    ws.pending = 0;
+    if (!st.pending || p == end) return p;
+    putpair(st.pending, *p);
+    st.pending = 0;
     return p + 1;
 }
 
@@ -207,11 +207,11 @@ int kputc(int c) {
         endcall();
         return 0;
     }
-    if (ws.pending) {
-        putpair(ws.pending, c);
-        ws.pending = 0;
+    if (st.pending) {
+        putpair(st.pending, c);
+        st.pending = 0;
     } else if (c >= 0x81) {
-        ws.pending = c;
+        st.pending = c;
         return 0;
     } else {
         putbyte(c);
@@ -229,8 +229,8 @@ const char *gaijistr(int l, int t) {
         const auto &e = gaijitab[(l - 0xF0) * gaijicols + (t - 0x40)];
         if (e) return e->c_str();
     }
-    ws.fallback[codeform(l, t, ws.fallback)] = 0;
-    return ws.fallback;
+    st.fallback[codeform(l, t, st.fallback)] = 0;
+    return st.fallback;
 }
 
 int putasis(const char *s) {
@@ -245,8 +245,8 @@ int putasis(const char *s) {
 int putmsg(const char *s) {
     if (!s) return -1;
     if (intrpending) intrcheck();
-    if (ws.msgsink) {
-        ws.msgsink(s);
+    if (st.msgsink) {
+        st.msgsink(s);
         return 0;
     }
     const unsigned char *end = endof(s);
@@ -334,7 +334,7 @@ int putmsgf(const char *fmt, ...) {
 }
 
 void setmsgsink(void (*fn)(const char *msg)) {
-    ws.msgsink = fn;
+    st.msgsink = fn;
 }
 
 void putbytes(const char *s, size_t n) {
@@ -346,10 +346,10 @@ void putbytes(const char *s, size_t n) {
 void putline(const char *s, size_t n) {
     if (intrpending) intrcheck();
     // A line that fits goes to the stream with its line end in one write.
-    if (n < outcap - ws.n) {
-        std::memcpy(ws.out + ws.n, s, n);
-        ws.out[ws.n + n] = '\n';
-        ws.n += n + 1;
+    if (n < outcap - st.n) {
+        std::memcpy(st.out + st.n, s, n);
+        st.out[st.n + n] = '\n';
+        st.n += n + 1;
     } else {
         flushout();
         sysputout(s, n);
@@ -364,7 +364,7 @@ void putflush() {
 }
 
 char *tosjis(const char *s) {
-    return tosjis(s, settings.kcode, ws.query) ? ws.query.data() : nullptr;
+    return tosjis(s, settings.kcode, st.query) ? st.query.data() : nullptr;
 }
 
 bool tosjis(const char *s, int16_t code, std::string &q) {
@@ -409,7 +409,7 @@ void usage() {
 }
 
 void outputreset() {
-    ws = writerstate{};
+    st = writerstate{};
     for (auto &e : gaijitab)
         e.reset();
     for (bool &u : gaijiutf8)

@@ -58,7 +58,7 @@ struct webstate {
     std::atomic<uint64_t> requests{0}, waitns{0}, heldns{0};
 };
 // Made by webopen, ended by webclose.
-std::unique_ptr<webstate> ws;
+std::unique_ptr<webstate> st;
 
 // A session of the pool for one request, with the time spent getting it
 // and holding it (what /api/lock reports).
@@ -67,21 +67,21 @@ class borrowed {
     borrowed() {
         const uint64_t asked = sysclockns();
         {
-            const std::lock_guard<std::mutex> lock(ws->poollock);
-            if (!ws->pool.empty()) {
-                w_ = std::move(ws->pool.back());
-                ws->pool.pop_back();
+            const std::lock_guard<std::mutex> lock(st->poollock);
+            if (!st->pool.empty()) {
+                w_ = std::move(st->pool.back());
+                st->pool.pop_back();
             }
         }
-        if (!w_) w_ = std::make_unique<worker>(ws->dirs);
+        if (!w_) w_ = std::make_unique<worker>(st->dirs);
         got_ = sysclockns();
-        ws->waitns += got_ - asked;
-        ws->requests++;
+        st->waitns += got_ - asked;
+        st->requests++;
     }
     ~borrowed() {
-        ws->heldns += sysclockns() - got_;
-        const std::lock_guard<std::mutex> lock(ws->poollock);
-        ws->pool.push_back(std::move(w_));
+        st->heldns += sysclockns() - got_;
+        const std::lock_guard<std::mutex> lock(st->poollock);
+        st->pool.push_back(std::move(w_));
     }
     borrowed(const borrowed &) = delete;
     borrowed &operator=(const borrowed &) = delete;
@@ -248,14 +248,14 @@ void selectfiles(worker &w, const request &rq) {
 int menuof(const std::string *id, int fallback) {
     if (!id) return fallback;
     for (int m = 0; m < menucount; m++)
-        if (*id == menutab[m].id) return ws->menus[m] ? m : -1;
+        if (*id == menutab[m].id) return st->menus[m] ? m : -1;
     return -1;
 }
 
 int indexof(const std::string *id) {
-    if (!id) return ws->defidx;
+    if (!id) return st->defidx;
     for (int i = 0; i < idxcount; i++)
-        if (*id == idxtab[i].id) return ws->indexes[i] ? i : -1;
+        if (*id == idxtab[i].id) return st->indexes[i] ? i : -1;
     return -1;
 }
 
@@ -277,7 +277,7 @@ webreply search(const webparams &p) {
     if (term->find('\0') != std::string::npos) return jsonerror(400, "NUL in the term");
     const int menu = menuof(param(p, "m"), menumain);
     if (menu != menumain && menu != menukanji) return jsonerror(404, "no such text to search (m)");
-    const int idx = menu == menumain ? indexof(param(p, "i")) : ws->defidx;
+    const int idx = menu == menumain ? indexof(param(p, "i")) : st->defidx;
     if (idx < 0) return jsonerror(404, "no such index (i)");
     const std::string *mode = param(p, "mode");
     const bool keys = mode && *mode == "keys", heads = mode && *mode == "headwords";
@@ -323,7 +323,7 @@ webreply text(const webparams &p) {
         return jsonerror(404, "no such front-matter text (m)");
     webreply r;
     std::string &o = r.body;
-    const request rq = pagerequest(menu, ws->defidx);
+    const request rq = pagerequest(menu, st->defidx);
     borrowed w;
     w->selmenu = -1; // the full print locates its own files
     jsonbuf buf;
@@ -387,7 +387,7 @@ bool searchable(long number) {
 // The radical list, each radical with the strokes of the radical (from the
 // radical stroke index), for the page's picker.
 std::string makeradicals() {
-    const request rq = pagerequest(menukanji, ws->defidx);
+    const request rq = pagerequest(menukanji, st->defidx);
     borrowed w;
     selectfiles(*w, rq);
     session &s = w->s;
@@ -444,10 +444,10 @@ std::string makeradicals() {
 
 // Made once, for every request after.
 webreply radicals() {
-    if (!ws->menus[menukanji]) return jsonerror(404, "no kanji dictionary");
-    std::call_once(ws->radicalsmade, [] { ws->radicals = makeradicals(); });
+    if (!st->menus[menukanji]) return jsonerror(404, "no kanji dictionary");
+    std::call_once(st->radicalsmade, [] { st->radicals = makeradicals(); });
     webreply r;
-    r.body = ws->radicals;
+    r.body = st->radicals;
     return r;
 }
 
@@ -563,22 +563,22 @@ int webopen() {
     w->info = makeinfo(*w);
     mediaopen(w->dirs);
     w->open = true;
-    ws = std::move(w);
+    st = std::move(w);
     return 0;
 }
 
 void webclose() {
     // Every request has ended: the sessions of the pool close their files.
-    ws.reset();
+    st.reset();
     mediaclose();
 }
 
 webreply webanswer(std::string_view path, const webparams &params) {
-    if (!ws || !ws->open) return jsonerror(503, "no dictionary");
+    if (!st || !st->open) return jsonerror(503, "no dictionary");
     if (path == "/api/search") return search(params);
     if (path == "/api/info") {
         webreply r;
-        r.body = ws->info;
+        r.body = st->info;
         return r;
     }
     if (path == "/api/text") return text(params);
@@ -606,6 +606,6 @@ bool webhostok(std::string_view host, int port) {
 }
 
 weblockstats weblockstatsnow() {
-    if (!ws) return {};
-    return {ws->requests.load(), ws->waitns.load(), ws->heldns.load()};
+    if (!st) return {};
+    return {st->requests.load(), st->waitns.load(), st->heldns.load()};
 }

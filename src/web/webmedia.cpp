@@ -35,8 +35,8 @@ struct mediastate {
     // What each located link path stands for (none: not servable).
     std::map<std::string, std::optional<mediainfo>> bypath;
 };
-mediastate ms;
-std::mutex medialock; // over ms
+mediastate st;
+std::mutex medialock; // over st
 
 // The kind of a link table: its directory and extension (the kinds that
 // share a table share both).
@@ -59,10 +59,10 @@ constexpr uint32_t tablemax = 1u << 20;
 // The base names of table t. Messages of the reader (a table that cannot
 // be opened) are no answer to anyone here: they are dropped.
 const std::set<std::string> &tablenames(int t) {
-    std::optional<std::set<std::string>> &slot = ms.names[t];
+    std::optional<std::set<std::string>> &slot = st.names[t];
     if (slot) return *slot;
     slot.emplace();
-    path_t p = findlinktable({ms.dirs}, t);
+    path_t p = findlinktable({st.dirs}, t);
     if (!p) return *slot;
     quietsink quiet;
     linkreader r(&quiet);
@@ -87,7 +87,7 @@ bool plainname(std::string_view n) {
 }
 
 bool inside(const std::string &real) {
-    for (const std::string &root : ms.roots)
+    for (const std::string &root : st.roots)
         if (real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
             (root.back() == '/' || real[root.size()] == '/'))
             return true;
@@ -126,7 +126,7 @@ mediafile resolve(int t, std::string_view file) {
     const std::string base(file.substr(0, dot));
     if (!plainname(base) || !tablenames(t).count(base)) return r;
     const std::string name(file);
-    path_t p = findfile(ms.dirs, k->dir, name.c_str());
+    path_t p = findfile(st.dirs, k->dir, name.c_str());
     if (!p) return r;
     const std::string real = sysrealpath(p->c_str());
     if (real.empty()) return r;
@@ -173,23 +173,23 @@ std::optional<std::string_view> pictype(std::string_view h) {
 
 void mediaopen(const dirlist &dirs) {
     const std::lock_guard<std::mutex> lock(medialock);
-    ms = mediastate{};
-    ms.dirs = dirs;
+    st = mediastate{};
+    st.dirs = dirs;
     for (const std::string &d : dirs) {
         std::string real = sysrealpath(d.c_str());
-        if (!real.empty()) ms.roots.push_back(std::move(real));
+        if (!real.empty()) st.roots.push_back(std::move(real));
     }
 }
 
 void mediaclose() {
     const std::lock_guard<std::mutex> lock(medialock);
-    ms = mediastate{};
+    st = mediastate{};
 }
 
 const mediainfo *mediaforpath(const std::string &path) {
     const std::lock_guard<std::mutex> lock(medialock);
-    auto it = ms.bypath.find(path);
-    if (it == ms.bypath.end()) {
+    auto it = st.bypath.find(path);
+    if (it == st.bypath.end()) {
         std::optional<mediainfo> info;
         // The path ends in DIR/NAME.EXT of the kind that located it.
         for (int t = 1; t <= linktables && !info; t++) {
@@ -202,7 +202,7 @@ const mediainfo *mediaforpath(const std::string &path) {
             mediafile m = resolve(t, file);
             if (m.status == 200) info = m.info;
         }
-        it = ms.bypath.emplace(path, std::move(info)).first;
+        it = st.bypath.emplace(path, std::move(info)).first;
     }
     return it->second ? &*it->second : nullptr;
 }

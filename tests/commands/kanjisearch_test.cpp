@@ -443,8 +443,8 @@ TEST(kanjisearch, damagedlists) {
         // Radical numbers that the radical list lacks, and a radical counted
         // twice: its kanji come twice, and show twice.
         fixkanjidict g = kanjidict();
-        g.rawbushustrokes[2] = {0, 7, 9999, 18, 7};
-        g.rawbushustrokes[5] = {};
+        g.rawradicalstrokes[2] = {0, 7, 9999, 18, 7};
+        g.rawradicalstrokes[5] = {};
         dict k(g);
         const std::string sls = "SLS: 部首画数2の項目が見つかりません\n";
         EXPECT_EQ(k.run({"-l", "//2"}),
@@ -482,7 +482,7 @@ TEST(kanjisearch, sharedlists) {
         // all 108, whose list is as many copies of record 1 (一, radical 1)
         // as the kanji list has records: 285 * 32 records.
         fixkanjidict g = kanjidict();
-        g.rawbushustrokes[3] = numlist(g.radicalitems, 108);
+        g.rawradicalstrokes[3] = numlist(g.radicalitems, 108);
         fixfiles files = kanjifiles(g);
         std::string &sls = files["list/dl320.sls"];
         const uint32_t item = 16 + 16;
