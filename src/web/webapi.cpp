@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/kotomaru.h"
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "base/sysio.h"
@@ -37,19 +38,14 @@
 
 namespace {
 
-// A session of the pool, with the rows whose files it has located.
-struct worker {
-    explicit worker(const dirlist &dirs) : s(dirs) { s.keepfiles(true); }
-    session s;
-    int selmenu = -1, selidx = -1; // -1: none
-};
+// A session of the pool: a searcher, keeping its files open.
+using worker = kotomaru::searcher;
 
 struct webstate {
+    explicit webstate(dirlist dirs) : dict(std::move(dirs)) {}
     bool open = false;
-    dirlist dirs;
+    kotomaru::dictionary dict;                 // what it holds
     std::string info;                          // the answer to /api/info
-    bool menus[menucount] = {};                // the texts the dictionary has
-    bool indexes[idxcount] = {};               // the main text's indexes it has
     int defidx = 0;                            // the index row a search names none
     std::mutex poollock;                       // over pool
     std::vector<std::unique_ptr<worker>> pool; // the sessions not in use
@@ -73,7 +69,7 @@ class borrowed {
                 st->pool.pop_back();
             }
         }
-        if (!w_) w_ = std::make_unique<worker>(st->dirs);
+        if (!w_) w_ = std::make_unique<worker>(st->dict);
         got_ = sysclockns();
         st->waitns += got_ - asked;
         st->requests++;
@@ -237,25 +233,17 @@ request pagerequest(int menu, int index) {
     return rq;
 }
 
-// The files of the request's menu and index rows located for its search.
-void selectfiles(worker &w, const request &rq) {
-    if (w.selmenu == rq.menu && w.selidx == rq.index) return;
-    termsetup(w.s, rq);
-    w.selmenu = rq.menu;
-    w.selidx = rq.index;
-}
-
 int menuof(const std::string *id, int fallback) {
     if (!id) return fallback;
     for (int m = 0; m < menucount; m++)
-        if (*id == menutab[m].id) return st->menus[m] ? m : -1;
+        if (*id == menutab[m].id) return st->dict.hasmenu(m) ? m : -1;
     return -1;
 }
 
 int indexof(const std::string *id) {
     if (!id) return st->defidx;
     for (int i = 0; i < idxcount; i++)
-        if (*id == idxtab[i].id) return st->indexes[i] ? i : -1;
+        if (*id == idxtab[i].id) return st->dict.hasindex(i) ? i : -1;
     return -1;
 }
 
@@ -296,11 +284,10 @@ webreply search(const webparams &p) {
               : heads  ? resultmode::heads
                        : resultmode::entries;
     borrowed w;
-    selectfiles(*w, rq);
     jsonbuf buf;
     jsonwriter jw(collect, &buf);
     pagewriter pw(jw, static_cast<size_t>(limit));
-    searchterm(term->c_str(), w->s, rq, pw);
+    w->search(term->c_str(), rq, pw);
     o.reserve(buf.out.size() + 256);
     o += '{';
     jsonkey(o, "result", true);
@@ -325,12 +312,11 @@ webreply text(const webparams &p) {
     std::string &o = r.body;
     const request rq = pagerequest(menu, st->defidx);
     borrowed w;
-    w->selmenu = -1; // the full print locates its own files
     jsonbuf buf;
     buf.lines = true;
     jsonwriter jw(collect, &buf);
     pagewriter pw(jw, static_cast<size_t>(-1));
-    showall(w->s, rq, pw);
+    showall(w->core(), rq, pw);
     jw.finish();
     o += '{';
     jsonkey(o, "menu", true);
@@ -389,8 +375,8 @@ bool searchable(long number) {
 std::string makeradicals() {
     const request rq = pagerequest(menukanji, st->defidx);
     borrowed w;
-    selectfiles(*w, rq);
-    session &s = w->s;
+    session &s = w->core();
+    termsetup(s, rq);
     jsonbuf buf;
     buf.lines = true;
     jsonwriter jw(collect, &buf);
@@ -444,7 +430,7 @@ std::string makeradicals() {
 
 // Made once, for every request after.
 webreply radicals() {
-    if (!st->menus[menukanji]) return jsonerror(404, "no kanji dictionary");
+    if (!st->dict.hasmenu(menukanji)) return jsonerror(404, "no kanji dictionary");
     std::call_once(st->radicalsmade, [] { st->radicals = makeradicals(); });
     webreply r;
     r.body = st->radicals;
@@ -481,7 +467,7 @@ webreply lockreply() {
 // What the dictionary holds, for the page to offer no more than that.
 std::string makeinfo(const webstate &w) {
     auto has = [&](const char *subdir, const char *name) {
-        return findfile(w.dirs, subdir, name).has_value();
+        return findfile(w.dict.dirs(), subdir, name).has_value();
     };
     std::string o(1, '{');
     jsonkey(o, "version", true);
@@ -490,7 +476,7 @@ std::string makeinfo(const webstate &w) {
     o += '[';
     bool first = true;
     for (int m = 0; m < menucount; m++) {
-        if (!w.menus[m]) continue;
+        if (!w.dict.hasmenu(m)) continue;
         if (!first) o += ',';
         first = false;
         o += '{';
@@ -505,7 +491,7 @@ std::string makeinfo(const webstate &w) {
     o += '[';
     first = true;
     for (int i = 0; i < idxcount; i++) {
-        if (!w.indexes[i]) continue;
+        if (!w.dict.hasindex(i)) continue;
         const idxrow &row = idxtab[i];
         if (!first) o += ',';
         first = false;
@@ -524,7 +510,7 @@ std::string makeinfo(const webstate &w) {
     jsonkey(o, "index");
     jsonstr(o, idxtab[w.defidx].id);
     jsonkey(o, "radicals");
-    o += w.menus[menukanji] && has(listdir, kanjitab.bushusls2name) ? "true" : "false";
+    o += w.dict.hasmenu(menukanji) && has(listdir, kanjitab.bushusls2name) ? "true" : "false";
     o += '}';
     return o;
 }
@@ -537,31 +523,15 @@ int webopen() {
     // the output code of the whole process, set before any request runs.
     settings.kcode = kcodeutf8;
     settings.verbose = false;
-    auto w = std::make_unique<webstate>();
-    if (settings.dicpath) w->dirs = *settings.dicpath;
-    auto has = [&](const char *subdir, const char *name) {
-        return findfile(w->dirs, subdir, name).has_value();
-    };
-    for (int m = 0; m < menucount; m++)
-        w->menus[m] = has(datadir, menutab[m].datname);
-    if (!w->menus[menumain] && !w->menus[menukanji]) return -1;
-    bool any = false;
-    for (int i = 0; i < idxcount; i++) {
-        w->indexes[i] = w->menus[menumain] && has(indexdir, idxtab[i].idxname) &&
-                        has(listdir, idxtab[i].lstname);
-        any = any || w->indexes[i];
-    }
+    auto w = std::make_unique<webstate>(settings.dicpath ? *settings.dicpath : dirlist{});
+    if (!w->dict.searchable()) return -1;
     // The page starts on the index chosen with -i (in KOTOMARU), or the
     // first one there is.
     w->defidx = settings.idxno;
-    if (!w->indexes[w->defidx])
-        for (int i = 0; i < idxcount && any; i++)
-            if (w->indexes[i]) {
-                w->defidx = i;
-                break;
-            }
+    for (int i = 0; i < idxcount && !w->dict.hasindex(w->defidx); i++)
+        if (w->dict.hasindex(i)) w->defidx = i;
     w->info = makeinfo(*w);
-    mediaopen(w->dirs);
+    mediaopen(w->dict.dirs());
     w->open = true;
     st = std::move(w);
     return 0;
