@@ -384,7 +384,10 @@ void jsonwriter::link(int mark, const std::string &path) {
     jsonkey(o, "mark", true);
     jsonstr(o, std::string_view(code, 4));
     jsonkey(o, "label");
-    jsonsjis(o, gaijistr(linkmarklead, mark));
+    // The mark itself, converted as the text is: its substitute, in UTF-8
+    // as it stands when a -g file gave it so.
+    const char pair[2] = {static_cast<char>(linkmarklead), static_cast<char>(mark)};
+    jsonsjis(o, std::string_view(pair, 2));
     jsonkey(o, "file");
     jsonstr(o, path);
     o += '}';

@@ -156,6 +156,26 @@ TEST(jsonrun, termobjects) {
     EXPECT_EQ(d.objects({"-x", "ai*"})[0].at("count"), 2);
 }
 
+TEST(jsonrun, substitutesofagaijifile) {
+    // The texts of a -g file reach JSON as -cu prints them: a UTF-8 file's
+    // as the characters written, a Shift-JIS file's converted; in the text
+    // and in the links' labels, with -cu or in a UTF-8 locale without -c.
+    dict d;
+    const std::string utf8 = d.t.write("utf8.txt", u8s(u8"f0b8\t\U0001F600\u03B1\nf7da\t［図］\n"));
+    const std::string sjis = d.t.write("sjis.txt", "f0b8\t＜ｋｇ＞\nf7da\t［図］\n");
+    for (const std::string &file : {utf8, sjis})
+        sameasprinted(d, {"-g", file, "ai", "aikagi"}, 2, file.c_str());
+    const std::vector<json> o = d.objects({"-g", utf8, "ai", "aikagi"});
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o[0].at("results").at(0).at("text"),
+              u8s(u8"あい【愛】\n\"いつくしむ\"\tこと\U0001F600\u03B1\n"));
+    EXPECT_EQ(o[1].at("results").at(0).at("links").at(0).at("label"), u8s(u8"［図］"));
+    const std::vector<std::string> args = d.args("--json", {"-g", utf8, "ai", "aikagi"});
+    const runresult inutf8 = runkotomaru(args, {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(inutf8.status, 0);
+    EXPECT_EQ(inutf8.out, runok(args));
+}
+
 TEST(jsonrun, failures) {
     {
         fixdict f = maindict();
