@@ -96,6 +96,7 @@ void show(resultwriter &out, const resultentry &e, bool marks) {
 // record that cannot be read ends the list, as in the headword listing.
 void listpass(resultwriter &out, progressfn progress, uint64_t total, seenset &seen) {
     std::vector<lstrec> block(recordblock);
+    const bool kanji = settings.datno == menukanji;
     uint64_t n = 0;
     for (uint32_t first = 1;; first += recordblock) {
         const long got = lstblock(first, recordblock, block.data());
@@ -114,7 +115,7 @@ void listpass(resultwriter &out, progressfn progress, uint64_t total, seenset &s
             seen.add(pos);
             seen.extend(pos, pos.offset + static_cast<uint32_t>(text.size()), datgetpage(),
                         datgetlen());
-            show(out, {lstheadword(rec), pos, nullptr, text}, marks);
+            show(out, {lstheadword(rec), pos, nullptr, text, kanji}, marks);
         }
         if (got < long(recordblock) || first > UINT32_MAX - recordblock) break;
     }
@@ -124,6 +125,7 @@ void listpass(resultwriter &out, progressfn progress, uint64_t total, seenset &s
 // Every entry of the text that the list did not name, page by page.
 int textpass(resultwriter &out, progressfn progress, const seenset &seen) {
     const uint32_t count = datgetcount();
+    const bool kanji = settings.datno == menukanji;
     for (uint32_t page = 1; page - 1 < count; page++) {
         if (progress && page % 64 == 0) progress("pages", page, count);
         if (seen.done(page)) continue;
@@ -138,7 +140,7 @@ int textpass(resultwriter &out, progressfn progress, const seenset &seen) {
             std::string_view text;
             bool marks = false;
             if (!seen.has(pos) && datstored(page, at, text, &marks) == 0)
-                show(out, {std::nullopt, pos, nullptr, text}, marks);
+                show(out, {std::nullopt, pos, nullptr, text, kanji}, marks);
             // The next entry begins after the empty line that ends this one.
             at = nextentry(data, len, datentryend(at) + 1);
         }

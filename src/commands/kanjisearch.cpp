@@ -483,7 +483,7 @@ int display(const hitset &r, const hitset &t, const hitset &b, resultwriter &out
                 out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
                 continue;
             }
-            out.entry({lstheadword(rec), {page, 0}, entrybuf.c_str()});
+            out.entry({lstheadword(rec), {page, 0}, entrybuf.c_str(), {}, true});
             showlinks(page, 0, entrybuf.c_str(), out);
             shown++;
         }

@@ -50,7 +50,7 @@ int showpos(const char *term, resultwriter &out) {
         out.failf("DAT: \"%s\"が見つかりません\n", shown.c_str());
         return -1;
     }
-    out.entry({std::nullopt, {p, o}, entrybuf.c_str()});
+    out.entry({std::nullopt, {p, o}, entrybuf.c_str(), {}, settings.datno == menukanji});
     showlinks(p, o, entrybuf.c_str(), out);
     return 0;
 }
@@ -73,7 +73,7 @@ int showall(resultwriter &out) {
             return -1;
         }
         const char *data = datpagetext();
-        out.entry({std::nullopt, {page, 0}, data});
+        out.entry({std::nullopt, {page, 0}, data, {}, settings.datno == menukanji});
         showlinks(page, 0, data, out);
     }
     return 0;

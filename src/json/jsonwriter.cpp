@@ -352,6 +352,11 @@ void jsonwriter::entry(const resultentry &e) {
         b.put("{\"position\":");
     }
     b.pos(e.pos);
+    if (e.kanji) {
+        b.put(",\"menu\":\"");
+        b.put(menutab[menukanji].id);
+        b.put("\"");
+    }
     b.put(",\"text\":\"");
     // A text whose first line is the headword (as most are) takes the
     // headword's conversion for it.

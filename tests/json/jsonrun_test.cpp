@@ -301,4 +301,57 @@ TEST(jsonrun, kanjisearchasprinted) {
     EXPECT_EQ(printedradicals(radicals) + "\n", d.printed({"-b"}));
 }
 
+TEST(jsonrun, kanjipositionsnametheirmenu) {
+    // Every result at a position of the kanji dictionary says "menu": "2",
+    // whatever gave it: its search's entries and headwords, a position
+    // under -m2, its listing, full print and export. Positions of the main
+    // text have none, but for a main-list record that names a kanji page.
+    kdict d(0);
+    struct row {
+        const char *name;
+        std::vector<std::string> args;
+        bool kanji;
+    } rows[] = {
+        {"kanji entries", {"-m2", "ai"}, true},
+        {"kanji headwords", {"-m2", "-l", "ai/12/.108"}, true},
+        {"kanji position", {"-m2", "3.0"}, true},
+        {"kanji listing", {"-m2", "-l"}, true},
+        {"kanji full print", {"-m2", "-p"}, true},
+        {"kanji export", {"-m2", "--export"}, true},
+        {"entries", {"ai"}, false},
+        {"headwords", {"-l", "a*"}, false},
+        {"position", {"1.0"}, false},
+        {"full print", {"-p"}, false},
+        {"export", {"--export"}, false},
+        {"listing", {"-l"}, false},
+    };
+    for (const auto &r : rows) {
+        std::vector<json> results;
+        for (const json &o : d.objects(r.args)) {
+            if (!o.contains("term")) {
+                results.push_back(o);
+                continue;
+            }
+            for (const json &e : o.at("results"))
+                results.push_back(e);
+        }
+        EXPECT_FALSE(results.empty()) << r.name;
+        for (const json &e : results) {
+            if (!e.contains("position")) continue; // a failure
+            // The main list's records with a kanji page (ぺーじ, ぬけ) stand
+            // for the kanji dictionary's entries there.
+            const std::string head = e.value("headword", "");
+            const bool kanji = r.kanji || (r.args == std::vector<std::string>{"-l"} &&
+                                           (head == u8s(u8"ぺーじ") || head == u8s(u8"ぬけ")));
+            if (kanji)
+                EXPECT_EQ(e.value("menu", ""), "2") << r.name << ": " << e.dump();
+            else
+                EXPECT_FALSE(e.contains("menu")) << r.name << ": " << e.dump();
+        }
+    }
+    // The member follows the position, the order the listing has it in.
+    const std::string line = runok(d.args("--json", {"-m2", "3.0"}));
+    EXPECT_NE(line.find(R"("position":"3.0","menu":"2","text":)"), std::string::npos) << line;
+}
+
 } // namespace
