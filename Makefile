@@ -5,6 +5,8 @@
 # CI (.ci/run) runs `make test`, `make fuzz-smoke`, `make test-bigendian` and
 # `make test-windows`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The builds' own makes say nothing of the directories they enter and leave.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 ASAN ?= $(BUILD)/asan
 
@@ -18,9 +20,10 @@ all: deps
 deps:
 	@sh tools/deps.sh
 
-# The manual pages' check renders them with man.
+# The manual pages' check renders them with man; the format check runs
+# clang-format.
 test: deps
-	@sh tools/deps.sh man=man-db
+	@sh tools/deps.sh man=man-db clang-format
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKOTOMARU_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j$(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when they are
-# missing. Extra arguments name further needs the same way: a command of the
+# missing (clang-format, which only the tests' format check runs, make test
+# names). Extra arguments name further needs the same way: a command of the
 # package's name (hyperfine), or CHECK=PACKAGE, where CHECK is a command or,
 # when it holds a '/', a file (a pattern may stand for a version directory).
 need=""
@@ -13,7 +14,6 @@ command -v make >/dev/null 2>&1 || need="$need make"
 # The web page's server speaks HTTP through cpp-httplib.
 [ -f /usr/include/httplib.h ] || need="$need libcpp-httplib-dev"
 command -v pkg-config >/dev/null 2>&1 || need="$need pkg-config"
-command -v clang-format >/dev/null 2>&1 || need="$need clang-format"
 for arg in "$@"; do
     check=${arg%%=*}
     pkg=${arg#*=}
