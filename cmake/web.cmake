@@ -53,6 +53,8 @@ function(kotomaru_webtargets)
   install(TARGETS kotomaru-web RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/kotomaru-web.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES docs/web.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES completion/kotomaru.bash RENAME kotomaru-web
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endfunction()
 
 # The tests of the server: its program test is a client of the HTTP library

@@ -18,12 +18,17 @@ DESTDIR=$dest cmake --install "$build" --prefix /usr >"$dest/log" 2>&1 ||
     fail "cmake --install failed: $(cat "$dest/log")"
 web=""
 [ -e "$build/kotomaru-web" ] &&
-    web="bin/kotomaru-web share/man/man1/kotomaru-web.1 share/doc/kotomaru/web.md"
+    web="bin/kotomaru-web share/man/man1/kotomaru-web.1 share/doc/kotomaru/web.md
+        share/bash-completion/completions/kotomaru-web"
 for f in bin/kotomaru bin/kotomaru-mkdict share/man/man1/kotomaru.1 \
     share/man/man1/kotomaru-mkdict.1 share/bash-completion/completions/kotomaru \
     share/bash-completion/completions/kotomaru-mkdict share/doc/kotomaru/README.md \
-    share/doc/kotomaru/source-format.md $web; do
+    share/doc/kotomaru/source-format.md share/doc/kotomaru/json.md $web; do
     [ -f "$dest/usr/$f" ] || fail "no /usr/$f"
+done
+# Every document of docs/ that the installed README names is beside it.
+for doc in $(grep -o 'docs/[a-z-]*\.md' "$top/README.md" | sort -u); do
+    [ -f "$dest/usr/share/doc/kotomaru/${doc#docs/}" ] || fail "the README names $doc, not installed"
 done
 [ -x "$dest/usr/bin/kotomaru" ] && [ -x "$dest/usr/bin/kotomaru-mkdict" ] ||
     fail "the programs are not executable"
