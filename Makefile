@@ -20,10 +20,10 @@ all: deps
 deps:
 	@sh tools/deps.sh
 
-# The manual pages' check renders them with man; the format check runs
-# clang-format.
+# The manual pages' check renders them with man, the format check runs
+# clang-format, the README's examples pipe into jq.
 test: deps
-	@sh tools/deps.sh man=man-db clang-format
+	@sh tools/deps.sh man=man-db clang-format jq
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKOTOMARU_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j$(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)

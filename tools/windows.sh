@@ -82,12 +82,13 @@ for prog in kotomaru kotomaru-mkdict; do
         "$build/$prog.exe" >"$build/run/$prog"
     chmod +x "$build/run/$prog"
 done
-# The checks of make install and of the completion, the fault sweep and
-# the web server's tests run the host's own programs. Under a loaded machine
+# The checks of make install, of the completion and of the documents'
+# examples, the fault sweep and the web server's tests run the host's own
+# programs. Under a loaded machine
 # wine now and then ends a program before it starts (status 1, no output at
 # all), so a failed test gets a second run: a fault of the program fails
 # both.
 cd "$host"
 KOTOMARU_TESTBIN="$build/run/kotomaru" KOTOMARU_TESTWINDOWS=1 \
-    ctest -L end-to-end -E '^(completion|install|faultsweep\..*|webserver\..*)$' \
+    ctest -L end-to-end -E '^(completion|install|examples|faultsweep\..*|webserver\..*)$' \
     --output-on-failure --repeat until-pass:2 -j"$jobs" "$@"
