@@ -11,7 +11,8 @@ command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 # The tests read the program's JSON output with a real JSON parser.
 [ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"
-# The web page's server speaks HTTP through cpp-httplib.
+# The web server's load client and program test speak HTTP through
+# cpp-httplib's client.
 [ -f /usr/include/httplib.h ] || need="$need libcpp-httplib-dev"
 command -v pkg-config >/dev/null 2>&1 || need="$need pkg-config"
 for arg in "$@"; do

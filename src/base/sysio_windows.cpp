@@ -124,15 +124,10 @@ constexpr size_t maxio = size_t(1) << 30;
 
 // ---------------------------------------------------------------- names
 
-// The code page of a kanji code. JIS names are ASCII: those of code page
-// 932 are the same bytes.
-UINT cpofcode(int16_t kcode) {
-    return kcode == kcodeutf8 ? CP_UTF8 : kcode == kcodeeuc ? 20932 : 932;
-}
-
-// The code that a console (or, with none, the system's code page) stands for.
-int16_t codeofcp(UINT cp) {
-    return cp == CP_UTF8 ? kcodeutf8 : cp == 20932 || cp == 51932 ? kcodeeuc : kcodesjis;
+// The code page of names for a console's (or, with none, the system's)
+// code page: UTF-8, EUC-JP, and Shift-JIS for all the rest.
+UINT namecpof(UINT cp) {
+    return cp == CP_UTF8 ? CP_UTF8 : cp == 20932 || cp == 51932 ? 20932 : 932;
 }
 
 UINT usercp() {
@@ -149,7 +144,7 @@ struct namestate {
 namestate ns;
 
 UINT namecp() {
-    if (!ns.cp) ns.cp = cpofcode(codeofcp(usercp()));
+    if (!ns.cp) ns.cp = namecpof(usercp());
     return ns.cp;
 }
 
@@ -520,27 +515,70 @@ bool systempdir(const std::string &prefix, std::string &made) {
     return noteerr(ERROR_ALREADY_EXISTS), false;
 }
 
-std::string sysrealpath(const char *path) {
-    std::wstring w;
-    if (!towide(path, w)) return {};
-    HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return failed(), std::string();
+namespace {
+// The name of the file an open handle holds, as sysrealpath gives it; empty
+// when it cannot be had.
+std::string finalpath(HANDLE h) {
     std::wstring full(MAX_PATH, L'\0');
     DWORD n = GetFinalPathNameByHandleW(h, full.data(), static_cast<DWORD>(full.size()), 0);
     if (n >= full.size()) {
         full.resize(n + 1);
         n = GetFinalPathNameByHandleW(h, full.data(), static_cast<DWORD>(full.size()), 0);
     }
-    const DWORD e = GetLastError();
-    CloseHandle(h);
-    if (n == 0 || n >= full.size()) return noteerr(e), std::string();
+    if (n == 0 || n >= full.size()) return failed(), std::string();
     full.resize(n);
     // "\\?\C:\dir" as C:\dir, "\\?\UNC\host\share" as \\host\share.
     std::wstring_view v = full;
     if (v.substr(0, 8) == L"\\\\?\\UNC\\") return "\\\\" + narrow(v.data() + 8, v.size() - 8);
     if (v.substr(0, 4) == L"\\\\?\\") v.remove_prefix(4);
     return narrow(v.data(), v.size());
+}
+} // namespace
+
+std::string sysrealpath(const char *path) {
+    std::wstring w;
+    if (!towide(path, w)) return {};
+    HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return failed(), std::string();
+    std::string real = finalpath(h);
+    CloseHandle(h);
+    return real;
+}
+
+bool sysopennolink(const char *path, sysfile &f, int64_t &size, std::string &real) {
+    size = -1;
+    real.clear();
+    std::wstring w;
+    if (!towide(path, w)) return false;
+    // The reparse point itself, should the name be one (a symbolic link, a
+    // junction), is what opens: it is refused below.
+    HANDLE h =
+        CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_ACCESS_DENIED && isdirattr(attributes(w)))
+            return noteerr(e, syserr::notregular), false;
+        return noteerr(e), false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool regular =
+        GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    if (!regular) {
+        CloseHandle(h);
+        return noteerr(ERROR_INVALID_PARAMETER, syserr::notregular), false;
+    }
+    real = finalpath(h);
+    if (real.empty()) {
+        const DWORD e = lasterror;
+        CloseHandle(h);
+        return noteerr(e), false;
+    }
+    size = int64_t(uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow);
+    f.h = reinterpret_cast<intptr_t>(h);
+    return true;
 }
 
 uint64_t sysclockns() {
@@ -664,14 +702,14 @@ const char *sysgetenv(const char *name) {
     return s.c_str();
 }
 
-bool sysnamecode(int16_t kcode) {
+bool sysnamecode(unsigned winpage) {
     const UINT before = namecp();
-    ns.cp = cpofcode(kcode);
+    ns.cp = winpage;
     return ns.cp != before;
 }
 
-void sysconsolecode(int16_t kcode) {
-    if (kcode != kcodeutf8 || !sysisterm(sysstd::out)) return;
+void sysconsolecode(unsigned winpage) {
+    if (winpage != CP_UTF8 || !sysisterm(sysstd::out)) return;
     const UINT out = GetConsoleOutputCP(), in = GetConsoleCP();
     if (out == CP_UTF8 && in == CP_UTF8) return;
     if (!SetConsoleOutputCP(CP_UTF8)) return;

@@ -11,7 +11,6 @@
 #include "base/catalogue.h"
 #include "base/console.h"
 #include "base/fileio.h"
-#include "base/locale.h"
 #include "base/settings.h"
 #include "base/status.h"
 #include "base/sysio.h"
@@ -20,19 +19,17 @@
 #include "commands/export.h"
 #include "commands/listing.h"
 #include "commands/revidx.h"
+#include "commands/session.h"
 #include "commands/showpos.h"
 #include "commands/spellbuild.h"
-#include "commands/termfiles.h"
 #include "commands/terms.h"
 #include "driver/options.h"
-#include "files/dat.h"
-#include "files/idx.h"
-#include "files/lst.h"
-#include "files/reader.h"
 #include "files/readers.h"
+#include "text/codes.h"
 #include "text/fail.h"
 #include "text/gaiji.h"
 #include "text/intr.h"
+#include "text/locale.h"
 #include "text/output.h"
 #include "json/jsonwriter.h"
 
@@ -40,42 +37,34 @@ namespace {
 // The export's lines go to standard output in pieces of about this size.
 constexpr size_t exportbatch = 256 * 1024;
 
-// -f: the suffix-match index of the whole dictionary, from its fixed files;
-// the exit status (1 when a file it reads cannot be opened, 2 when the build
-// failed).
-int mkrev() {
-    locatebuild();
-    const int step = settings.mkrevstep;
-    const bool useidx = step != 2, usetext = step == 0 || step == 1;
-    closeguard ci, cl, cd;
-    if (useidx) {
-        if (idxopen(pathptr(idxpath)) != 0) return exitusage;
-        ci.set(idxclose);
-    }
-    if (usetext) {
-        if (lstopen(pathptr(lstpath)) != 0) return exitusage;
-        cl.set(lstclose);
-        if (datopen(pathptr(datpath)) != 0) return exitusage;
-        cd.set(datclose);
-    }
-    // A build that fails says why, but one that failed without a word must
-    // not end as a success either.
-    if (buildrevidx(revbuildname, step) != 0) setfailed();
-    return endstatus();
+// What the options ask of the operation.
+request requestof(const settingsrec &o) {
+    request rq;
+    rq.menu = o.datno;
+    rq.index = o.idxno;
+    rq.mode = o.idxonly ? resultmode::keys : o.listonly ? resultmode::heads : resultmode::entries;
+    rq.revidx = o.revidx;
+    rq.verbose = o.verbose;
+    rq.code = o.kcode;
+    return rq;
 }
 
-// --build-spelling: the spelling index of the whole dictionary, from the
-// files -f reads; the exit status as for -f.
-int mkspell() {
-    locatebuild();
-    closeguard ci, cl, cd;
-    if (idxopen(pathptr(idxpath)) != 0) return exitusage;
-    ci.set(idxclose);
-    if (lstopen(pathptr(lstpath)) != 0) return exitusage;
-    cl.set(lstclose);
-    if (datopen(pathptr(datpath)) != 0) return exitusage;
-    cd.set(datclose);
-    if (buildspelling(spelltab.idxname) != 0) setfailed();
+// -f and --build-spelling: an index of the whole dictionary, from its
+// fixed files (step 2 of -f reads none of them); the exit status (1 when a
+// file it reads cannot be opened, 2 when the build failed).
+int mkindex(session &s, bool spelling) {
+    locatebuild(s.where(), s.paths);
+    const int step = spelling ? 0 : settings.mkrevstep;
+    const bool useidx = step != 2, usetext = step == 0 || step == 1;
+    termfiles files(s);
+    if (useidx && files.idx(pathptr(s.paths.idx), pathptr(s.paths.lst)) != 0) return exitusage;
+    if (usetext && (files.lst(pathptr(s.paths.lst)) != 0 || files.dat(pathptr(s.paths.dat)) != 0))
+        return exitusage;
+    // A build that fails says why, but one that failed without a word must
+    // not end as a success either.
+    const int rc = spelling ? buildspelling(s.readers, spelltab.idxname)
+                            : buildrevidx(s.readers, revbuildname, step);
+    if (rc != 0) setfailed();
     return endstatus();
 }
 
@@ -84,10 +73,10 @@ int mkspell() {
 // skipped), each answered and flushed before the next is read, with the
 // files kept open between them. A refused term ends the run as on the
 // command line.
-void runterms(char **terms, int nterms, resultwriter &out) {
-    if (!termsetup()) usage();
+void runterms(char **terms, int nterms, session &s, const request &rq, resultwriter &out) {
+    if (!termsetup(s, rq)) usage();
     if (nterms == 1 && terms[0][0] == '-' && !terms[0][1]) {
-        keepfiles(true);
+        s.keepfiles(true);
         std::string line;
         for (int r; (r = readline(line)) != 0;) {
             if (r < 0) {
@@ -95,15 +84,15 @@ void runterms(char **terms, int nterms, resultwriter &out) {
                 continue;
             }
             if (line.find_first_not_of(" \t") == std::string::npos) continue;
-            if (searchterm(line.c_str(), out) == termrefused) progexit(exitusage);
+            if (searchterm(line.c_str(), s, rq, out) == termrefused) progexit(exitusage);
             putflush();
         }
-        if (inputfailed()) putfailf("%s: 標準入力が読めません\n", progname);
-        keepfiles(false);
+        if (inputfailed()) out.failf("%s: 標準入力が読めません\n", progname);
+        s.keepfiles(false);
         return;
     }
     for (int t = 0; t < nterms; t++)
-        if (searchterm(terms[t], out) == termrefused) progexit(exitusage);
+        if (searchterm(terms[t], s, rq, out) == termrefused) progexit(exitusage);
 }
 
 // The progress of an export, on one line of standard error that a
@@ -130,8 +119,8 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     settings.kcode = localekcode();
     sysargs(argc, argv);
     const int16_t code = optcode(settings.kcode, argc, argv);
-    if (sysnamecode(code)) sysargs(argc, argv);
-    sysconsolecode(code);
+    if (sysnamecode(outcodeof(code).winpage)) sysargs(argc, argv);
+    sysconsolecode(outcodeof(code).winpage);
     if (envopts() != 0) usage();
     if (argc < 2) usage();
     int i = 1;
@@ -149,42 +138,43 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     // reports and the index builds print as they always do.
     const bool json = settings.json && !settings.debug && !settings.mkrevidx && !settings.mkspell;
     jsonwriter jw(jsonstdout, nullptr);
+    printwriter pw(settings.verbose);
     if (json) {
         settings.kcode = kcodeutf8;
         jw.setusage(printusage);
-        jw.attach();
     }
-    resultwriter &out = json ? static_cast<resultwriter &>(jw) : printer();
+    resultwriter &out = json ? static_cast<resultwriter &>(jw) : pw;
+    // The session's readers and lookups report to the run's writer.
+    session s(*settings.dicpath);
+    const routeto route(s, out);
+    const request rq = requestof(settings);
     loadgaiji();
-    readgaiji();
+    readgaiji(&out);
 
     if (settings.debug) {
-        debuginfo(static_cast<unsigned char>(settings.debug));
+        debuginfo(static_cast<unsigned char>(settings.debug), s, rq);
     } else if (settings.exportall) {
         if (nterms > 0) usage();
         // A line for every entry: they reach the stream in large pieces.
         jw.setbatch(exportbatch);
-        exporttext(jw, erristerm() ? exportprogress : nullptr);
+        exporttext(s, rq, jw, erristerm() ? exportprogress : nullptr);
     } else if (settings.printall) {
         if (nterms > 0) usage();
-        showall(out);
+        showall(s, rq, out);
     } else if (settings.idxonly && nterms == 0) {
-        keylist(out);
+        keylist(s, rq, out);
     } else if (settings.listonly && nterms == 0) {
-        headlist(out);
+        headlist(s, rq, out);
     } else if (settings.bushuonly) {
         if (nterms > 0) usage();
-        bushulist(out);
-    } else if (settings.mkrevidx) {
+        bushulist(s, rq, out);
+    } else if (settings.mkrevidx || settings.mkspell) {
         if (nterms > 0) usage();
-        progexit(mkrev());
-    } else if (settings.mkspell) {
-        if (nterms > 0) usage();
-        progexit(mkspell());
+        progexit(mkindex(s, !settings.mkrevidx));
     } else if (nterms == 0) {
         usage();
     } else {
-        runterms(terms, nterms, out);
+        runterms(terms, nterms, s, rq, out);
     }
     jw.finish();
     progexit(endstatus());

@@ -14,8 +14,8 @@
 #include "base/settings.h"
 #include "base/status.h"
 #include "base/sysio.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
 
 namespace {
 // The build's own version, as the driver has it from the build system.
@@ -93,7 +93,7 @@ int setdicpath(const char *v) {
         std::string_view item = rest.substr(0, n);
         rest = n == std::string_view::npos ? std::string_view() : rest.substr(n + 1);
         if (item.empty()) continue;
-        const bool pair = settings.kcode == kcodesjis && endsinpair(item);
+        const bool pair = outcodeof(settings.kcode).lowtrail && endsinpair(item);
         if (item.back() == '/' || (item.back() == '\\' && !pair)) item.remove_suffix(1);
         list.emplace_back(item);
     }
@@ -125,18 +125,8 @@ int setdebug(const char *v) {
 
 // The code a -c letter chooses, or -1 for none.
 int codeofletter(char c) {
-    switch (lower(c)) {
-    case 'e':
-        return kcodeeuc;
-    case 's':
-        return kcodesjis;
-    case 'u':
-        return kcodeutf8;
-    case 'j':
-        return kcodejis;
-    default:
-        return -1;
-    }
+    const outcode *o = outcodeofletter(c);
+    return o ? o->code : -1;
 }
 
 // Whether arg is a bare -d or -g, whose value is the next argument.
@@ -253,7 +243,7 @@ int applyopt(const char *arg, const char *next, int &used, argsource from) {
         const int code = codeofletter(*v);
         if (code < 0) return -1;
         settings.kcode = static_cast<int16_t>(code);
-        if (code == kcodejis && v[1] && v[2]) {
+        if (outcodeof(settings.kcode).escapes && v[1] && v[2]) {
             settings.kanjiin = v[1];
             settings.kanjiout = v[2];
         }

@@ -13,6 +13,7 @@
 #include "base/settings.h"
 #include "base/status.h"
 #include "base/sysio.h"
+#include "text/codes.h"
 #include "text/intr.h"
 #include "text/runconv.h"
 #include "text/utf8.h"
@@ -83,10 +84,15 @@ void endshift() {
     if (ws.shifted) shiftto(false);
 }
 
+// The row of the output code.
+const outcode &code() {
+    return outcodeof(settings.kcode);
+}
+
 // One single-byte character 0x01..0x80 in the output code.
 void putbyte(int c) {
     endshift();
-    if (settings.kcode == kcodeutf8 && c == 0x80) {
+    if (c == 0x80 && code().utf8) {
         putraw(utf8byte80, sizeof utf8byte80 - 1);
         return;
     }
@@ -96,22 +102,9 @@ void putbyte(int c) {
 
 // One pair (l, t), l from 0x81, in the output code.
 void putpair(int l, int t) {
-    const int code = settings.kcode;
-    if (code == kcodejis && !ws.shifted) shiftto(true);
-    char *o = room();
-    if (code == kcodeutf8) {
-        ws.n += utf8pair(l, t, o);
-        return;
-    }
-    if (code == kcodejis || code == kcodeeuc) {
-        const unsigned flip = code == kcodeeuc ? 0x80 : 0;
-        o[0] = static_cast<char>(jistab.row[t > 0x9E][l] ^ flip);
-        o[1] = static_cast<char>(jistab.cell[t] ^ flip);
-    } else {
-        o[0] = static_cast<char>(l);
-        o[1] = static_cast<char>(t);
-    }
-    ws.n += 2;
+    const outcode &c = code();
+    if (c.escapes && !ws.shifted) shiftto(true);
+    ws.n += c.pair(l, t, room());
 }
 
 // Writes the ordinary characters from p on in the output code: single bytes
@@ -119,7 +112,8 @@ void putpair(int l, int t) {
 // lead byte from stop up, or at a lead byte whose second byte would lie at
 // end (which is never written).
 const unsigned char *putrun(const unsigned char *p, const unsigned char *end, int stop) {
-    if (settings.kcode == kcodesjis) {
+    const outcode &c = code();
+    if (!c.run) {
         const unsigned char *q = sjisrunend(p, end, stop);
         putraw(p, static_cast<size_t>(q - p));
         return q;
@@ -127,7 +121,7 @@ const unsigned char *putrun(const unsigned char *p, const unsigned char *end, in
     for (;;) {
         runout r{ws.out + ws.n, ws.out + outcap - runslack, ws.shifted, settings.kanjiin,
                  settings.kanjiout};
-        const unsigned char *q = convertrun(settings.kcode, p, end, stop, r);
+        const unsigned char *q = c.run(p, end, stop, r);
         ws.n = static_cast<size_t>(r.o - ws.out);
         ws.shifted = r.shifted;
         if (q == end || r.o <= r.limit) return q;
@@ -155,7 +149,7 @@ void putsub(const char *sub) {
 // UTF-8 output they are written as they stand, whatever characters they
 // hold. The substitute of (l, t) when it is one of them, else null.
 const char *utf8subst(int l, int t) {
-    return settings.kcode == kcodeutf8 ? gaijiutf8str(l, t) : nullptr;
+    return code().utf8 ? gaijiutf8str(l, t) : nullptr;
 }
 
 // The columns of a UTF-8 substitute as folding counts them: an ASCII
@@ -270,7 +264,7 @@ int puttext(const char *s) {
     const int width = settings.width;
     // Without folding and without JIS shifts (which puttext ends after every
     // substitute) the text prints exactly as a message does.
-    if (width <= 0 && settings.kcode != kcodejis) return putmsg(s);
+    if (width <= 0 && !code().escapes) return putmsg(s);
     if (intrpending) intrcheck();
     const unsigned char *end = endof(s);
     const unsigned char *p = takepending(bytesof(s), end);
@@ -373,51 +367,13 @@ void putflush() {
     std::fflush(stdout);
 }
 
-void jistosjis(std::string &out, int j1, int j2) {
-    if (j1 & 1) {
-        j2 += 0x1F;
-        if (j2 > 0x7E) j2 += 1;
-    } else {
-        j2 += 0x7E;
-    }
-    int s1 = (j1 + 0xE1) / 2;
-    if (s1 > 0x9F) s1 += 0x40;
-    out.push_back(static_cast<char>(s1 & 0xFF));
-    out.push_back(static_cast<char>(j2 & 0xFF));
+char *tosjis(const char *s) {
+    return tosjis(s, settings.kcode, ws.query) ? ws.query.data() : nullptr;
 }
 
-char *tosjis(const char *s) {
-    std::string &q = ws.query;
+bool tosjis(const char *s, int16_t code, std::string &q) {
     q.clear();
-    if (!s) return q.data();
-    if (settings.kcode == kcodesjis) {
-        q = s;
-        return q.data();
-    }
-    if (settings.kcode == kcodeutf8) return utf8tosjis(s, q) ? q.data() : nullptr;
-    bool inkanji = false;
-    int lead = -1;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
-    while (*p) {
-        int c = *p++;
-        if (lead >= 0) {
-            jistosjis(q, lead & 0x7F, c & 0x7F);
-            lead = -1;
-        } else if (c == 0x1B) {
-            if (!p[0] || !p[1]) break;
-            int a = p[0], b = p[1];
-            p += 2;
-            if (a == '$' && (b == '@' || b == 'B'))
-                inkanji = true;
-            else if (a == '(' && (b == 'J' || b == 'B'))
-                inkanji = false;
-        } else if (c >= 0x80 || inkanji) {
-            lead = c;
-        } else {
-            q.push_back(static_cast<char>(c));
-        }
-    }
-    return q.data();
+    return !s || outcodeof(code).input(s, q);
 }
 
 namespace {

@@ -3,19 +3,22 @@
 // with the base name NAME, EXT is the extension of the table's kind, the
 // file is found in the kind's directory along the dictionary path, and the
 // file, its symbolic links resolved, lies inside a dictionary directory
-// (itself resolved). The names of a table are read once, when it is first
-// asked about; the dictionary does not change while it is served.
+// (itself resolved): the file as it was opened, whatever its name has come
+// to stand for meanwhile. The names of a table are read once, when it is
+// first asked about; the dictionary does not change while it is served.
+// What has been read is kept for every request, behind a lock of its own.
 #include "web/webmedia.h"
 
 #include <array>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <vector>
 
 #include "base/catalogue.h"
-#include "base/settings.h"
+#include "base/report.h"
 #include "base/sysio.h"
 #include "files/dhlink.h"
 #include "files/dhlinkformat.h"
@@ -24,6 +27,7 @@
 namespace {
 
 struct mediastate {
+    dirlist dirs;
     // The dictionary directories with their symbolic links resolved.
     std::vector<std::string> roots;
     // The base names of each link table, read on first use.
@@ -32,6 +36,7 @@ struct mediastate {
     std::map<std::string, std::optional<mediainfo>> bypath;
 };
 mediastate ms;
+std::mutex medialock; // over ms
 
 // The kind of a link table: its directory and extension (the kinds that
 // share a table share both).
@@ -41,7 +46,11 @@ const linkkind *tablekind(int table) {
     return nullptr;
 }
 
-void quiet(const char *) {}
+// Drops every message.
+class quietsink final : public msgsink {
+  public:
+    void failure(const char *) override {}
+};
 
 // The records of a link table read at most: a disc's tables hold some
 // thousands; a damaged file of any size costs no more than this.
@@ -53,18 +62,18 @@ const std::set<std::string> &tablenames(int t) {
     std::optional<std::set<std::string>> &slot = ms.names[t];
     if (slot) return *slot;
     slot.emplace();
-    path_t p = findlinktable(t);
+    path_t p = findlinktable({ms.dirs}, t);
     if (!p) return *slot;
-    setmsgsink(quiet);
-    if (linkopen(p->c_str()) == 0) {
+    quietsink quiet;
+    linkreader r(&quiet);
+    if (linkopen(r, p->c_str()) == 0) {
         unsigned char rec[linkrecsize];
-        for (uint32_t n = 1; n <= tablemax && linkread(n, rec) == 0; n++) {
+        for (uint32_t n = 1; n <= tablemax && linkread(r, n, rec) == 0; n++) {
             const char *base = reinterpret_cast<const char *>(rec);
             slot->emplace(base, strnlen(base, linknamelen));
         }
-        linkclose();
+        linkclose(r);
     }
-    setmsgsink(nullptr);
     return *slot;
 }
 
@@ -117,15 +126,20 @@ mediafile resolve(int t, std::string_view file) {
     const std::string base(file.substr(0, dot));
     if (!plainname(base) || !tablenames(t).count(base)) return r;
     const std::string name(file);
-    path_t p = findfile(k->dir, name.c_str());
+    path_t p = findfile(ms.dirs, k->dir, name.c_str());
     if (!p) return r;
     const std::string real = sysrealpath(p->c_str());
     if (real.empty()) return r;
     r.status = 403;
     if (!inside(real)) return r;
+    // The name may change between the look and the opening (a file swapped
+    // for a link out of the dictionary): what is served is what was opened,
+    // checked once it is open. A regular file only, not opened through a
+    // link: a directory, FIFO, device or link under the resolved name is
+    // refused, and so is a file that lies outside.
     auto f = std::make_shared<rofile>();
-    // A regular file only: a directory, FIFO or device under the name is refused.
-    if (!f->open(real.c_str()) || f->size() < 0) return r;
+    std::string opened;
+    if (!f->opennolink(real.c_str(), opened) || f->size() < 0 || !inside(opened)) return r;
     char head[16] = {};
     const size_t n = std::min<uint64_t>(sizeof head, static_cast<uint64_t>(f->size()));
     if (n > 0 && !f->readat(0, head, n)) return r;
@@ -157,20 +171,23 @@ std::optional<std::string_view> pictype(std::string_view h) {
     return std::nullopt;
 }
 
-void mediaopen() {
+void mediaopen(const dirlist &dirs) {
+    const std::lock_guard<std::mutex> lock(medialock);
     ms = mediastate{};
-    if (!settings.dicpath) return;
-    for (const std::string &d : *settings.dicpath) {
+    ms.dirs = dirs;
+    for (const std::string &d : dirs) {
         std::string real = sysrealpath(d.c_str());
         if (!real.empty()) ms.roots.push_back(std::move(real));
     }
 }
 
 void mediaclose() {
+    const std::lock_guard<std::mutex> lock(medialock);
     ms = mediastate{};
 }
 
 const mediainfo *mediaforpath(const std::string &path) {
+    const std::lock_guard<std::mutex> lock(medialock);
     auto it = ms.bypath.find(path);
     if (it == ms.bypath.end()) {
         std::optional<mediainfo> info;
@@ -192,5 +209,6 @@ const mediainfo *mediaforpath(const std::string &path) {
 
 mediafile mediaget(std::string_view table, std::string_view file) {
     if (table.size() != 1 || table[0] < '1' || table[0] > '0' + linktables) return {};
+    const std::lock_guard<std::mutex> lock(medialock);
     return resolve(table[0] - '0', file);
 }

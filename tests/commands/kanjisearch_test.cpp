@@ -556,22 +556,22 @@ TEST(bushufind, cases) {
         {"\xB1", 0, nullptr},  // no conversion rule
         {".j3021", 0, nullptr},
     };
+    keystate ks;
     for (const auto &r : rows) {
         const char *name = "unset";
-        EXPECT_EQ(bushufind(r.field, name), r.number) << r.field;
+        EXPECT_EQ(bushufind(ks, r.field, name), r.number) << r.field;
         if (r.name) {
-            EXPECT_EQ(name, bushuname) << r.field;
             EXPECT_STREQ(name, r.name) << r.field;
         } else {
             EXPECT_STREQ(name, "unset") << r.field;
         }
     }
     const char *name = "unset";
-    EXPECT_EQ(bushufind(nullptr, name), -1);
+    EXPECT_EQ(bushufind(ks, nullptr, name), -1);
     EXPECT_STREQ(name, "unset");
     // A converted field of 65536 bytes is longer than every name.
     const std::string longfield(32768, 'a');
-    EXPECT_EQ(bushufind(longfield.c_str(), name), 0);
+    EXPECT_EQ(bushufind(ks, longfield.c_str(), name), 0);
 }
 
 TEST(bushutab, rows) {

@@ -24,7 +24,6 @@
 #include "base/message.h"
 #include "base/settings.h"
 #include "base/status.h"
-#include "commands/termfiles.h"
 #include "files/readers.h"
 #include "text/intr.h"
 #include "text/output.h"
@@ -446,13 +445,11 @@ fifofile::~fifofile() {
 
 void resetall() {
     closeall();
-    keepfiles(false);
     consolereset();
     std::fflush(stdout);
     settingsreset();
     // The host's byte order, as the program's start-up finds it.
     testbyteorder();
-    catalogreset();
     outputreset();
     msgbuf.clear();
     statusreset();

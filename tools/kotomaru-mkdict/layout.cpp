@@ -63,7 +63,7 @@ std::string label4(size_t n) {
 }
 
 // One text file (DAT) with its information file (INF), filled entry by entry.
-struct textfile {
+struct textpages {
     std::vector<std::string> pages;
     std::vector<infpagedesc> infs;
     size_t infbytes = 0;
@@ -161,7 +161,7 @@ using rowkeys = std::vector<std::pair<std::string, recref>>;
 
 // The main text and every word-search index.
 bool laymain(const dictionary &d, const layoutopts &o, linkset &lt, layoutout &out) {
-    textfile tf;
+    textpages tf;
     tf.headdata = o.headdata;
     std::vector<textpos> pos;
     pos.reserve(d.main.size());
@@ -287,7 +287,7 @@ bool laymain(const dictionary &d, const layoutopts &o, linkset &lt, layoutout &o
 
 bool laykanji(const dictionary &d, const layoutopts &o, linkset &lt, layoutout &out) {
     const auto &kj = d.kanji;
-    textfile tf;
+    textpages tf;
     tf.headdata = o.headdata;
     std::vector<lstentry> recs;
     for (const kanjientry &k : kj) {
@@ -370,7 +370,7 @@ bool layout(const dictionary &d, const layoutopts &o, layoutout &out) {
     if (!d.main.empty() && !laymain(d, o, lt, out)) return false;
     if (!d.kanji.empty() && !laykanji(d, o, lt, out)) return false;
     for (const auto &[menu, paras] : d.front) {
-        textfile tf;
+        textpages tf;
         for (const textblock &b : paras)
             tf.place(b, "", false, lt);
         out.files[rel(datadir, menutab[menu - 1].datname)] = datbuild(tf.pages);
