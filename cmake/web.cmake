@@ -52,8 +52,10 @@ function(kotomaru_webtargets)
   target_sources(kotomaru-web PRIVATE ${web_assets_cpp})
   target_include_directories(kotomaru-web PRIVATE ${CMAKE_SOURCE_DIR}/tools/kotomaru-web)
   install(TARGETS kotomaru-web RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/kotomaru-web.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  kotomaru_manpages(kotomaru-web)
   install(FILES docs/web.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES completion/kotomaru.bash RENAME kotomaru-web
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endfunction()
 
 # The tests of the server: its program test is a client of the HTTP library

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when they are
-# missing. Extra arguments name further needs the same way: a command of the
+# missing (clang-format, which only the tests' format check runs, make test
+# names). Extra arguments name further needs the same way: a command of the
 # package's name (hyperfine), or CHECK=PACKAGE, where CHECK is a command or,
 # when it holds a '/', a file (a pattern may stand for a version directory).
 need=""
@@ -16,7 +17,6 @@ command -v make >/dev/null 2>&1 || need="$need make"
 # The full-text index is an SQLite database (FTS5, trigram tokenizer).
 [ -f /usr/include/sqlite3.h ] || need="$need libsqlite3-dev"
 command -v pkg-config >/dev/null 2>&1 || need="$need pkg-config"
-command -v clang-format >/dev/null 2>&1 || need="$need clang-format"
 for arg in "$@"; do
     check=${arg%%=*}
     pkg=${arg#*=}

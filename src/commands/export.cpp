@@ -93,8 +93,9 @@ void show(termfiles &files, resultwriter &out, const resultentry &e, bool marks)
 
 // The records of the open list in file order, read a block at a time; a
 // record that cannot be read ends the list, as in the headword listing.
+// kanji: the positions are the kanji dictionary's.
 void listpass(termfiles &files, resultwriter &out, progressfn progress, uint64_t total,
-              seenset &seen) {
+              seenset &seen, bool kanji) {
     readerset &rs = files.owner().readers;
     std::vector<lstrec> block(recordblock);
     uint64_t n = 0;
@@ -115,15 +116,17 @@ void listpass(termfiles &files, resultwriter &out, progressfn progress, uint64_t
             seen.add(pos);
             seen.extend(pos, pos.offset + static_cast<uint32_t>(text.size()), datgetpage(rs.dat),
                         datgetlen(rs.dat));
-            show(files, out, {lstheadword(rec), pos, nullptr, text}, marks);
+            show(files, out, {lstheadword(rec), pos, nullptr, text, kanji}, marks);
         }
         if (got < long(recordblock) || first > UINT32_MAX - recordblock) break;
     }
     if (progress) progress("entries", n, total);
 }
 
-// Every entry of the text that the list did not name, page by page.
-int textpass(termfiles &files, resultwriter &out, progressfn progress, const seenset &seen) {
+// Every entry of the text that the list did not name, page by page (kanji
+// as for listpass).
+int textpass(termfiles &files, resultwriter &out, progressfn progress, const seenset &seen,
+             bool kanji) {
     datreader &dat = files.owner().readers.dat;
     const uint32_t count = datgetcount(dat);
     for (uint32_t page = 1; page - 1 < count; page++) {
@@ -140,7 +143,7 @@ int textpass(termfiles &files, resultwriter &out, progressfn progress, const see
             std::string_view text;
             bool marks = false;
             if (!seen.has(pos) && datstored(dat, page, at, text, &marks) == 0)
-                show(files, out, {std::nullopt, pos, nullptr, text}, marks);
+                show(files, out, {std::nullopt, pos, nullptr, text, kanji}, marks);
             // The next entry begins after the empty line that ends this one.
             at = nextentry(data, len, datentryend(dat, at) + 1);
         }
@@ -192,9 +195,10 @@ int exporttext(session &s, const request &rq, resultwriter &out, progressfn prog
 
     if (files.lst(pathptr(*list)) != 0) return -1;
     seenset seen;
-    listpass(files, out, progress, records(*list), seen);
+    const bool kanji = rq.menu == menukanji;
+    listpass(files, out, progress, records(*list), seen, kanji);
     // A list of part of the dictionary stands for itself; the whole
     // dictionary's list and the kanji dictionary's are completed by the text.
     if (rq.menu == menumain && rq.index != idxwhole) return 0;
-    return textpass(files, out, progress, seen);
+    return textpass(files, out, progress, seen, kanji);
 }

@@ -497,7 +497,7 @@ int display(const hitset &r, const hitset &t, const hitset &b, const stagectx &c
                 out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
                 continue;
             }
-            out.entry({lstheadword(rec), {page, 0}, s.entry.c_str()});
+            out.entry({lstheadword(rec), {page, 0}, s.entry.c_str(), {}, true});
             showlinks(files, page, 0, s.entry.c_str(), out);
             shown++;
         }

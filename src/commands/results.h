@@ -56,6 +56,9 @@ struct resultentry {
     // Where text is null: the text as its page stores it (datstored), for
     // a writer that converts it straight from the page.
     std::string_view stored = {};
+    // pos is a position of the kanji dictionary's text (menu 2), not of the
+    // main text's.
+    bool kanji = false;
 };
 
 // A writer is also where the messages of the command and of the files it

@@ -49,7 +49,7 @@ int showpos(const char *term, session &s, const request &rq, resultwriter &out) 
         out.failf("DAT: \"%s\"が見つかりません\n", shown.c_str());
         return -1;
     }
-    out.entry({std::nullopt, {p, o}, s.entry.c_str()});
+    out.entry({std::nullopt, {p, o}, s.entry.c_str(), {}, rq.menu == menukanji});
     showlinks(files, p, o, s.entry.c_str(), out);
     return 0;
 }
@@ -73,7 +73,7 @@ int showall(session &s, const request &rq, resultwriter &out) {
             return -1;
         }
         const char *data = datpagetext(s.readers.dat);
-        out.entry({std::nullopt, {page, 0}, data});
+        out.entry({std::nullopt, {page, 0}, data, {}, rq.menu == menukanji});
         showlinks(files, page, 0, data, out);
     }
     return 0;

@@ -155,18 +155,18 @@ std::vector<std::string> envwords(const char *env) {
 enum argsource { fromcmdline, fromenv };
 
 // Long options: the home of whatever the single letters lack. Each is
-// "--name", or "--name=value" / "--name value" when it takes a value.
+// "--name", or "--name=value" / "--name value" when it takes a value; its
+// row holds its line of --help too.
 struct longopt {
     const char *name;
-    bool takesvalue;
+    // What the value is, as --help names it ("<形式>"); null: it takes none.
+    const char *value;
     bool cmdlineonly;
     int (*apply)(const char *value); // value: null when it takes none
+    const char *help;
 };
 
-int longhelp(const char *) {
-    printusage();
-    progexit(exitok);
-}
+int longhelp(const char *);
 
 int longversion(const char *) {
     printversion();
@@ -189,12 +189,23 @@ int longbuildspelling(const char *) {
 }
 
 constexpr longopt longopts[] = {
-    {"help", false, true, longhelp},
-    {"version", false, true, longversion},
-    {"json", false, false, longjson},
-    {"export", false, false, longexport},
-    {"build-spelling", false, true, longbuildspelling},
+    {"json", nullptr, false, longjson, "結果をJSON Lines (UTF-8) で出力する"},
+    {"export", nullptr, false, longexport, "本文全体をJSON Linesで出力する (-mと組み合わせて使う)"},
+    {"build-spelling", nullptr, true, longbuildspelling, "表記インデックスファイルを作成する"},
+    {"help", nullptr, true, longhelp, "この使用法を表示する"},
+    {"version", nullptr, true, longversion, "バージョンを表示する"},
 };
+
+// --help: the usage text, then the options it does not name, a line each.
+int longhelp(const char *) {
+    printusage();
+    putmsg("その他のオプション:\n");
+    putmsg(
+        "    -c<コード>: 出力と検索指定の漢字コードを指定する (e:EUC s:Shift-JIS u:UTF-8 j:JIS)\n");
+    for (const longopt &o : longopts)
+        putmsgf("    --%s%s%s: %s\n", o.name, o.value ? "=" : "", o.value ? o.value : "", o.help);
+    progexit(exitok);
+}
 
 int applylong(const char *arg, const char *next, int &used, argsource from) {
     std::string_view body = arg + 2;
@@ -203,7 +214,7 @@ int applylong(const char *arg, const char *next, int &used, argsource from) {
     for (const longopt &o : longopts) {
         if (name != o.name) continue;
         if (o.cmdlineonly && from != fromcmdline) return -1;
-        if (!o.takesvalue) return eq == std::string_view::npos ? o.apply(nullptr) : -1;
+        if (!o.value) return eq == std::string_view::npos ? o.apply(nullptr) : -1;
         if (eq != std::string_view::npos) return o.apply(arg + 2 + eq + 1);
         if (!next) return -1;
         used = 2;

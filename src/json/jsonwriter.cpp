@@ -342,6 +342,11 @@ void jsonwriter::entry(const resultentry &e) {
         b.put("{\"position\":");
     }
     b.pos(e.pos);
+    if (e.kanji) {
+        b.put(",\"menu\":\"");
+        b.put(menutab[menukanji].id);
+        b.put("\"");
+    }
     b.put(",\"text\":\"");
     // A text whose first line is the headword (as most are) takes the
     // headword's conversion for it.
@@ -374,7 +379,10 @@ void jsonwriter::link(int mark, const std::string &path) {
     jsonkey(o, "mark", true);
     jsonstr(o, std::string_view(code, 4));
     jsonkey(o, "label");
-    jsonsjis(o, gaijistr(linkmarklead, mark));
+    // The mark itself, converted as the text is: its substitute, in UTF-8
+    // as it stands when a -g file gave it so.
+    const char pair[2] = {static_cast<char>(linkmarklead), static_cast<char>(mark)};
+    jsonsjis(o, std::string_view(pair, 2));
     jsonkey(o, "file");
     jsonstr(o, path);
     o += '}';

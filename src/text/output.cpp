@@ -149,9 +149,7 @@ void putsub(const char *sub) {
 // UTF-8 output they are written as they stand, whatever characters they
 // hold. The substitute of (l, t) when it is one of them, else null.
 const char *utf8subst(int l, int t) {
-    if (!code().utf8 || l < 0xF0 || l > 0xF8 || t < 0x40) return nullptr;
-    const int i = (l - 0xF0) * gaijicols + (t - 0x40);
-    return gaijiutf8[i] && gaijitab[i] ? gaijitab[i]->c_str() : nullptr;
+    return code().utf8 ? gaijiutf8str(l, t) : nullptr;
 }
 
 // The columns of a UTF-8 substitute as folding counts them: an ASCII
@@ -231,6 +229,12 @@ const char *gaijistr(int l, int t) {
     }
     st.fallback[codeform(l, t, st.fallback)] = 0;
     return st.fallback;
+}
+
+const char *gaijiutf8str(int l, int t) {
+    if (l < 0xF0 || l > 0xF8 || t < 0x40 || t > 0xFF) return nullptr;
+    const int i = (l - 0xF0) * gaijicols + (t - 0x40);
+    return gaijiutf8[i] && gaijitab[i] ? gaijitab[i]->c_str() : nullptr;
 }
 
 int putasis(const char *s) {

@@ -27,6 +27,9 @@ int kputc(int c);
 int kflush();
 // The substitute of code (l, t), or "[%02x%02x]" in a buffer the next call reuses.
 const char *gaijistr(int l, int t);
+// The substitute of code (l, t) when it is held in UTF-8 (gaijiutf8), else
+// null: a writer of UTF-8 takes it as it stands, whatever the output code.
+const char *gaijiutf8str(int l, int t);
 // Bytes written as they stand, any JIS shift ended first (UTF-8
 // substitutes under UTF-8 output); -1 for a null string.
 int putasis(const char *s);

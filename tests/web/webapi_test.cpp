@@ -178,6 +178,22 @@ TEST_F(webapi, searchesanswerastheprogram) {
     }
 }
 
+// A UTF-8 external-character file, read as the server reads -g: its
+// substitutes are the characters written, in the text and the labels, as in
+// the program's JSON.
+TEST_F(webapi, utf8substitutes) {
+    tempdir t;
+    const std::string file = t.write("gaiji.txt", u8s(u8"f7da\t\U0001F5BC\u03B1\n"));
+    settings.gaijifile = file;
+    settings.kcode = kcodeutf8;
+    ASSERT_EQ(readgaiji(), 0);
+    const json got = search({{"q", "maru"}});
+    EXPECT_EQ(got.at("result"), program("maru", {"-g", file}));
+    const json &entry = got.at("result").at("results").at(0);
+    EXPECT_EQ(entry.at("text"), u8s(u8"まる【丸】\n円い形。\U0001F5BC\u03B1〔動画〕\n"));
+    EXPECT_EQ(entry.at("links").at(0).at("label"), u8s(u8"\U0001F5BC\u03B1"));
+}
+
 TEST_F(webapi, limitholdsresultsandcountsall) {
     json got = search({{"q", "koto*"}, {"mode", "headwords"}, {"limit", "2"}});
     const json &r = got.at("result");
