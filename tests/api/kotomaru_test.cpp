@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/kotomaru.h"
+#include "base/fileio.h"
 #include "support/dictfixture.h"
 #include "support/testutil.h"
 #include "text/gaiji.h"
@@ -139,4 +140,26 @@ TEST(library, utf8) {
     ASSERT_EQ(setgaiji("f040 ab"), 0);
     EXPECT_EQ(kotomaru::utf8(h("F040") + "x"), "abx");
     EXPECT_EQ(kotomaru::utf8(h("82")), "") << "a lead byte alone is dropped";
+}
+
+// The example of docs/library.md is the program docs/library-example.cpp,
+// built beside the tests, and it does what the document says.
+TEST(library, documentedexample) {
+    std::string doc, code;
+    ASSERT_EQ(loadfile(KOTOMARU_SOURCE_DIR "/docs/library.md", doc), 0);
+    ASSERT_EQ(loadfile(KOTOMARU_SOURCE_DIR "/docs/library-example.cpp", code), 0);
+    const size_t from = doc.find("```cpp\n");
+    ASSERT_NE(from, std::string::npos);
+    const size_t to = doc.find("```\n", from + 7);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(doc.substr(from + 7, to - from - 7), code) << "docs/library.md shows another program";
+
+    // The Windows programs are built without it.
+    if (windowsbin()) GTEST_SKIP() << "no example among the Windows programs";
+    tempdir t;
+    writedict(t, smalldict());
+    const std::string bin = dirof(testbin()) + "/libraryexample";
+    const runresult r = runprogram(bin, {t.path(), "ai", "ao", "umi"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, u8s(u8"ai\tあい【愛】\nai\tあい【藍】\nao\tあお【青】\n"));
 }

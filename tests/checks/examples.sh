@@ -199,6 +199,10 @@ for c in '@entry HEADWORD LINE' '@kanji KANJI-AND-MORE' '@text N'; do
 done
 case_ '# A small dictionary.' file
 case_ '; my substitutes' file
+case_ "// Looks up each word given after the dictionary's directory and prints the" skip \
+    "the library's example: tests/api builds docs/library-example.cpp, the same program, and runs it"
+case_ 'g++ -std=c++20 -fexec-charset=CP932 -Isrc -Ibuild/generated docs/library-example.cpp build/libkotomaru_core.a -o lookup' skip \
+    "built by the tests as libraryexample, with the build's own flags"
 case_ '〔図版〕: /cdrom/multim/fractal/ABCD.fif' skip \
     "the form of a link line, which the outputs of docs/source-format.md show and this check compares"
 
