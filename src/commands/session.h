@@ -29,6 +29,12 @@ struct request {
     bool verbose = false; // the column headings of the reduced lists (-v)
     // The code the terms are typed in.
     int16_t code = kcodesjis;
+    // A word term is also looked up as the base forms its deinflection
+    // gives, and a romanised one that finds nothing as the spellings
+    // people mean by it (--deinflect).
+    bool deinflect = false;
+    // Each term of the main text is a text, read word by word (--scan).
+    bool scan = false;
 };
 
 class session {

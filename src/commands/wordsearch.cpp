@@ -15,6 +15,7 @@
 #include "files/idx.h"
 #include "files/lst.h"
 #include "files/spelling.h"
+#include "text/kana.h"
 #include "text/searchkey.h"
 
 namespace {
@@ -89,13 +90,15 @@ int wordsearch(const char *term, session &s, const request &rq, resultwriter &ou
     int kind = matchexact;
     const char *k = searchkey(s.key, term, kind, rq.code, out);
     if (!k) return termrefused;
-    const std::string key = k;
     const located &at = s.paths;
 
     // A written form, where the whole dictionary has a spelling index (its
     // path is found for that row alone); its list is that row's. Suffixes
     // are readings: the spelling index has no reversed keys.
     const bool spell = kind != matchsuffix && at.spellidx && s.key.written;
+    // The reading keys of the whole dictionary's indexes are hiragana (a
+    // reading in katakana is filed so): a term in katakana is looked up so.
+    const std::string key = !spell && rq.index == idxwhole ? tohira(k) : std::string(k);
     const std::string whole = spell ? s.key.kana : "";
     const char *ipath = pathptr(spell ? at.spellidx : at.idx);
     const char *lpath = pathptr(at.lst);

@@ -47,6 +47,8 @@ request requestof(const settingsrec &o) {
     rq.revidx = o.revidx;
     rq.verbose = o.verbose;
     rq.code = o.kcode;
+    rq.deinflect = o.deinflect;
+    rq.scan = o.scan;
     return rq;
 }
 
@@ -175,7 +177,8 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     } else if (settings.mkrevidx || settings.mkspell) {
         if (nterms > 0) usage();
         progexit(mkindex(s, !settings.mkrevidx));
-    } else if (nterms == 0) {
+    } else if (nterms == 0 || (settings.scan && settings.datno != menumain)) {
+        // A text is read for the words of the main text only.
         usage();
     } else {
         runterms(terms, nterms, search, rq, out);

@@ -183,6 +183,16 @@ int longexport(const char *) {
     return 0;
 }
 
+int longdeinflect(const char *) {
+    settings.deinflect = true;
+    return 0;
+}
+
+int longscan(const char *) {
+    settings.scan = true;
+    return 0;
+}
+
 int longbuildspelling(const char *) {
     settings.mkspell = true;
     return 0;
@@ -191,6 +201,9 @@ int longbuildspelling(const char *) {
 constexpr longopt longopts[] = {
     {"json", nullptr, false, longjson, "結果をJSON Lines (UTF-8) で出力する"},
     {"export", nullptr, false, longexport, "本文全体をJSON Linesで出力する (-mと組み合わせて使う)"},
+    {"deinflect", nullptr, false, longdeinflect,
+     "活用した語をその基本形でも検索する (ローマ字の長音と大文字も補う)"},
+    {"scan", nullptr, false, longscan, "検索指定を文として読み、文中の語を検索する"},
     {"build-spelling", nullptr, true, longbuildspelling, "表記インデックスファイルを作成する"},
     {"help", nullptr, true, longhelp, "この使用法を表示する"},
     {"version", nullptr, true, longversion, "バージョンを表示する"},

@@ -155,6 +155,10 @@ class pagewriter final : public resultwriter {
         radicals.push_back({std::string(label), number});
     }
     void kanjiset(resultset s) override { jw_.kanjiset(s); }
+    void basebegin(const resultbase &b) override { jw_.basebegin(b); }
+    void baseend() override { jw_.baseend(); }
+    void wordbegin(const resultword &w) override { jw_.wordbegin(w); }
+    void wordend() override { jw_.wordend(); }
     bool enough() const override { return shown >= limit_; }
     void closing(uint64_t count, bool blank) override {
         counted += count;
@@ -258,36 +262,16 @@ long readcount(const std::string &s, long max) {
     return v >= 1 && v <= max ? v : -1;
 }
 
-webreply search(const webparams &p) {
-    const std::string *term = param(p, "q");
-    if (!term || term->empty()) return jsonerror(400, "no term (q)");
-    if (term->size() > webtermmax) return jsonerror(414, "term too long");
-    if (term->find('\0') != std::string::npos) return jsonerror(400, "NUL in the term");
-    const int menu = menuof(param(p, "m"), menumain);
-    if (menu != menumain && menu != menukanji) return jsonerror(404, "no such text to search (m)");
-    const int idx = menu == menumain ? indexof(param(p, "i")) : st->defidx;
-    if (idx < 0) return jsonerror(404, "no such index (i)");
-    const std::string *mode = param(p, "mode");
-    const bool keys = mode && *mode == "keys", heads = mode && *mode == "headwords";
-    if (mode && !keys && !heads && *mode != "entries") return jsonerror(400, "unknown mode");
-    long limit = 100;
-    if (const std::string *l = param(p, "limit"))
-        if ((limit = readcount(*l, weblimitmax)) < 0) return jsonerror(400, "bad limit");
-    // A position shows its entry whatever the mode.
-    const bool position = (*term)[0] >= '0' && (*term)[0] <= '9';
-
+// The answer of a search or a scan: the term's object with what the page
+// needs beside it.
+webreply answer(const std::string &term, const request &rq, size_t limit) {
     webreply r;
     std::string &o = r.body;
-    request rq = pagerequest(menu, idx);
-    rq.mode = position ? resultmode::entries
-              : keys   ? resultmode::keys
-              : heads  ? resultmode::heads
-                       : resultmode::entries;
     borrowed w;
     jsonbuf buf;
     jsonwriter jw(collect, &buf);
-    pagewriter pw(jw, static_cast<size_t>(limit));
-    w->search(term->c_str(), rq, pw);
+    pagewriter pw(jw, limit);
+    w->search(term.c_str(), rq, pw);
     o.reserve(buf.out.size() + 256);
     o += '{';
     jsonkey(o, "result", true);
@@ -301,6 +285,64 @@ webreply search(const webparams &p) {
     addfiles(o, pw.links);
     o += '}';
     return r;
+}
+
+// The term (q) of a request, at most max bytes; null with the refusal in err.
+const std::string *termof(const webparams &p, size_t max, webreply &err) {
+    const std::string *term = param(p, "q");
+    if (!term || term->empty())
+        err = jsonerror(400, "no term (q)");
+    else if (term->size() > max)
+        err = jsonerror(414, "term too long");
+    else if (term->find('\0') != std::string::npos)
+        err = jsonerror(400, "NUL in the term");
+    else
+        return term;
+    return nullptr;
+}
+
+// A text to scan: the main text's words, in the index i.
+webreply scan(const webparams &p) {
+    webreply err;
+    const std::string *text = termof(p, webtextmax, err);
+    if (!text) return err;
+    if (!st->dict.hasmenu(menumain)) return jsonerror(404, "no such text to search (m)");
+    const int idx = indexof(param(p, "i"));
+    if (idx < 0) return jsonerror(404, "no such index (i)");
+    long limit = 100;
+    if (const std::string *l = param(p, "limit"))
+        if ((limit = readcount(*l, weblimitmax)) < 0) return jsonerror(400, "bad limit");
+    request rq = pagerequest(menumain, idx);
+    rq.scan = true;
+    return answer(*text, rq, static_cast<size_t>(limit));
+}
+
+webreply search(const webparams &p) {
+    webreply err;
+    const std::string *term = termof(p, webtermmax, err);
+    if (!term) return err;
+    const int menu = menuof(param(p, "m"), menumain);
+    if (menu != menumain && menu != menukanji) return jsonerror(404, "no such text to search (m)");
+    const int idx = menu == menumain ? indexof(param(p, "i")) : st->defidx;
+    if (idx < 0) return jsonerror(404, "no such index (i)");
+    const std::string *mode = param(p, "mode");
+    const bool keys = mode && *mode == "keys", heads = mode && *mode == "headwords";
+    if (mode && !keys && !heads && *mode != "entries") return jsonerror(400, "unknown mode");
+    long limit = 100;
+    if (const std::string *l = param(p, "limit"))
+        if ((limit = readcount(*l, weblimitmax)) < 0) return jsonerror(400, "bad limit");
+    // A position shows its entry whatever the mode.
+    const bool position = (*term)[0] >= '0' && (*term)[0] <= '9';
+
+    request rq = pagerequest(menu, idx);
+    rq.mode = position ? resultmode::entries
+              : keys   ? resultmode::keys
+              : heads  ? resultmode::heads
+                       : resultmode::entries;
+    // The page finds words as they appear in text: conjugated, in
+    // romanised spellings of long vowels and names.
+    rq.deinflect = true;
+    return answer(*term, rq, static_cast<size_t>(limit));
 }
 
 // A front-matter text: its pages as the full print gives them.
@@ -511,6 +553,14 @@ std::string makeinfo(const webstate &w) {
     jsonstr(o, idxtab[w.defidx].id);
     jsonkey(o, "radicals");
     o += w.dict.hasmenu(menukanji) && has(listdir, kanjitab.bushusls2name) ? "true" : "false";
+    // What the answers do beyond the program's plain searches, for the page
+    // to offer: the search deinflects, /api/scan reads a text.
+    jsonkey(o, "features");
+    o += '[';
+    jsonstr(o, "deinflect");
+    o += ',';
+    jsonstr(o, "scan");
+    o += ']';
     o += '}';
     return o;
 }
@@ -546,6 +596,7 @@ void webclose() {
 webreply webanswer(std::string_view path, const webparams &params) {
     if (!st || !st->open) return jsonerror(503, "no dictionary");
     if (path == "/api/search") return search(params);
+    if (path == "/api/scan") return scan(params);
     if (path == "/api/info") {
         webreply r;
         r.body = st->info;

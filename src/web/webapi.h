@@ -20,6 +20,9 @@
 // are).
 constexpr size_t webtermmax = 256;
 constexpr long weblimitmax = 1000;
+// A text to scan is at most this many bytes (a few paragraphs of UTF-8; its
+// request target, every byte written %XX, stays within the server's 8 KiB).
+constexpr size_t webtextmax = 2048;
 
 // A request's query parameters, decoded (as the HTTP library hands them over).
 using webparams = std::multimap<std::string, std::string>;

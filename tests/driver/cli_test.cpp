@@ -49,6 +49,8 @@ const std::string helptail =
     "    -c<コード>: 出力と検索指定の漢字コードを指定する (e:EUC s:Shift-JIS u:UTF-8 j:JIS)\n"
     "    --json: 結果をJSON Lines (UTF-8) で出力する\n"
     "    --export: 本文全体をJSON Linesで出力する (-mと組み合わせて使う)\n"
+    "    --deinflect: 活用した語をその基本形でも検索する (ローマ字の長音と大文字も補う)\n"
+    "    --scan: 検索指定を文として読み、文中の語を検索する\n"
     "    --build-spelling: 表記インデックスファイルを作成する\n"
     "    --help: この使用法を表示する\n"
     "    --version: バージョンを表示する\n";
