@@ -53,6 +53,20 @@ class counter final : public resultwriter {
     resultwriter &out_;
 };
 
+// The session keeps its files while this lives, and closes them after
+// unless it kept them before.
+class keptfiles {
+  public:
+    explicit keptfiles(session &s) : s_(s), was_(s.keeping()) { s_.keepfiles(true); }
+    ~keptfiles() { s_.keepfiles(was_); }
+    keptfiles(const keptfiles &) = delete;
+    keptfiles &operator=(const keptfiles &) = delete;
+
+  private:
+    session &s_;
+    bool was_;
+};
+
 // Whether the term as typed is romanised input: letters, with the long
 // mark's hyphen and the apostrophe that ends a syllable.
 bool isromaji(std::string_view t) {
@@ -156,6 +170,9 @@ std::vector<basehits> basesof(std::string_view form, formfinder &f, std::vector<
 }
 
 int deinflectsearch(const char *term, session &s, const request &rq, resultwriter &out) {
+    // What the word search opens stays open for the lookups after it, as in
+    // a session that keeps its files anyway.
+    const keptfiles kept(s);
     counter c(out);
     const int rc = wordsearch(term, s, rq, c);
     if (rc != 0) return rc;

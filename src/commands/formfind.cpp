@@ -79,11 +79,16 @@ std::string formfinder::keyof(std::string_view form) const {
 }
 
 idxreader *formfinder::index(bool written) {
+    const located &at = s_.paths;
+    const char *path = pathptr(written ? at.spellidx : at.idx);
+    // The session's index where the term's own search left it open on that
+    // file (nothing else reads it while the finder lives).
+    const char *held = idxgetpath(s_.readers.idx);
+    if (path && held && std::strcmp(path, held) == 0) return &s_.readers.idx;
     idxreader &r = written ? spelling_ : reading_;
     int &state = written ? spellingopen_ : readingopen_;
     if (state == 0) {
-        const located &at = s_.paths;
-        state = idxopen(r, pathptr(written ? at.spellidx : at.idx)) == 0 ? 1 : -1;
+        state = idxopen(r, path) == 0 ? 1 : -1;
         if (state > 0) idxlist(r, &s_.readers.lst, pathptr(at.lst));
     }
     return state > 0 ? &r : nullptr;
