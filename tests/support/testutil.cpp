@@ -221,6 +221,13 @@ const char *testbin() {
     return bin && *bin ? bin : KOTOMARU_BIN;
 }
 
+std::string realdictdir() {
+    const char *env = std::getenv("KOTOMARU_REALDICT");
+    const std::string dir = env && *env ? env : KOTOMARU_REALDICT_DIR;
+    struct stat st;
+    return stat((dir + "/data/dh01.dat").c_str(), &st) == 0 ? dir : "";
+}
+
 bool windowsbin() {
     const char *w = std::getenv("KOTOMARU_TESTWINDOWS");
     return w && *w;

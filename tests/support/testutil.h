@@ -59,6 +59,11 @@ void runinterrupted(const std::function<void()> &build, long usec);
 // KOTOMARU_TESTBIN names (another build's, such as the Windows build started
 // under wine); the compiler is the kotomaru-mkdict beside it.
 const char *testbin();
+// The EDICT-built dictionary (make realdict) that the tests on real data
+// read: the directory KOTOMARU_REALDICT names, else the one the test build
+// makes (the CTest test realdict, when Debian's EDICT files are there);
+// empty when there is none, and the tests skip.
+std::string realdictdir();
 // Whether that program is a Windows build (KOTOMARU_TESTWINDOWS set): its
 // line ends are CR LF, which the runs below turn back into LF, so that its
 // output is compared with the same bytes as this host's.

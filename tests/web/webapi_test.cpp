@@ -57,6 +57,9 @@ struct webdict {
 @entry まる【丸】
 円い形。{fig:maru}{movie:kaze}
 
+@entry まるい【丸い】
+円の形をしている。
+
 @entry かぜ【風】
 空気の流れ。{movie:kaze}{fig:evil}{fig:alias}{fig:adir}{fig:gone}
 
@@ -142,7 +145,8 @@ json program(const std::string &term, std::vector<std::string> opts = {}) {
 } // namespace
 
 // Each kind of search: the answer's result is the program's object for the
-// same term, in the same mode.
+// same term, in the same mode, with deinflection (which the page always
+// asks for).
 TEST_F(webapi, searchesanswerastheprogram) {
     struct searchcase {
         const char *name;
@@ -163,11 +167,15 @@ TEST_F(webapi, searchesanswerastheprogram) {
         {"kanji itself", {{"q", u8s(u8"海")}, {"m", "2"}}, {"-m2"}},
         {"kanji position", {{"q", "1.0"}, {"m", "2"}}, {"-m2"}},
         {"nothing found", {{"q", "zzz"}}, {}},
+        {"a conjugated term", {{"q", "marukatta"}}, {}},
+        {"a conjugated term, headwords", {{"q", "marukatta"}, {"mode", "headwords"}}, {"-l"}},
+        {"a romanised term respelled", {{"q", "Kotoba"}}, {}},
         {"no suffix index for the row", {{"q", "*ko"}, {"i", "2.14"}}, {"-i2.14"}},
     };
     for (const searchcase &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> opts = c.opts;
+        opts.push_back("--deinflect");
         json want = program(c.params.find("q")->second, opts);
         json got = search(c.params, c.params.count("i") ? 404 : 200);
         if (c.params.count("i")) continue; // a row the dictionary lacks: refused, below
@@ -278,6 +286,69 @@ TEST_F(webapi, info) {
                        {"1", true}, {"9.0", false}, {"9.1", false}, {"9.5", false}}));
     EXPECT_EQ(i.at("index"), "1");
     EXPECT_EQ(i.at("radicals"), true);
+    // What the answers do that the page may offer.
+    EXPECT_EQ(i.at("features"), json::parse(R"(["deinflect","scan"])"));
+}
+
+// The search deinflects: the base's results after the term's own, each
+// with its base and reasons.
+TEST_F(webapi, searchdeinflects) {
+    const json got = search({{"q", "marukatta"}});
+    const json &r = got.at("result").at("results");
+    ASSERT_EQ(r.size(), 1u) << got.dump();
+    EXPECT_EQ(r[0].at("headword"), u8s(u8"まるい【丸い】"));
+    EXPECT_EQ(r[0].at("deinflected"),
+              json::parse(u8s(u8R"({"base":"まるい","reasons":["past"]})")));
+    // A katakana term finds its reading's entries.
+    EXPECT_EQ(search({{"q", u8s(u8"マル")}}).at("result").at("results").size(), 1u);
+}
+
+json scan(const webparams &p, int status = 200) {
+    webreply r = get("/api/scan", p);
+    EXPECT_EQ(r.status, status) << r.body;
+    return body(r);
+}
+
+// A text's words: the program's --scan object, held to the limit, with the
+// multimedia files of the entries shown; the checks of every search.
+TEST_F(webapi, scanstext) {
+    const std::string text = u8s(u8"ことばはまるかった。かぜ");
+    json got = scan({{"q", text}});
+    EXPECT_EQ(got.at("result"), program(text, {"--scan"}));
+    const json &words = got.at("result").at("words");
+    ASSERT_EQ(words.size(), 3u) << got.dump();
+    EXPECT_EQ(words[1].at("base"), u8s(u8"まるい"));
+    EXPECT_EQ(got.at("shown"), 3);
+    EXPECT_EQ(got.at("more"), false);
+    EXPECT_EQ(got.at("refused"), false);
+    EXPECT_FALSE(got.at("files").empty()) << got.dump(); // かぜ's
+    // The limit counts words; those held back are counted all the same.
+    got = scan({{"q", text}, {"limit", "1"}});
+    EXPECT_EQ(got.at("result").at("words").size(), 1u);
+    EXPECT_EQ(got.at("result").at("count"), 3);
+    EXPECT_EQ(got.at("shown"), 1);
+    EXPECT_EQ(got.at("more"), true);
+    EXPECT_TRUE(got.at("files").empty());
+    // A text may be longer than a term; the usual refusals.
+    const std::string longtext(webtermmax + 2, 'a');
+    EXPECT_EQ(scan({{"q", longtext}}).at("result").at("count"), 0);
+    struct badcase {
+        const char *name;
+        webparams params;
+        int status;
+    };
+    const std::vector<badcase> cases = {
+        {"no text", {}, 400},
+        {"empty text", {{"q", ""}}, 400},
+        {"text too long", {{"q", std::string(webtextmax + 1, 'a')}}, 414},
+        {"NUL in the text", {{"q", std::string("a\0b", 3)}}, 400},
+        {"limit 0", {{"q", text}, {"limit", "0"}}, 400},
+        {"unknown index", {{"q", text}, {"i", "3.0"}}, 404},
+    };
+    for (const badcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(scan(c.params, c.status).contains("error"));
+    }
 }
 
 TEST_F(webapi, nodictionary) {
@@ -511,6 +582,8 @@ TEST_F(webapi, threadsgetwhatonegets) {
         {"/api/search", {{"q", "kawa"}, {"m", "2"}}},
         {"/api/search", {{"q", "koto*"}, {"mode", "keys"}}},
         {"/api/search", {{"q", "x*"}}},
+        {"/api/search", {{"q", "marukatta"}}},
+        {"/api/scan", {{"q", u8s(u8"ことばはまるかった")}}},
         {"/api/text", {{"m", "3"}}},
         {"/api/radicals", {}},
         {"/media/1/ring.fif", {}},
@@ -529,7 +602,8 @@ TEST_F(webapi, threadsgetwhatonegets) {
         ts.emplace_back([&, t] {
             for (int n = 0; n < rounds; n++) {
                 const size_t k = static_cast<size_t>(n * 7 + t) % asks.size();
-                if (asks[k].first == "/api/search" || asks[k].first == "/api/text") searches++;
+                if (asks[k].first != "/api/radicals" && !asks[k].first.starts_with("/media"))
+                    searches++;
                 webreply r = get(asks[k].first, asks[k].second);
                 if (std::to_string(r.status) + r.body + std::to_string(r.size) != want[k])
                     wrong[static_cast<size_t>(t)]++;
