@@ -51,11 +51,19 @@ iconv -f UTF-8 -t EUC-JP >"$work/edict/edict" <<'EOF' || exit 2
 食べる [たべる] /(v1,vt) (1) to eat/(v1,vt) (2) to live on/(P)/
 食べ物 [たべもの] /(n) food/(P)/
 飲む [のむ] /(v5m,vt) to drink/(P)/
+東京 [とうきょう] /(n) Tokyo/(P)/
+テレビ /(n) television/(P)/
+昨日 [きのう] /(n-adv,n-t) yesterday/(P)/
+本 [ほん] /(n) book/(P)/
+読む [よむ] /(v5m,vt) to read/(P)/
+は /(prt) topic marker/(P)/
+を /(prt) object marker/(P)/
 EOF
 iconv -f UTF-8 -t EUC-JP >"$work/edict/kanjidic" <<'EOF' || exit 2
 # KANJIDIC JIS X 0208 Kanji Information File/Copyright Electronic Dictionary Research & Development Group - 2016/2022-08-23/
 間 3456 U9593 B169 G2 S12 カン ケン あいだ ま あい {interval} {space}
 湖 3850 U6e56 B85 G3 S12 コ みずうみ {lake}
+植 3F22 U690d B75 G3 S12 ショク う.える う.わる {plant}
 EOF
 imports=(--edict "$work/edict/edict" --kanjidic "$work/edict/kanjidic")
 "$build/kotomaru-mkdict" -q --suffix --spelling -o "$work/realdict" "${imports[@]}" || exit 2
