@@ -46,6 +46,7 @@ request requestof(const settingsrec &o) {
     rq.mode = o.idxonly ? resultmode::keys : o.listonly ? resultmode::heads : resultmode::entries;
     rq.revidx = o.revidx;
     rq.verbose = o.verbose;
+    rq.commonfirst = o.commonfirst;
     rq.code = o.kcode;
     return rq;
 }

@@ -183,6 +183,11 @@ int longexport(const char *) {
     return 0;
 }
 
+int longcommonfirst(const char *) {
+    settings.commonfirst = true;
+    return 0;
+}
+
 int longbuildspelling(const char *) {
     settings.mkspell = true;
     return 0;
@@ -191,6 +196,7 @@ int longbuildspelling(const char *) {
 constexpr longopt longopts[] = {
     {"json", nullptr, false, longjson, "結果をJSON Lines (UTF-8) で出力する"},
     {"export", nullptr, false, longexport, "本文全体をJSON Linesで出力する (-mと組み合わせて使う)"},
+    {"common-first", nullptr, false, longcommonfirst, "同じ読みの語のうち常用語を先に示す"},
     {"build-spelling", nullptr, true, longbuildspelling, "表記インデックスファイルを作成する"},
     {"help", nullptr, true, longhelp, "この使用法を表示する"},
     {"version", nullptr, true, longversion, "バージョンを表示する"},

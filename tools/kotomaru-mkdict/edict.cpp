@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "commands/wordsearch.h"
 #include "import.h"
 #include "importcommon.h"
 #include "sjis.h"
@@ -148,7 +149,7 @@ bool importedict(const std::string &path, dictionary &d) {
             kept++;
         }
         if (kept < senses.size()) warnat(at, "the entry is too long; its last senses are left out");
-        if (common) m.body.text += "〔常用〕\r";
+        if (common) m.body.text += std::string(commonmark) + "\r";
         std::string key = hirakey(sread);
         if (!key.empty()) {
             m.readings.push_back(sread);
