@@ -160,6 +160,7 @@ function applytheme() {
   b.title = tr(t === 'dark' ? 'darkon' : 'darkoff');
   $('themeicon').textContent = t === 'dark' ? '☾' : '☀';
   $('themetext').textContent = tr('dark');
+  if (!$('handpanel').hidden) drawink(); // the ink is of the theme's colour
 }
 darkquery.addEventListener('change', applytheme);
 
@@ -1082,7 +1083,7 @@ async function buildpicker() {
     for (const r of groups.get(k)) {
       const [glyph, name] = r.label.split(/[\u3000 ]+/);
       const b = el('button', { type: 'button', 'data-field': '.' + r.number, title: (name || glyph) + '（' + r.number + '）', 'aria-label': r.label, 'aria-pressed': 'false' },
-        glyph, seen.get(glyph) > 1 && name ? el('small', {}, name) : null);
+        glyph, seen.get(glyph) > 1 && name ? el('small', {}, ' ' + name) : null);
       b.addEventListener('click', () => {
         setradical('.' + r.number, r.label);
         togglepicker(false);
@@ -1427,7 +1428,6 @@ async function start() {
   $('themebtn').addEventListener('click', () => {
     store.set('theme', theme() === 'dark' ? 'light' : 'dark');
     applytheme();
-    if (!$('handpanel').hidden) drawink();
   });
   $('langbtn').addEventListener('click', () => {
     store.set('lang', lang === 'ja' ? 'en' : 'ja');
