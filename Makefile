@@ -101,3 +101,12 @@ test-windows: deps
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKOTOMARU_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j$(JOBS)
 	@sh tools/windows.sh $(WINDOWS) test $(ASAN)
+
+# The web page's checks that need the EDICT-built dictionary ($(REALDICT),
+# made by make realdict) and zinnia's model: Enter on taberu opens the
+# common 食べる first, and 食 drawn in the canvas is among the first five
+# candidates (tests/web/browser.js --realdict; screenshots in
+# $(BUILD)/web-browser/realdict).
+.PHONY: test-web-realdict
+test-web-realdict: realdict
+	@sh tests/web/browser.sh $(BUILD) . --realdict $(REALDICT)

@@ -6,9 +6,11 @@
 # npm into BUILD/web-browser, and axe-core (the accessibility check the
 # test runs in each view) beside it; no browser is ever downloaded.
 # The screenshots are left in BUILD/web-browser.
-# Usage: sh tests/web/browser.sh BUILD-DIR SOURCE-DIR
+# Usage: sh tests/web/browser.sh BUILD-DIR SOURCE-DIR [--realdict DIR]
+# (--realdict: the checks on the EDICT-built dictionary, make test-web-realdict)
 build=$(cd "${1:-build}" && pwd)
 top=$(cd "${2:-$(dirname "$0")/../..}" && pwd)
+[ $# -ge 2 ] && shift 2
 work=$build/web-browser
 puppeteer=puppeteer-core@24.43.1 # the last line that runs on Debian's node 20
 axe=axe-core@4.14.1
