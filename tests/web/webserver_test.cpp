@@ -729,8 +729,8 @@ TEST(webserver, slowclients) {
 }
 
 // The handwriting of the page read by zinnia with Debian's model (which
-// tools/deps.sh installs): 山 drawn as the page sends it is among the first
-// candidates, all of them kanji the sample's kanji dictionary holds.
+// tools/deps.sh installs): the kanji for mountain (U+5C71) drawn as the page sends it is among the
+// first candidates, all of them kanji the sample's kanji dictionary holds.
 TEST(webserver, handwriting) {
     const std::string model = "/usr/share/tegaki/models/zinnia/handwriting-ja.model";
     if (access(model.c_str(), R_OK) != 0) GTEST_SKIP() << "no model: " << model;
@@ -747,7 +747,7 @@ TEST(webserver, handwriting) {
     ASSERT_EQ(res->status, 200) << res->body;
     const json got = json::parse(res->body).at("candidates");
     ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got[0], u8s(u8"\u5c71")) << got.dump(); // 山
+    EXPECT_EQ(got[0], u8s(u8"\u5c71")) << got.dump();
     for (const json &k : got) {
         auto held = c.Get("/api/search?m=2&mode=headwords&q=" +
                           httplib::detail::encode_query_param(k.get<std::string>()));
