@@ -202,7 +202,7 @@ void runinterrupted(const std::function<void()> &build, long usec) {
     std::fflush(stdout);
     EXPECT_EXIT(
         {
-            std::freopen("/dev/null", "w", stdout);
+            if (!std::freopen("/dev/null", "w", stdout)) std::exit(3);
             interruptafter(usec);
             build();
             std::exit(0);
