@@ -12,6 +12,10 @@ command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"
 # The web page's server speaks HTTP through cpp-httplib.
 [ -f /usr/include/httplib.h ] || need="$need libcpp-httplib-dev"
+# The export formats: deflate from zlib, the zip files of one of them from
+# minizip (zlib's own zip library).
+[ -f /usr/include/zlib.h ] || need="$need zlib1g-dev"
+[ -f /usr/include/minizip/zip.h ] || need="$need libminizip-dev"
 command -v pkg-config >/dev/null 2>&1 || need="$need pkg-config"
 command -v clang-format >/dev/null 2>&1 || need="$need clang-format"
 for arg in "$@"; do
