@@ -192,7 +192,9 @@ bool wfile::finish() {
 
 void wfile::discard() {
     if (f_.isopen()) sysclose(f_);
+    // A write after this one finds no room and no file, and fails.
     std::vector<char>().swap(buf_);
+    used_ = 0;
     tmp_.remove();
 }
 

@@ -141,8 +141,7 @@ std::string dictdwriter::file(const std::string &name) const {
 bool dictdwriter::add(const std::string &word, std::string_view text) {
     lines_.push_back({word, data_.size(), text.size()});
     if (!data_.write(text)) {
-        fail_ = data_.failure();
-        return false;
+        return fail(data_.failure());
     }
     return true;
 }
@@ -163,8 +162,7 @@ bool dictdwriter::begin(const std::string &path, const exportinfo &info) {
     path_ = path;
     if (!dir_.create(path)) return sysfail(path);
     if (!data_.create(file(name_ + ".dict.dz"), name_ + ".dict")) {
-        fail_ = data_.failure();
-        return false;
+        return fail(data_.failure());
     }
     std::string title = info.title;
     std::replace(title.begin(), title.end(), '\n', ' ');
@@ -182,8 +180,7 @@ bool dictdwriter::entry(const exportentry &e) {
     exportintr();
     const uint64_t at = data_.size();
     if (!data_.write(e.text)) {
-        fail_ = data_.failure();
-        return false;
+        return fail(data_.failure());
     }
     std::vector<std::string> words;
     auto word = [&](std::string_view w) {
@@ -203,6 +200,7 @@ bool dictdwriter::entry(const exportentry &e) {
 
 bool dictdwriter::kanji(const exportkanji &) {
     if (failed() || !begun_) return false;
+    exportintr();
     counts_.dropped++;
     return true;
 }
@@ -224,8 +222,7 @@ bool dictdwriter::commit() {
     counts_.terms = lines_.size() - own_;
     if (!w.commit()) return sysfail(index);
     if (!data_.commit()) {
-        fail_ = data_.failure();
-        return false;
+        return fail(data_.failure());
     }
     if (!dir_.commit()) return sysfail(path_);
     return true;

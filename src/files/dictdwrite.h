@@ -30,6 +30,10 @@ class dictdwriter final : public exportwriter {
     bool commit() override;
 
   private:
+    void discard() override {
+        data_.discard();
+        dir_.discard();
+    }
     struct line {
         std::string word;
         uint64_t offset;

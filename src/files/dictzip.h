@@ -40,6 +40,8 @@ class dictzipout {
     // place) and removes the scratch file; false on a failure, or when the
     // data is larger than the format holds.
     bool commit();
+    // Removes the scratch file.
+    void discard() { scratch_.discard(); }
     // The first failure.
     const exportfail &failure() const { return fail_; }
 

@@ -65,7 +65,9 @@ unsigned ruleof(std::string_view t) {
 } // namespace
 
 bool exportwriter::fail(exporterror kind, const std::string &path, std::string why) {
-    if (!failed()) fail_ = {kind, path, std::move(why)};
+    if (failed()) return false;
+    fail_ = {kind, path, std::move(why)};
+    discard();
     return false;
 }
 

@@ -123,11 +123,14 @@ class exportwriter {
     const exportcounts &counts() const { return counts_; }
 
   protected:
-    // Keeps the first failure; false.
+    // Keeps the first failure and discards the output at once; false.
     bool fail(exporterror kind, const std::string &path, std::string why = {});
+    bool fail(const exportfail &f) { return fail(f.kind, f.path, f.why); }
     // fail() for a call of the system that failed at path.
     bool sysfail(const std::string &path);
     bool failed() const { return fail_.kind != exporterror::none; }
+    // Removes the temporary output (the format's own part of fail()).
+    virtual void discard() = 0;
     exportfail fail_;
     exportcounts counts_;
 };

@@ -135,8 +135,7 @@ bool stardictwriter::begin(const std::string &path, const exportinfo &info) {
     path_ = path;
     if (!dir_.create(path)) return sysfail(path);
     if (!data_.create(file(name_ + ".dict.dz"), name_ + ".dict")) {
-        fail_ = data_.failure();
-        return false;
+        return fail(data_.failure());
     }
     return true;
 }
@@ -193,8 +192,7 @@ bool stardictwriter::entry(const exportentry &e) {
     }
     blocks_.push_back({data_.size(), static_cast<uint32_t>(text.size())});
     if (!data_.write(text)) {
-        fail_ = data_.failure();
-        return false;
+        return fail(data_.failure());
     }
     auto add = [&](std::string_view w) {
         if (!w.empty() && w.find('\0') == std::string_view::npos) keys_.push_back({cutword(w), n});
@@ -208,6 +206,7 @@ bool stardictwriter::entry(const exportentry &e) {
 
 bool stardictwriter::kanji(const exportkanji &) {
     if (failed() || !begun_) return false;
+    exportintr();
     counts_.dropped++;
     return true;
 }
@@ -251,8 +250,7 @@ bool stardictwriter::writeindex(std::vector<key> &words, uint64_t &idxsize) {
                 for (uint32_t en : set) {
                     if (!text.empty()) text += sep;
                     if (!data_.readat(blocks_[en].offset, blocks_[en].size, piece)) {
-                        fail_ = data_.failure();
-                        return false;
+                        return fail(data_.failure());
                     }
                     text += piece;
                 }
@@ -261,8 +259,7 @@ bool stardictwriter::writeindex(std::vector<key> &words, uint64_t &idxsize) {
                                 "a text of more than 4 GiB");
                 blocks_.push_back({data_.size(), uint32_t(text.size())});
                 if (!data_.write(text)) {
-                    fail_ = data_.failure();
-                    return false;
+                    return fail(data_.failure());
                 }
             }
             b = it->second;
@@ -312,8 +309,7 @@ bool stardictwriter::commit() {
     if (!writefile(name_ + ".ifo", ifo)) return false;
     exportintr();
     if (!data_.commit()) {
-        fail_ = data_.failure();
-        return false;
+        return fail(data_.failure());
     }
     if (!dir_.commit()) return sysfail(path_);
     return true;

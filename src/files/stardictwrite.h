@@ -31,6 +31,10 @@ class stardictwriter final : public exportwriter {
     bool commit() override;
 
   private:
+    void discard() override {
+        data_.discard();
+        dir_.discard();
+    }
     struct block {
         uint64_t offset;
         uint32_t size;

@@ -108,6 +108,12 @@ class yomitanwriter::zipout {
         return r == ZIP_OK && w_.commit();
     }
     const std::string &path() const { return w_.path(); }
+    // Removes the file, then lets minizip go (what it still writes goes nowhere).
+    void discard() {
+        w_.discard();
+        if (zf_) zipClose(zf_, nullptr);
+        zf_ = nullptr;
+    }
 
   private:
     wfile w_;
@@ -230,6 +236,10 @@ std::string jsonquote(std::string_view s) {
 
 yomitanwriter::yomitanwriter() = default;
 yomitanwriter::~yomitanwriter() = default;
+
+void yomitanwriter::discard() {
+    if (zip_) zip_->discard();
+}
 
 bool yomitanwriter::writefile(const std::string &name, const std::string &bytes) {
     if (!zip_->open(name, true) || !zip_->write(bytes) || !zip_->close())

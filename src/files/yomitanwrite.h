@@ -31,6 +31,7 @@ class yomitanwriter final : public exportwriter {
 
   private:
     class zipout;
+    void discard() override;
     enum class bank { none, term, kanji };
     bool row(bank b, const std::string &json);
     bool closebank();

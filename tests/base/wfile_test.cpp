@@ -61,6 +61,14 @@ TEST(wfile, temporariesgo) {
     }
     EXPECT_TRUE(dirnames(t.path()).empty()) << "the destructor removes an uncommitted file";
     {
+        wfile gone;
+        ASSERT_TRUE(gone.create(t.path() + "/x", 16));
+        EXPECT_TRUE(gone.write("buffered", 8));
+        gone.discard();
+        EXPECT_FALSE(gone.write("after", 5)) << "a write after discard fails";
+        EXPECT_FALSE(gone.commit());
+    }
+    {
         wfile scratch;
         ASSERT_TRUE(scratch.create(t.path() + "/run"));
         scratch.write("run", 3);
