@@ -18,8 +18,6 @@
 
 #include <algorithm>
 
-#include "base/sysio.h"
-
 namespace {
 
 // The lowercase of a Unicode value, as the C library's towlower has it in a
@@ -149,19 +147,11 @@ bool dictdwriter::add(const std::string &word, std::string_view text) {
 bool dictdwriter::begin(const std::string &path, const exportinfo &info) {
     if (begun_) return false;
     begun_ = true;
-    name_ = info.name;
-    if (name_.empty()) {
-        std::string p = path;
-        while (p.size() > 1 && syslastsep(p) == p.size() - 1)
-            p.pop_back();
-        const size_t sep = syslastsep(p);
-        name_ = p.substr(sep == std::string::npos ? 0 : sep + 1);
-        if (!exportname(name_)) name_ = "dictionary";
-    }
+    path_ = dirpath(path);
+    name_ = filesname(path_, info);
     if (!exportname(name_)) return fail(exporterror::unsafename, name_);
-    path_ = path;
-    if (!dir_.create(path)) return sysfail(path);
-    if (!data_.create(file(name_ + ".dict.dz"), name_ + ".dict")) {
+    if (!dir_.create(path_)) return sysfail(path_);
+    if (!data_.create(file(name_ + ".dict.dz"), name_ + ".dict", path_)) {
         return fail(data_.failure());
     }
     std::string title = info.title;

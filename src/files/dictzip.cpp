@@ -71,12 +71,12 @@ bool dictzipout::fail(exporterror kind, const std::string &path, std::string why
     return false;
 }
 
-bool dictzipout::create(const std::string &final, std::string name) {
+bool dictzipout::create(const std::string &final, std::string name, const std::string &scratch) {
     final_ = final;
     name_ = std::move(name);
     size_ = 0;
     fail_ = {};
-    if (!scratch_.create(final_)) return fail(exporterror::system, final_, syserrtext());
+    if (!scratch_.create(scratch)) return fail(exporterror::system, scratch, syserrtext());
     return true;
 }
 

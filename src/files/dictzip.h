@@ -2,8 +2,8 @@
 // deflated in chunks of a fixed length, each ending on a full flush, with
 // the table of their compressed sizes in the header, so that a reader
 // inflates only the chunks that a text lies in. The data is gathered in a
-// scratch file beside the output (the header's table needs the count of
-// chunks first) and compressed by commit().
+// scratch file (the header's table needs the count of chunks first) and
+// compressed by commit().
 #pragma once
 
 #include <cstddef>
@@ -28,9 +28,10 @@ class dictzipout {
     dictzipout(const dictzipout &) = delete;
     dictzipout &operator=(const dictzipout &) = delete;
 
-    // The scratch file beside final. name: the original file name that the
-    // header records (NAME.dict).
-    bool create(const std::string &final, std::string name);
+    // The scratch file beside scratch (outside the directory of a directory
+    // output, where a scratch file that cannot be removed would stay). name:
+    // the original file name that the header records (NAME.dict).
+    bool create(const std::string &final, std::string name, const std::string &scratch);
     // The data written so far: the offset of the next write.
     uint64_t size() const { return size_; }
     bool write(std::string_view bytes);

@@ -146,6 +146,21 @@ std::string medianame(const exportmedia &m) {
     return std::string(dir.substr(dir.rfind('/') + 1)) + "/" + std::string(base);
 }
 
+std::string dirpath(const std::string &path) {
+    std::string p = path;
+    while (p.size() > 1 && syslastsep(p) == p.size() - 1)
+        p.pop_back();
+    return p;
+}
+
+std::string filesname(const std::string &dir, const exportinfo &info) {
+    if (!info.name.empty()) return info.name;
+    const std::string p = dirpath(dir);
+    const size_t sep = syslastsep(p);
+    std::string base = p.substr(sep == std::string::npos ? 0 : sep + 1);
+    return exportname(base) ? base : "dictionary";
+}
+
 bool readblocks(const std::string &path, const std::function<bool(std::string_view)> &fn) {
     rofile f;
     if (!f.open(path.c_str()) || f.size() < 0) return false;

@@ -164,6 +164,12 @@ std::string medianame(const exportmedia &m);
 // or fn returned false.
 bool readblocks(const std::string &path, const std::function<bool(std::string_view)> &fn);
 
+// A directory output's path without the separators at its end.
+std::string dirpath(const std::string &path);
+// The base name of a directory output's files: info.name, or with none the
+// directory's own name when it is an exportname, else "dictionary".
+std::string filesname(const std::string &dir, const exportinfo &info);
+
 // A safe point of a writer: a pending interrupt removes the temporary
 // output (and every other unfinished file) and ends the run.
 void exportintr();

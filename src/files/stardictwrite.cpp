@@ -30,7 +30,6 @@
 
 #include "base/byteorder.h"
 #include "base/fileio.h"
-#include "base/sysio.h"
 #include "files/picture.h"
 
 namespace {
@@ -118,23 +117,15 @@ std::string stardictwriter::file(const std::string &name) const {
 bool stardictwriter::begin(const std::string &path, const exportinfo &info) {
     if (begun_) return false;
     begun_ = true;
-    name_ = info.name;
-    if (name_.empty()) {
-        std::string p = path;
-        while (p.size() > 1 && syslastsep(p) == p.size() - 1)
-            p.pop_back();
-        const size_t sep = syslastsep(p);
-        name_ = p.substr(sep == std::string::npos ? 0 : sep + 1);
-        if (!exportname(name_)) name_ = "dictionary";
-    }
+    path_ = dirpath(path);
+    name_ = filesname(path_, info);
     if (!exportname(name_)) return fail(exporterror::unsafename, name_);
     title_ = ifovalue(info.title, " ");
     description_ = ifovalue(info.description, "<br>");
     url_ = ifovalue(info.url, " ");
     html_ = info.media;
-    path_ = path;
-    if (!dir_.create(path)) return sysfail(path);
-    if (!data_.create(file(name_ + ".dict.dz"), name_ + ".dict")) {
+    if (!dir_.create(path_)) return sysfail(path_);
+    if (!data_.create(file(name_ + ".dict.dz"), name_ + ".dict", path_)) {
         return fail(data_.failure());
     }
     return true;

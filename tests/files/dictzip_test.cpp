@@ -88,7 +88,7 @@ TEST(dictzip, chunksinflatealone) {
         tempdir t;
         const std::string path = t.path() + "/d.dict.dz";
         dictzipout z;
-        ASSERT_TRUE(z.create(path, "d.dict"));
+        ASSERT_TRUE(z.create(path, "d.dict", path));
         // Written in uneven pieces; a piece read back before the end.
         for (size_t at = 0; at < r.data.size(); at += 10007)
             ASSERT_TRUE(z.write(std::string_view(r.data).substr(at, 10007)));
@@ -140,24 +140,25 @@ TEST(dictzip, uncommittedgoes) {
     tempdir t;
     {
         dictzipout z;
-        ASSERT_TRUE(z.create(t.path() + "/d.dict.dz", "d.dict"));
+        ASSERT_TRUE(z.create(t.path() + "/d.dict.dz", "d.dict", t.path() + "/d"));
         ASSERT_TRUE(z.write("some text"));
         EXPECT_EQ(dirnames(t.path()).size(), 1u) << "the scratch file";
+        EXPECT_EQ(dirnames(t.path())[0].substr(0, 2), "d.");
     }
     EXPECT_TRUE(dirnames(t.path()).empty());
     {
         dictzipout z;
         std::string back;
-        ASSERT_TRUE(z.create(t.path() + "/d.dict.dz", "d.dict"));
+        ASSERT_TRUE(z.create(t.path() + "/d.dict.dz", "d.dict", t.path() + "/d"));
         ASSERT_TRUE(z.write("some text"));
         EXPECT_FALSE(z.readat(5, 5, back)) << "past the end";
         EXPECT_FALSE(z.commit()) << "a failure is kept";
     }
     EXPECT_TRUE(dirnames(t.path()).empty());
     dictzipout z;
-    EXPECT_FALSE(z.create(t.path() + "/nodir/d.dict.dz", "d.dict"));
+    EXPECT_FALSE(z.create(t.path() + "/nodir/d.dict.dz", "d.dict", t.path() + "/nodir/d"));
     EXPECT_EQ(z.failure().kind, exporterror::system);
-    EXPECT_EQ(z.failure().path, t.path() + "/nodir/d.dict.dz");
+    EXPECT_EQ(z.failure().path, t.path() + "/nodir/d");
     EXPECT_FALSE(z.write("x"));
     EXPECT_FALSE(z.commit());
 }

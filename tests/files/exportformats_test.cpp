@@ -113,18 +113,17 @@ TEST(exportformats, failures) {
     std::vector<row> rows = {
         {"a multimedia name that climbs",
          [](exportfixture &x) {
-             x.entries[1].media.push_back({x.mediadir.path() + "/..", linkfig});
+             x.entries[1].media.push_back({x.mediadir + "/..", linkfig});
          },
          exporterror::unsafename, ""},
         {"a multimedia name with a blank",
          [](exportfixture &x) {
-             x.entries[3].media.push_back(
-                 {x.mediadir.write("multim/movie/a b.mov", "m"), linkmovie});
+             x.entries[3].media.push_back({x.own->write("multim/movie/a b.mov", "m"), linkmovie});
          },
          exporterror::unsafename, ""},
         {"a multimedia file that is not there",
          [](exportfixture &x) {
-             x.entries[2].media.push_back({x.mediadir.path() + "/NONE.png", linkfig});
+             x.entries[2].media.push_back({x.mediadir + "/NONE.png", linkfig});
          },
          exporterror::system, ""},
     };

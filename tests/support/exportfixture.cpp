@@ -1,6 +1,10 @@
 // The export fixture: its records and its two multimedia files.
 #include "support/exportfixture.h"
 
+#include <filesystem>
+
+#include "base/fileio.h"
+
 namespace fixtext {
 const std::string taberu =
     u8s(u8"たべる【食べる】\n(v1,vt) 口に入れてかみ、のみこむ。\n「ご飯を―」\n");
@@ -27,13 +31,29 @@ exportentry entry(uint32_t page, uint32_t offset, const std::string &text,
 
 } // namespace
 
-exportfixture::exportfixture() {
+void exportfixture::writemedia(const std::string &dir) {
     // A whole 1x1 PNG, and a movie of the disc's own kind, which no reader shows.
-    picture = mediadir.write("multim/fractal/HASHI.png",
-                             h("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
-                               "1f15c4890000000d4944415478da636460f85f0f0002870180eb47ba92"
-                               "0000000049454e44ae426082"));
-    movie = mediadir.write("multim/movie/MARU.mov", "a movie of the disc's own format");
+    std::filesystem::create_directories(dir + "/multim/fractal");
+    std::filesystem::create_directories(dir + "/multim/movie");
+    savefile((dir + "/multim/fractal/HASHI.png").c_str(),
+             h("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+               "1f15c4890000000d4944415478da636460f85f0f0002870180eb47ba92"
+               "0000000049454e44ae426082"));
+    savefile((dir + "/multim/movie/MARU.mov").c_str(), "a movie of the disc's own format");
+}
+
+exportfixture::exportfixture() : exportfixture(std::string()) {}
+
+exportfixture::exportfixture(const std::string &dir) {
+    if (dir.empty()) {
+        own = std::make_unique<tempdir>();
+        mediadir = own->path();
+        writemedia(mediadir);
+    } else {
+        mediadir = dir;
+    }
+    picture = mediadir + "/multim/fractal/HASHI.png";
+    movie = mediadir + "/multim/movie/MARU.mov";
     info.title = u8s(u8"言丸 見本");
     info.revision = "1.0.0";
     info.description = u8s(u8"見本の辞書。\n二行目。");

@@ -6,6 +6,7 @@
 // multimedia files are written to a directory of their own.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,15 @@
 #include "support/testutil.h"
 
 struct exportfixture {
+    // The records, with their multimedia files written to a directory of
+    // their own.
     exportfixture();
-    tempdir mediadir;
-    std::string picture, movie; // the paths of the two multimedia files
+    // The records of the files that writemedia wrote to dir.
+    explicit exportfixture(const std::string &dir);
+    static void writemedia(const std::string &dir);
+    std::unique_ptr<tempdir> own;
+    std::string mediadir;       // where the multimedia files are
+    std::string picture, movie; // the paths of the two of them
     exportinfo info;
     std::vector<exportentry> entries;
     std::vector<exportkanji> kanji;
