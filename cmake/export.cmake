@@ -27,6 +27,21 @@ else()
   pkg_check_modules(MINIZIP REQUIRED minizip)
 endif()
 
+# The tests that run the real readers of the formats (label readers),
+# after the test that installs them when they are missing.
+set(export_readertests ${CMAKE_SOURCE_DIR}/tests/files/exportreaders_test.cpp)
+function(kotomaru_exporttests)
+  if(NOT kotomaru_export)
+    return()
+  endif()
+  add_test(NAME exportreaders-deps
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tools/deps.sh sdcv=sdcv /usr/sbin/dictd=dictd dict=dict
+            unzip=unzip /usr/bin/timeout=coreutils
+            /usr/lib/python3/dist-packages/jsonschema/__init__.py=python3-jsonschema)
+  set_tests_properties(exportreaders-deps PROPERTIES FIXTURES_SETUP exportreaders
+    LABELS readers TIMEOUT 900)
+endfunction()
+
 # The libraries for the core library. The headers are included as
 # <zlib.h> and <minizip/zip.h>, from the system's own directory (minizip's
 # directory itself holds names, as crypt.h, that the C library has too).
