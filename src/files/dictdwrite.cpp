@@ -151,6 +151,7 @@ bool dictdwriter::begin(const std::string &path, const exportinfo &info) {
     name_ = filesname(path_, info);
     if (!exportname(name_)) return fail(exporterror::unsafename, name_);
     if (!dir_.create(path_)) return sysfail(path_);
+    showas(dir_.path(), path_);
     if (!data_.create(file(name_ + ".dict.dz"), name_ + ".dict", path_)) {
         return fail(data_.failure());
     }

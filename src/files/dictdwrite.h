@@ -12,8 +12,9 @@
 #include "files/exportrec.h"
 
 // A headword as the index holds it: lowercased as dictd lowercases a query
-// (letters of the Latin, Greek and Cyrillic alphabets, full-width letters,
-// Roman numerals), a tab or line end as a blank.
+// (the letters of the Latin, Greek and Cyrillic alphabets, full-width
+// letters, Roman numerals and the signs that are letters), a tab or line end
+// as a blank.
 std::string dictdword(std::string_view word);
 // A number in the index's base-64 digits (A-Z a-z 0-9 + /, most
 // significant first; 0 is "A").

@@ -76,14 +76,15 @@ bool dictzipout::create(const std::string &final, std::string name, const std::s
     name_ = std::move(name);
     size_ = 0;
     fail_ = {};
-    if (!scratch_.create(scratch)) return fail(exporterror::system, scratch, syserrtext());
+    // Every failure is said of the file the data is for.
+    if (!scratch_.create(scratch)) return fail(exporterror::system, final_, syserrtext());
     return true;
 }
 
 bool dictzipout::write(std::string_view bytes) {
     if (fail_.kind != exporterror::none) return false;
     if (!scratch_.write(bytes.data(), bytes.size()))
-        return fail(exporterror::system, scratch_.path(), syserrtext());
+        return fail(exporterror::system, final_, syserrtext());
     size_ += bytes.size();
     return true;
 }
@@ -92,7 +93,7 @@ bool dictzipout::readat(uint64_t pos, size_t n, std::string &out) {
     if (fail_.kind != exporterror::none) return false;
     out.resize(n);
     if (pos > size_ || n > size_ - pos || scratch_.readat(pos, out.data(), n) != n)
-        return fail(exporterror::system, scratch_.path(), syserrtext());
+        return fail(exporterror::system, final_, syserrtext());
     return true;
 }
 

@@ -67,6 +67,9 @@ unsigned ruleof(std::string_view t) {
 bool exportwriter::fail(exporterror kind, const std::string &path, std::string why) {
     if (failed()) return false;
     fail_ = {kind, path, std::move(why)};
+    const size_t n = tmp_.size();
+    if (n && path.compare(0, n, tmp_) == 0 && (path.size() == n || path[n] == '/'))
+        fail_.path = final_ + path.substr(n);
     discard();
     return false;
 }

@@ -62,7 +62,9 @@ enum exportrule : unsigned {
 };
 
 struct exportentry {
-    textpos pos; // where its text begins: entries are numbered in the order given
+    // Where its text begins, for the caller's messages: no format has room
+    // for it (Yomitan's sequence numbers the entries in the order given).
+    textpos pos;
     exporthead head;
     std::string text; // the whole text, lines ending in LF, as the reader shows it
     std::vector<exportmedia> media;
@@ -131,8 +133,17 @@ class exportwriter {
     bool failed() const { return fail_.kind != exporterror::none; }
     // Removes the temporary output (the format's own part of fail()).
     virtual void discard() = 0;
+    // A failure's path under the temporary output tmp is said as under the
+    // final one: the name the user gave.
+    void showas(std::string tmp, std::string final) {
+        tmp_ = std::move(tmp);
+        final_ = std::move(final);
+    }
     exportfail fail_;
     exportcounts counts_;
+
+  private:
+    std::string tmp_, final_;
 };
 
 // The headwords of a headword line (up to its first line end): see
@@ -142,8 +153,9 @@ class exportwriter {
 exporthead parsehead(std::string_view line);
 
 // The rules of the part-of-speech marks of a text: the tags in parentheses,
-// separated by commas, as "(v1,vt)" or "(adj-i)": v1 (and v1-s), v5 with
-// its ending (v5r, v5k-s, ...), vs (vs, vs-i, vs-s), vk and adj-i (adj-ix).
+// separated by commas, as "(v1,vt)" or "(adj-i)": v1 (and v1-s), v5 (and
+// with its ending: v5r, v5k-s, ...), vs (vs, vs-i, vs-s), vk and adj-i
+// (adj-ix).
 unsigned exportrules(std::string_view text);
 // The rule names of the bits, as Yomitan writes them: "v1 v5 vs vk adj-i".
 std::string rulenames(unsigned rules);

@@ -125,6 +125,7 @@ bool stardictwriter::begin(const std::string &path, const exportinfo &info) {
     url_ = ifovalue(info.url, " ");
     html_ = info.media;
     if (!dir_.create(path_)) return sysfail(path_);
+    showas(dir_.path(), path_);
     if (!data_.create(file(name_ + ".dict.dz"), name_ + ".dict", path_)) {
         return fail(data_.failure());
     }

@@ -253,6 +253,7 @@ bool yomitanwriter::begin(const std::string &path, const exportinfo &info) {
     path_ = path;
     zip_ = std::make_unique<zipout>();
     if (!zip_->create(path)) return sysfail(path);
+    showas(zip_->path(), path_);
     for (const exporttag &t : info.tags)
         if (tagnames_.insert(tagname(t.name)).second)
             tags_.push_back({tagname(t.name), t.category, t.notes});
@@ -344,9 +345,10 @@ bool yomitanwriter::entry(const exportentry &e) {
     quoteinto(joined(tags), tail);
     tail += ']';
 
+    // A headword of a reading alone is its own term.
     std::vector<std::string> forms = e.head.forms;
-    std::string reading = e.head.reading;
-    if (forms.empty() && !reading.empty()) forms.push_back(std::move(reading));
+    const std::string &reading = e.head.reading;
+    if (forms.empty() && !reading.empty()) forms.push_back(reading);
     std::string json;
     for (const std::string &f : forms) {
         json = "[";

@@ -158,7 +158,7 @@ TEST(dictzip, uncommittedgoes) {
     dictzipout z;
     EXPECT_FALSE(z.create(t.path() + "/nodir/d.dict.dz", "d.dict", t.path() + "/nodir/d"));
     EXPECT_EQ(z.failure().kind, exporterror::system);
-    EXPECT_EQ(z.failure().path, t.path() + "/nodir/d");
+    EXPECT_EQ(z.failure().path, t.path() + "/nodir/d.dict.dz") << "the file the data is for";
     EXPECT_FALSE(z.write("x"));
     EXPECT_FALSE(z.commit());
 }

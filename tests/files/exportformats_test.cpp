@@ -203,11 +203,17 @@ TEST(exportformats, fulldisk) {
                     lim.rlim_cur = lim.rlim_max = rlim_t(limit);
                     setrlimit(RLIMIT_FSIZE, &lim);
                     auto w = f.make();
-                    const bool done = writefixture(*w, t.path() + "/out", fix);
-                    std::exit(done                                                    ? 3
-                              : w->failure().kind != exporterror::system              ? 4
-                              : w->failure().why.empty() || w->failure().path.empty() ? 5
-                                                                                      : 0);
+                    const std::string out = t.path() + "/out";
+                    const bool done = writefixture(*w, out, fix);
+                    const exportfail &e = w->failure();
+                    // Said of the output's own name, never of a temporary.
+                    const bool named =
+                        e.path == out || e.path.compare(0, out.size() + 1, out + "/") == 0;
+                    std::exit(done                            ? 3
+                              : e.kind != exporterror::system ? 4
+                              : e.why.empty()                 ? 5
+                              : !named                        ? 6
+                                                              : 0);
                 },
                 testing::ExitedWithCode(0), "");
             EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{"out"});
