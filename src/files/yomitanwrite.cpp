@@ -351,7 +351,8 @@ bool yomitanwriter::entry(const exportentry &e) {
     if (forms.empty() && !reading.empty()) forms.push_back(reading);
     std::string json;
     for (const std::string &f : forms) {
-        json = "[";
+        json.clear();
+        json += '[';
         quoteinto(f, json);
         json += ',';
         quoteinto(reading == f ? std::string_view() : std::string_view(reading), json);
