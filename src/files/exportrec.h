@@ -47,8 +47,8 @@ struct exporthead {
 
 // A multimedia file an entry's links name.
 struct exportmedia {
-    std::string path; // the file as located
-    linkkindid kind;  // the kind of link: the directory it goes to in the output
+    std::string path;          // the file as located
+    linkkindid kind = linkfig; // the kind of link: the directory it goes to in the output
 };
 
 // The part-of-speech rules of an entry, as bits: the inflections a reader
