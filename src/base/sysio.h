@@ -122,6 +122,9 @@ bool sysisterm(sysstd s);
 // the end of the input, or -1 (interrupted when a signal ended the wait,
 // even where the signal's handler asks for restarted calls).
 int64_t sysreadin(void *buf, size_t n);
+// Whether a read of standard input would not wait: input is there, or its
+// end has come.
+bool sysinwaiting();
 // Writes to standard error as it is, unbuffered; what cannot be written is
 // dropped.
 void syswriteerr(const char *s, size_t n);

@@ -386,6 +386,11 @@ bool sysisterm(sysstd s) {
     return ::isatty(fd) == 1;
 }
 
+bool sysinwaiting() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
 int64_t sysreadin(void *buf, size_t n) {
     // A poll, which a signal interrupts even where its handler asks for
     // restarted calls.

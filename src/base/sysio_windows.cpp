@@ -616,6 +616,21 @@ bool sysisterm(sysstd s) {
     return GetConsoleMode(stdhandle(s), &mode) != 0;
 }
 
+bool sysinwaiting() {
+    HANDLE h = stdhandle(sysstd::in);
+    switch (GetFileType(h)) {
+    case FILE_TYPE_PIPE: {
+        DWORD avail = 0;
+        // A pipe whose writer has gone fails the peek: its end has come.
+        return !PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr) || avail > 0;
+    }
+    case FILE_TYPE_CHAR:
+        return WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+    default:
+        return true; // a file never waits
+    }
+}
+
 int64_t sysreadin(void *buf, size_t n) {
     const int64_t got = readsome(stdhandle(sysstd::in), buf, n, nullptr);
     // ^Z, then Enter, ends what is typed at the console.

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "base/byteorder.h"
@@ -263,7 +264,20 @@ runresult spawn(const std::string &program, const std::vector<std::string> &args
     argv.push_back(nullptr);
 
     int pipefd[2];
-    if (pipe(pipefd) != 0) throw std::runtime_error("pipe");
+    if (how.terminal) {
+        // The terminal's controlling end is read as the pipe would be.
+        pipefd[0] = posix_openpt(O_RDWR | O_NOCTTY);
+        if (pipefd[0] < 0 || grantpt(pipefd[0]) != 0 || unlockpt(pipefd[0]) != 0)
+            throw std::runtime_error("posix_openpt");
+        pipefd[1] = ::open(ptsname(pipefd[0]), O_RDWR | O_NOCTTY);
+        if (pipefd[1] < 0) throw std::runtime_error("ptsname");
+        termios t{};
+        tcgetattr(pipefd[1], &t);
+        cfmakeraw(&t);
+        tcsetattr(pipefd[1], TCSANOW, &t);
+    } else if (pipe(pipefd) != 0) {
+        throw std::runtime_error("pipe");
+    }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     if (how.outfile.empty())
