@@ -42,6 +42,14 @@ const char usagetext[] =
     std::exit(2);
 }
 
+// The status of --help and --version: 0 once their text is written, 2 (and
+// the message) when standard output cannot take it.
+int printed() {
+    if (sysflushout()) return 0;
+    fatal("cannot write to standard output");
+    return 2;
+}
+
 struct input {
     enum { source, edict, kanjidic } kind;
     std::string path;
@@ -77,10 +85,10 @@ int main(int argc, char **argv) {
             diag.quiet = true;
         else if (a == "-h" || a == "--help") {
             std::fputs(usagetext, stdout);
-            return 0;
+            return printed();
         } else if (a == "--version") {
             std::printf("%s %s\n", toolname, KOTOMARU_BUILDVERSION);
-            return 0;
+            return printed();
         } else if (a.size() > 1 && a[0] == '-')
             usage(("unknown option " + a).c_str());
         else
