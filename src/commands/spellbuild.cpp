@@ -92,7 +92,10 @@ bool walklist(spellkeys &keys) {
 int build(const char *outname) {
     const std::time_t start = std::time(nullptr);
     const idxheader *h = idxgethdr();
-    if (!h) return -1;
+    if (!h) {
+        putheaderfail();
+        return -1;
+    }
     const idxlayout l = idxlayoutof(*h);
     putmsg("《表記インデックスファイル作成》\n");
     // A second build here would write the same file: it stops before

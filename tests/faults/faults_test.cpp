@@ -98,7 +98,7 @@ faultlog readlog(const std::string &path) {
 // One command of the sweep. Each run gets a fresh working directory,
 // which prepare fills; finals are the names there that the command
 // writes in place, each to be left as prepare left it or as the run
-// without a fault left it (or absent, for the work files in absent).
+// without a fault left it (a failed step keeps the work files it found).
 struct sweepcase {
     sweepcase(std::string p, std::vector<std::string> a)
         : program(std::move(p)), args(std::move(a)) {}
@@ -106,7 +106,7 @@ struct sweepcase {
     std::vector<std::string> args;
     std::string input = "/dev/null"; // standard input
     std::function<void(const std::string &work)> prepare = [](const std::string &) {};
-    std::set<std::string> finals, absent;
+    std::set<std::string> finals;
     // A directory that the command reads and no run may change (the
     // dictionary, the compiler's sources).
     std::string source;
@@ -216,8 +216,7 @@ class sweeper {
         // What is under each final name is the old file or the new one.
         for (const std::string &name : c_.finals) {
             const tree now = subtree(o.files, name);
-            if (now != subtree(prepared_, name) && now != subtree(clean_.files, name) &&
-                !(now.empty() && c_.absent.count(name)))
+            if (now != subtree(prepared_, name) && now != subtree(clean_.files, name))
                 return name + " is neither the old one nor the new one";
         }
         // No temporary stays, unless its removal is what failed.
@@ -328,7 +327,6 @@ sweepcase suffixbuild(int step) {
     };
     c.source = dict().main.path();
     c.finals = {"db110000.idx", "work1.tmp", "work2.tmp"};
-    c.absent = {"work1.tmp", "work2.tmp"};
     c.failstatus = {1, 2};
     return c;
 }
