@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/fileio.h"
 #include "base/sysio.h"
 
 namespace {
@@ -167,12 +168,18 @@ bool wfile::closefd() {
 
 bool wfile::commit() {
     if (!f_.isopen()) return false;
-    if (!closefd() || !sysrename(tmp_.path().c_str(), final_.c_str())) {
+    // The file and its directory are synced before the rename, and the
+    // directory again after it: whenever the power goes, the name holds the
+    // old file or the complete new one, never a part of it.
+    const std::string dir = dirof(final_);
+    const bool synced = flush() && syssync(f_);
+    if (!closefd() || !synced || !syssyncdir(dir.c_str()) ||
+        !sysrename(tmp_.path().c_str(), final_.c_str())) {
         tmp_.remove();
         return false;
     }
     tmp_.forget();
-    return true;
+    return syssyncdir(dir.c_str());
 }
 
 bool wfile::finish() {

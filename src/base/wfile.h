@@ -78,8 +78,10 @@ class wfile {
     // The bytes read at pos, up to n: fewer at the end of the file or on an error.
     size_t readat(uint64_t pos, void *p, size_t n);
 
-    // Flushes and closes the file and renames it over its final name; false
-    // (and the temporary removed) when anything failed since create().
+    // Flushes, syncs and closes the file and renames it over its final name,
+    // the directory synced before and after; false (and the temporary
+    // removed) when anything failed since create(), or when the directory
+    // could not be synced after the rename (the new file is then in place).
     bool commit();
     // Flushes and closes the file and keeps it under its temporary name (a
     // scratch file to read back, removed with discard()); false on failure.

@@ -375,7 +375,62 @@ void sweep(const std::string &name, sweepcase c) {
     s.sweep(name);
 }
 
+// One run of a fault-injection program in a fresh directory that prepare
+// fills, with the call named by fault failing (none when empty).
+outcome runonce(const sweepcase &c, const std::string &fault) {
+    tempdir t;
+    const std::string work = t.path() + "/work", log = t.path() + "/faultlog";
+    fs::create_directories(work);
+    c.prepare(work);
+    runhow how;
+    how.cwd = work;
+    how.env["KOTOMARU_FAULTLOG"] = log;
+    if (!fault.empty()) how.env["KOTOMARU_FAULT"] = fault;
+    outcome o;
+    o.r = runwith(c.program, c.args, how);
+    o.log = readlog(log);
+    o.files = readtree(work);
+    return o;
+}
+
 } // namespace
+
+// Every file a build renames into place is synced, and its directory, before
+// the rename, and the directory again after it: a sync that fails before
+// leaves the old file under the name, one that fails after the new one, and
+// either is a failure of the run.
+TEST(durable, buildsyncsaroundtherename) {
+    struct row {
+        const char *name;
+        sweepcase c;
+        std::string final;
+    } rows[] = {
+        {"the suffix build", suffixbuild(0), "db110000.idx"},
+        {"STEP1 alone", suffixbuild(1), "work1.tmp"},
+        {"STEP2 alone", suffixbuild(2), "work2.tmp"},
+        {"the spelling build", words({"--build-spelling"}), "db120000.idx"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const outcome clean = runonce(r.c, "");
+        ASSERT_EQ(clean.r.status, 0) << clean.r.out;
+        EXPECT_EQ(clean.log.counts.at("rename"), 1u);
+        EXPECT_EQ(clean.log.counts.at("sync"), 3u) << "the file and its directory, the directory";
+        tempdir start;
+        r.c.prepare(start.path());
+        const tree before = readtree(start.path());
+        for (int k = 1; k <= 3; k++) {
+            const outcome o = runonce(r.c, "sync:" + std::to_string(k) + ":eio");
+            EXPECT_EQ(o.r.status, 2) << k;
+            EXPECT_EQ(wantstatus(o.r.out), 2) << k << ": no failure message\n" << o.r.out;
+            const tree now = subtree(o.files, r.final);
+            const tree want = subtree(k < 3 ? before : clean.files, r.final);
+            EXPECT_EQ(now, want) << k << (k < 3 ? ": not the old file" : ": not the new file");
+            for (const auto &[p, b] : o.files)
+                EXPECT_EQ(p.find(r.final + "."), std::string::npos) << k << ": " << p << " left";
+        }
+    }
+}
 
 TEST(faultsweep, exactsearch) {
     sweep("exact search", words({"-g" + dict().gaiji, "ai"}));
