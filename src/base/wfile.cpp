@@ -212,6 +212,36 @@ void dirlock::release() {
     if (f_.isopen()) sysclose(f_);
 }
 
+// ---------------------------------------------------------------- stale temporaries
+
+namespace {
+bool namechar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+} // namespace
+
+std::vector<std::string> tempsof(const std::string &final, const std::string &infix) {
+    const size_t sep = syslastsep(final);
+    const std::string dir = sep == std::string::npos ? "." : final.substr(0, sep + 1);
+    const std::string base = sep == std::string::npos ? final : final.substr(sep + 1);
+    const std::string head = base + infix;
+    std::vector<std::string> names, out;
+    if (base.empty() || !syslistdir(dir.c_str(), names)) return out;
+    for (const std::string &n : names) {
+        if (n.size() != head.size() + 6 || n.compare(0, head.size(), head) != 0) continue;
+        bool made = true;
+        for (size_t i = head.size(); i < n.size(); i++)
+            made = made && namechar(n[i]);
+        if (made) out.push_back(sep == std::string::npos ? n : dir + n);
+    }
+    return out;
+}
+
+void dropstale(const std::string &final) {
+    for (const std::string &p : tempsof(final, "."))
+        sysremove(p.c_str());
+}
+
 // ---------------------------------------------------------------- operations
 
 int64_t filesize(const char *path) {

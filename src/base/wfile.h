@@ -126,6 +126,17 @@ class dirlock {
     tempname name_;
 };
 
+// The temporaries of final that runs ended without cleaning up may have
+// left beside it (killed, or the power gone): the names final, infix ("."
+// for a wfile's, ".part" for a directory systempdir made), and six letters
+// and digits, as paths beside final; empty when its directory cannot be
+// listed.
+std::vector<std::string> tempsof(const std::string &final, const std::string &infix);
+// Removes the wfile temporaries of final: for a caller that holds the lock
+// that every writer of final holds while it writes, so that their owners
+// are gone.
+void dropstale(const std::string &final);
+
 // The size of a file in bytes, or -1 when it cannot be had (no such file).
 int64_t filesize(const char *path);
 // Removes a file; false when it could not be removed (or was not there).

@@ -637,10 +637,17 @@ int build(const char *outname, int step) {
     // cannot be made holds no file of ours either, and the build goes on to
     // fail with the message of the file it cannot make.
     dirlock lock;
-    if (step >= 0 && step <= 3 && lock.take(lockname) == dirlock::busy) {
+    const dirlock::result locked =
+        step >= 0 && step <= 3 ? lock.take(lockname) : dirlock::unavailable;
+    if (locked == dirlock::busy) {
         putfailf("%s: このディレクトリでは別の後方一致インデックス作成が実行中です\n", progname);
         return -1;
     }
+    // What a build that was killed left of its files under their temporary
+    // names goes: no build that lives can own them while the lock is ours.
+    if (locked == dirlock::held)
+        for (const char *name : {outname, work1, work2})
+            dropstale(name);
     // A write past the file-size limit fails as a full disk does.
     ignorefsize();
     int rc = 0;

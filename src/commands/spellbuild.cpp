@@ -102,10 +102,14 @@ int build(const char *outname) {
     // touching anything. Where no lock can be made no file can be either,
     // and the build fails on the index's own message.
     dirlock lock;
-    if (lock.take(lockname) == dirlock::busy) {
+    const dirlock::result locked = lock.take(lockname);
+    if (locked == dirlock::busy) {
         putfailf("%s: このディレクトリでは別の表記インデックス作成が実行中です\n", progname);
         return -1;
     }
+    // A killed build's unfinished index goes: while the lock is ours, no
+    // build that lives can own it.
+    if (locked == dirlock::held) dropstale(outname);
     // A write past the file-size limit fails as a full disk does.
     ignorefsize();
 

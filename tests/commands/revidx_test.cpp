@@ -722,6 +722,57 @@ TEST(buildrevidx, secondbuildrefuses) {
     EXPECT_EQ(d.left(), std::vector<std::string>{"db110000.idx"});
 }
 
+// A build that holds the directory removes what killed builds left under
+// temporary names (their index, lists and sort runs): their owners are gone,
+// since a live one would hold the lock. Other names stay, and so does
+// everything while another build holds the lock.
+TEST(buildrevidx, stalefilesgo) {
+    if (windowsbin()) GTEST_SKIP() << "the lock of another system";
+    revdict d = gendict(13, {20, 4});
+    const std::vector<std::string> stale = {"db110000.idx.Ab3xY9", "work1.tmp.x9Y8z7",
+                                            "work2.tmp.000000", "work2.tmp.q1w2e3"};
+    const std::vector<std::string> others = {"db110000.idx.old", "notes.txt", "work1.tmp.bak",
+                                             "work2.tmp.q1w2e"};
+    auto prepare = [&] {
+        for (const std::string &n : d.left())
+            fs::remove(d.wpath(n));
+        for (const std::string &n : stale)
+            d.work.write(n, "a killed build's");
+        for (const std::string &n : others)
+            d.work.write(n, "the user's");
+    };
+    auto with = [&](std::vector<std::string> names, const std::vector<std::string> &more) {
+        names.insert(names.end(), more.begin(), more.end());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    prepare();
+    {
+        dirlock other;
+        ASSERT_EQ(other.take(d.wpath("work.lock")), dirlock::held);
+        EXPECT_EQ(d.run("").out, banner + lockbusy);
+        EXPECT_EQ(d.left(), with(with(stale, others), {"work.lock"}));
+    }
+    prepare();
+    EXPECT_EQ(d.run("4").out, banner + donemsg) << "no step holds nothing";
+    EXPECT_EQ(d.left(), with(stale, others));
+    const std::string list = joined(d.lines());
+    struct row {
+        const char *step;
+        std::vector<std::string> made;
+    } rows[] = {{"", {"db110000.idx"}},
+                {"1", {"work1.tmp"}},
+                {"2", {"work2.tmp"}},
+                {"3", {"db110000.idx"}}};
+    for (const row &r : rows) {
+        prepare();
+        if (*r.step == '2') d.work.write("work1.tmp", list);
+        if (*r.step == '3') d.work.write("work2.tmp", joined(sorted(d.lines())));
+        EXPECT_EQ(d.run(r.step).status, 0) << "-f" << r.step;
+        EXPECT_EQ(d.left(), with(r.made, others)) << "-f" << r.step;
+    }
+}
+
 // ---------------------------------------------------------------- failures
 
 TEST(buildrevidx, failures) {
@@ -1046,6 +1097,9 @@ TEST(buildrevidx, killedstep1leavesnolist) {
         caught++;
         EXPECT_FALSE(d.has("work1.tmp"));
         EXPECT_EQ(d.run("2").out, banner + step2msg + sortfail);
+        // The next build that holds the directory removed the dead one's list.
+        for (const std::string &n : d.left())
+            EXPECT_NE(n.rfind("work1.tmp.", 0), 0u) << n << " left";
         EXPECT_EQ(d.run("3").out, banner + step3msg + open2fail);
         EXPECT_FALSE(d.has("db110000.idx"));
     }
