@@ -98,7 +98,18 @@ bool wfile::create(const std::string &final, size_t bufsize) {
         break;
     }
     if (!f_.isopen()) return false;
+    return begin(final, bufsize, false);
+}
+
+bool wfile::createat(const std::string &path, size_t bufsize) {
+    if (f_.isopen() || !syscreate(path.c_str(), false, f_)) return false;
+    tmp_.set(path);
+    return begin(path, bufsize, true);
+}
+
+bool wfile::begin(const std::string &final, size_t bufsize, bool named) {
     final_ = final;
+    named_ = named;
     used_ = 0;
     pos_ = 0;
     failed_ = false;
@@ -168,6 +179,15 @@ bool wfile::closefd() {
 
 bool wfile::commit() {
     if (!f_.isopen()) return false;
+    if (named_) {
+        const bool synced = flush() && syssync(f_);
+        if (!closefd() || !synced) {
+            tmp_.remove();
+            return false;
+        }
+        tmp_.forget();
+        return true;
+    }
     // The file and its directory are synced before the rename, and the
     // directory again after it: whenever the power goes, the name holds the
     // old file or the complete new one, never a part of it.

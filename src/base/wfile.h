@@ -56,6 +56,10 @@ class wfile {
 
     // bufsize: the bytes write() gathers before they go to the file.
     bool create(const std::string &final, size_t bufsize = 65536);
+    // A new file under path itself, which must be free: a file of a
+    // directory that is put in place as a whole once complete. commit()
+    // then syncs and closes it where it is.
+    bool createat(const std::string &path, size_t bufsize = 65536);
     bool isopen() const { return f_.isopen(); }
     // The temporary name while the file is open or finished.
     const std::string &path() const { return tmp_.path(); }
@@ -90,6 +94,7 @@ class wfile {
     void discard();
 
   private:
+    bool begin(const std::string &final, size_t bufsize, bool named);
     bool writeslow(const void *p, size_t n);
     bool closefd();
 
@@ -100,6 +105,7 @@ class wfile {
     size_t used_ = 0;
     uint64_t pos_ = 0; // where the buffer's first byte goes
     bool failed_ = false;
+    bool named_ = false; // made by createat: no rename
 };
 
 // An exclusive lock on a lock file, held until release() or the end of the

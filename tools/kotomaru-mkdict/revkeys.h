@@ -4,11 +4,30 @@
 // gives them, so that both ways produce the same file.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <vector>
+#include <string_view>
 
-// The suffix index for a forward index file: fullrev[k] is the reversed
-// full reading of the forward index's k-th leaf item (as -f takes it:
-// kanaread, revchars of index/revidx.h). Empty when the
-// forward file is not a whole index or the count does not match.
-std::string revindex(const std::string &forward, const std::vector<std::string> &fullrev);
+#include "base/wfile.h"
+#include "commands/revsort.h"
+
+class revwriter {
+  public:
+    // budget: the bytes its sort holds (above them it spills to scratch
+    // files "<runbase>.XXXXXX").
+    revwriter(size_t budget, const std::string &runbase);
+    // The reversed full reading of the forward index's next leaf item
+    // (as -f takes it: kanaread, revchars of commands/revidx.h), with the
+    // item's list offset and count bytes as they stand in it; false when
+    // the sort cannot take it.
+    bool add(std::string_view fullrev, const unsigned char offcount[8]);
+    // The suffix index of the forward index file fwd, into out. False when
+    // a file cannot be read or written, and with *bad set when fwd is no
+    // whole index or its items were not the ones added.
+    bool write(const std::string &fwd, wfile &out, bool *bad);
+
+  private:
+    recsort sort_;
+    std::string key_;
+    uint64_t n_ = 0;
+};
