@@ -2,8 +2,8 @@
 // programs (kotomaru-faults, kotomaru-mkdict-faults) once for every call of
 // the system interface it makes, that call failing: a read with EIO or
 // moving half its bytes, a write with a full disk or moving half its bytes,
-// any other call with EIO. A run must end without a crash or a sanitizer
-// report; one whose call failed must print exactly what the run without a
+// a rename with EIO or as a call the system lacks, any other call with EIO. A run must end without
+// a crash or a sanitizer report; one whose call failed must print exactly what the run without a
 // fault prints, or say so with a failure message and the failure status; a
 // partial transfer must change nothing. Whatever the command writes under a
 // final name is afterwards the file that was there or the complete new one,
@@ -19,6 +19,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "base/fileio.h"
@@ -121,6 +123,20 @@ struct outcome {
     tree files;
 };
 
+// Where the sweeps run: a file system in memory where the system has one,
+// since each build syncs every file it puts in place (thousands of syncs in
+// a sweep, which a disk makes slow and a memory file system free; the sweep
+// checks what each run does, not how long the device takes).
+std::string sweepbase() {
+    static const std::string base = [] {
+        struct stat st {};
+        return stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
+                   ? std::string("/dev/shm")
+                   : std::string("/tmp");
+    }();
+    return base;
+}
+
 double seconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -167,9 +183,10 @@ class sweeper {
             calls += n;
             if (n) counts += " " + op + " " + std::to_string(n);
             const std::vector<std::string> kinds =
-                op == "read"    ? std::vector<std::string>{"eio", "partial"}
-                : op == "write" ? std::vector<std::string>{"enospc", "partial"}
-                                : std::vector<std::string>{"eio"};
+                op == "read"     ? std::vector<std::string>{"eio", "partial"}
+                : op == "write"  ? std::vector<std::string>{"enospc", "partial"}
+                : op == "rename" ? std::vector<std::string>{"eio", "nosys"}
+                                 : std::vector<std::string>{"eio"};
             for (uint64_t k = 1; k <= n; k++)
                 for (const std::string &kind : kinds) {
                     const std::string fault = op + ":" + std::to_string(k) + ":" + kind;
@@ -230,7 +247,7 @@ class sweeper {
     }
 
     sweepcase c_;
-    tempdir t_;
+    tempdir t_{sweepbase()};
     tree prepared_;
     outcome clean_;
     int runs_ = 0, failed_ = 0;
@@ -378,7 +395,7 @@ void sweep(const std::string &name, sweepcase c) {
 // One run of a fault-injection program in a fresh directory that prepare
 // fills, with the call named by fault failing (none when empty).
 outcome runonce(const sweepcase &c, const std::string &fault) {
-    tempdir t;
+    tempdir t(sweepbase());
     const std::string work = t.path() + "/work", log = t.path() + "/faultlog";
     fs::create_directories(work);
     c.prepare(work);
@@ -429,6 +446,38 @@ TEST(durable, buildsyncsaroundtherename) {
             for (const auto &[p, b] : o.files)
                 EXPECT_EQ(p.find(r.final + "."), std::string::npos) << k << ": " << p << " left";
         }
+    }
+}
+
+// The compiler replaces a directory in one step where the system can swap
+// two names, and where it cannot (the call refused) in two renames, with
+// the same files; every file and directory it writes is synced before the
+// swap, and the directory it stands in after: a sync that fails before
+// leaves the old directory, the last one the new.
+TEST(durable, compilerswapsitsdirectory) {
+    const sweepcase c = compiler();
+    tempdir start;
+    c.prepare(start.path());
+    const tree before = subtree(readtree(start.path()), "dict");
+    const outcome clean = runonce(c, "");
+    ASSERT_EQ(clean.r.status, 0) << clean.r.err;
+    const tree built = subtree(clean.files, "dict");
+    EXPECT_NE(built, before);
+    EXPECT_EQ(clean.log.counts.at("rename"), 1u) << "one swap";
+    const outcome twostep = runonce(c, "rename:1:nosys");
+    EXPECT_EQ(twostep.r.status, 0) << twostep.r.err;
+    EXPECT_EQ(twostep.log.counts.at("rename"), 3u) << "the swap refused, then aside and in";
+    EXPECT_EQ(twostep.files, clean.files);
+
+    const uint64_t syncs = clean.log.counts.at("sync");
+    EXPECT_GT(syncs, 20u) << "each file, each directory, the parent before and after";
+    for (uint64_t k = 1; k <= syncs; k++) {
+        const outcome o = runonce(c, "sync:" + std::to_string(k) + ":eio");
+        EXPECT_EQ(o.r.status, 2) << k;
+        EXPECT_NE(o.r.err, "") << k;
+        EXPECT_EQ(subtree(o.files, "dict"), k < syncs ? before : built) << k;
+        for (const auto &[p, b] : o.files)
+            EXPECT_EQ(toplevel(p), "dict") << k << ": " << p << " left";
     }
 }
 

@@ -54,6 +54,7 @@ bool outdir::begin(const std::string &final, std::string *why) {
     if (locked == dirlock::held && !recover(why)) return false;
     tmp_ = makesibling(final_, "part");
     if (tmp_.empty()) return beside();
+    dirs_.insert(tmp_);
     scratch_ = joinpath(tmp_, ".scratch");
     if (!sysmkdir(scratch_.c_str())) return beside();
     return true;
@@ -95,20 +96,24 @@ void outdir::madedirs(const std::string &path) {
     }
 }
 
+// The directories on the way to path, made unless made before.
+bool outdir::makeway(const std::string &path) {
+    if (dirs_.count(dirof(path))) return true;
+    if (!makedirs(dirof(path))) return false;
+    madedirs(path);
+    return true;
+}
+
 bool outdir::create(const std::string &rel, wfile &f, size_t bufsize, std::string *where) {
     const std::string p = path(rel);
     *where = p;
-    if (!makedirs(dirof(p)) || !f.createat(p, bufsize)) return false;
-    madedirs(p);
-    return true;
+    return makeway(p) && f.createat(p, bufsize);
 }
 
 bool outdir::write(const std::string &rel, std::string_view bytes, std::string *where) {
     const std::string p = path(rel);
     *where = p;
-    if (!makedirs(dirof(p))) return false;
-    madedirs(p);
-    return savefile(p.c_str(), bytes, true) == 0;
+    return makeway(p) && savefile(p.c_str(), bytes, true) == 0;
 }
 
 bool outdir::copy(const std::string &from, const std::string &rel, std::string *where) {
@@ -138,7 +143,6 @@ bool outdir::syncall(std::string *why) {
         *why = failtext("cannot remove", scratch_);
         return false;
     }
-    dirs_.insert(tmp_);
     for (auto d = dirs_.rbegin(); d != dirs_.rend(); ++d)
         if (!syssyncdir(d->c_str())) {
             *why = failtext("cannot sync", *d);

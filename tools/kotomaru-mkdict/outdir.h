@@ -51,6 +51,7 @@ class outdir {
   private:
     bool recover(std::string *why);
     void madedirs(const std::string &path);
+    bool makeway(const std::string &path);
     bool syncall(std::string *why);
 
     dirlock lock_; // declared first: it goes last
