@@ -114,11 +114,12 @@ _kotomaru_mkdict() {
         _kotomaru_files "" "$cur"
         return
         ;;
+    --memory) return ;; # a number of MiB
     esac
     case $cur in
     -*)
-        COMPREPLY=($(compgen -W '-o --force --suffix --spelling --edict --kanjidic -q -h --help
-            --version' \
+        COMPREPLY=($(compgen -W '-o --force --suffix --spelling --memory --edict --kanjidic -q -h
+            --help --version' \
             -- "$cur"))
         ;;
     *) _kotomaru_files "" "$cur" ;;

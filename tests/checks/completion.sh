@@ -65,6 +65,8 @@ check "--edict" _kotomaru_mkdict kotomaru-mkdict --e
 check "--spelling$nl--suffix" _kotomaru_mkdict kotomaru-mkdict --s
 check "dict/abc/$nl""dict/abd/" _kotomaru_mkdict kotomaru-mkdict -o dict/a
 check "dict/abfile " _kotomaru_mkdict kotomaru-mkdict -o out --edict dict/abf
+check "--memory" _kotomaru_mkdict kotomaru-mkdict --m
+check "" _kotomaru_mkdict kotomaru-mkdict --memory d
 
 [ $status = 0 ] && echo "completion: every case completes as it should"
 exit $status
