@@ -2,9 +2,11 @@
 # the sanitizers, `make demo` searches the bundled sample dictionary, `make
 # web` serves it as a web page, `make install` and `make package` install it
 # or make a Debian package of it.
-# CI (.ci/run) runs `make test`, `make fuzz-smoke`, `make test-bigendian` and
-# `make test-windows`.
+# CI (.ci/run) runs `make test`, `make default-build`, `make package`, `make
+# fuzz-smoke`, `make test-bigendian` and `make test-windows`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The builds' own makes say nothing of the directories they enter and leave.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 ASAN ?= $(BUILD)/asan
 
@@ -18,9 +20,10 @@ all: deps
 deps:
 	@sh tools/deps.sh
 
-# The manual pages' check renders them with man.
+# The manual pages' check renders them with man, the format check runs
+# clang-format, the README's examples pipe into jq.
 test: deps
-	@sh tools/deps.sh man=man-db
+	@sh tools/deps.sh man=man-db clang-format jq
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKOTOMARU_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j$(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
@@ -43,10 +46,19 @@ install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # The Debian package $(BUILD)/kotomaru_VERSION_ARCH.deb (its dependencies
-# worked out by dpkg-shlibdeps, from dpkg-dev).
+# worked out by dpkg-shlibdeps, from dpkg-dev), which lintian must pass
+# without an error or a warning (tools/package.sh).
 package: all
-	@sh tools/deps.sh dpkg-shlibdeps=dpkg-dev
-	cd $(BUILD) && cpack -G DEB
+	cd $(BUILD) && ctest -R '^package$$' --output-on-failure
+	@cat $(BUILD)/package.log
+
+# The build the README's developers make by hand: CMake's defaults (Release,
+# the tests included), which must build without a warning (CI builds it).
+DEFAULTBUILD ?= $(BUILD)/default
+.PHONY: default-build
+default-build: deps
+	cmake -S . -B $(DEFAULTBUILD) >/dev/null
+	cmake --build $(DEFAULTBUILD) -j$(JOBS)
 
 bench: all
 	@sh bench/run.sh $(BUILD)

@@ -5,7 +5,7 @@
 # themselves are built in target/. Sets testbin, the path the tests run.
 set(crossbin ${CMAKE_BINARY_DIR}/target)
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "\" \"" emulator)
-foreach(prog kotomaru kotomaru-mkdict mkbench mkrevbench)
+foreach(prog kotomaru kotomaru-mkdict mkbench mkrevbench libraryexample)
   if(TARGET ${prog})
     set_target_properties(${prog} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${crossbin})
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/${prog}

@@ -1,8 +1,10 @@
-# kotomaru-web, the web page's server, and webload, its load client: the
-# HTTP library (Debian's cpp-httplib, found through pkg-config) and, for the
-# server, the page's files of web/ built into the binary. Their sources that
-# include the library's header are compiled with UTF-8 literals, which the
-# header needs; they hold no Japanese text.
+# kotomaru-web, the web page's server, and webload, its load client: for the
+# server, the page's files of web/ built into the binary (its HTTP server is
+# its own, tools/kotomaru-web/httpserver.cpp); for the load client and the
+# server's program test, the client of an HTTP library (Debian's cpp-httplib,
+# found through pkg-config). Their sources that include the library's
+# header are compiled with UTF-8 literals, which the header needs; they hold
+# no Japanese text.
 #
 # A cross build (s390x, Windows) has no HTTP library of its target: it
 # leaves the two programs and the tests that need them out (web_skipdirs,
@@ -46,13 +48,14 @@ function(kotomaru_webtargets)
     DEPENDS ${web_files} ${CMAKE_SOURCE_DIR}/cmake/webassets.cmake
             ${CMAKE_SOURCE_DIR}/cmake/writeifchanged.cmake
     VERBATIM)
-  kotomaru_httplib(kotomaru-web)
   kotomaru_httplib(webload)
   target_sources(kotomaru-web PRIVATE ${web_assets_cpp})
   target_include_directories(kotomaru-web PRIVATE ${CMAKE_SOURCE_DIR}/tools/kotomaru-web)
   install(TARGETS kotomaru-web RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/kotomaru-web.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  kotomaru_manpages(kotomaru-web)
   install(FILES docs/web.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES completion/kotomaru.bash RENAME kotomaru-web
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endfunction()
 
 # The tests of the server: its program test is a client of the HTTP library

@@ -1,6 +1,26 @@
-# Bash completion for kotomaru and kotomaru-mkdict: options, the ids of the
-# -m and -i rows with their titles, directories after -d and files after -g.
-# Installed as bash-completion/completions/kotomaru (and kotomaru-mkdict).
+# Bash completion for kotomaru, kotomaru-mkdict and kotomaru-web: options
+# (the long ones as each program's --help lists them), the ids of the -m and
+# -i rows with their titles, directories after -d and files after -g.
+# Installed as bash-completion/completions/kotomaru (and kotomaru-mkdict,
+# kotomaru-web).
+
+# The long options that the program $1 lists in its --help, a line each:
+# "--name", or "--name=" for one whose value follows the sign. The names are
+# ASCII whatever the code the text is in.
+_kotomaru_longopts() {
+    LC_ALL=C KOTOMARU= "$1" --help 2>/dev/null |
+        LC_ALL=C sed -n 's/^ *\(-[a-zA-Z], \)\{0,1\}\(--[a-z][a-z-]*=\{0,1\}\).*/\2/p'
+}
+
+# Completes an option among the short ones $2 and the long ones of the
+# program $1; one that ends in "=" takes its value behind it, with no blank.
+_kotomaru_options() {
+    local prog=$1 short=$2 cur=$3
+    COMPREPLY=($(compgen -W "$short $(_kotomaru_longopts "$prog")" -- "$cur"))
+    case ${COMPREPLY[*]} in
+    *=) compopt -o nospace 2>/dev/null ;;
+    esac
+}
 
 # The rows of the program's -m or -i list (the program prints them in the
 # locale's code, so the titles read right in the terminal) whose ids begin
@@ -86,23 +106,19 @@ _kotomaru() {
         ;;
     esac
     case $cur in
-    --*) COMPREPLY=($(compgen -W '--help --version --build-spelling' -- "$cur")) ;;
+    --*) _kotomaru_options "$prog" "" "$cur" ;;
     -[mM]*) _kotomaru_ids "$prog" m "${cur:2}" ;;
     -[iI]*) _kotomaru_ids "$prog" i "${cur:2}" ;;
     -[dD]?*) _kotomaru_dirs "${cur:0:2}" "${cur:2}" ;;
     -[gG]?*) _kotomaru_files "${cur:0:2}" "${cur:2}" ;;
     -[cC]*) COMPREPLY=($(compgen -W '-ce -cj -cs -cu' -- "$cur")) ;;
     -[zZ]*) COMPREPLY=($(compgen -W '-zp -zg -zh -zd -zi' -- "$cur")) ;;
-    -*)
-        COMPREPLY=($(compgen -W '-b -c -d -f -g -i -l -m -p -r -v -w -x -z --help --version
-            --build-spelling' \
-            -- "$cur"))
-        ;;
+    -*) _kotomaru_options "$prog" '-b -c -d -f -g -i -l -m -p -r -v -w -x -z' "$cur" ;;
     esac
 }
 
 _kotomaru_mkdict() {
-    local cur=${COMP_WORDS[COMP_CWORD]} prev=
+    local cur=${COMP_WORDS[COMP_CWORD]} prog=${COMP_WORDS[0]} prev=
     ((COMP_CWORD > 1)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
     case $prev in
@@ -117,14 +133,33 @@ _kotomaru_mkdict() {
     --memory) return ;; # a number of MiB
     esac
     case $cur in
-    -*)
-        COMPREPLY=($(compgen -W '-o --force --suffix --spelling --memory --edict --kanjidic -q -h
-            --help --version' \
-            -- "$cur"))
-        ;;
+    -*) _kotomaru_options "$prog" '-o -q -h' "$cur" ;;
     *) _kotomaru_files "" "$cur" ;;
+    esac
+}
+
+# kotomaru-web: its options; directories after -d (a list, as kotomaru's),
+# files after -g, nothing to offer for a port or an address.
+_kotomaru_web() {
+    local cur=${COMP_WORDS[COMP_CWORD]} prog=${COMP_WORDS[0]} prev=
+    ((COMP_CWORD > 1)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+    COMPREPLY=()
+    case $prev in
+    -d)
+        _kotomaru_dirs "" "$cur"
+        return
+        ;;
+    -g)
+        _kotomaru_files "" "$cur"
+        return
+        ;;
+    --port | --listen) return ;;
+    esac
+    case $cur in
+    -*) _kotomaru_options "$prog" '-d -g -h' "$cur" ;;
     esac
 }
 
 complete -F _kotomaru kotomaru
 complete -F _kotomaru_mkdict kotomaru-mkdict
+complete -F _kotomaru_web kotomaru-web

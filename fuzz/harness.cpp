@@ -21,7 +21,9 @@
 #include "base/settings.h"
 #include "commands/links.h"
 #include "commands/listing.h"
+#include "commands/session.h"
 #include "commands/showpos.h"
+#include "commands/terms.h"
 #include "commands/wordsearch.h"
 #include "files/dat.h"
 #include "files/dhlink.h"
@@ -31,11 +33,14 @@
 #include "files/idxwrite.h"
 #include "files/inf.h"
 #include "files/lst.h"
+#include "files/readers.h"
 #include "files/sls.h"
 #include "files/spelling.h"
+#include "text/fail.h"
 #include "text/gaiji.h"
 #include "text/output.h"
 #include "text/searchkey.h"
+#include "web/httphead.h"
 
 namespace {
 
@@ -97,8 +102,8 @@ void mustend(const char *what, size_t steps, size_t size) {
 // The conversion of a term of n bytes gives at most 4 n + 2 bytes: "j" is
 // じ with y pending, and a pending consonant becomes っ before the next
 // one and at the end ("jj" is じっじっ).
-void kanabound(const char *in) {
-    const char *k = tokana(in);
+void kanabound(keystate &ks, const char *in) {
+    const char *k = tokana(ks, in);
     if (k && std::strlen(k) > 4 * std::strlen(in) + 2) fault("tokana: output beyond 4 n + 2 bytes");
 }
 
@@ -150,13 +155,14 @@ struct outputmode {
     }
 };
 
-void runidxkey(const char *key, size_t size) {
+void runidxkey(readerset &rs, const char *key, size_t size) {
     numlist l;
-    idxfind(key, l);
+    idxfind(rs.idx, key, l);
     sink = touch(l);
     const char *found = nullptr;
     size_t steps = 0;
-    for (int r = idxprefix(key, 0, found, l); r == 0; r = idxprefix(key, 1, found, l)) {
+    for (int r = idxprefix(rs.idx, key, 0, found, l); r == 0;
+         r = idxprefix(rs.idx, key, 1, found, l)) {
         mustend("idxprefix", ++steps, size);
         if (!found || !std::memchr(found, 0, 21)) fault("idxprefix: found key without NUL");
         sink = touch(l) + std::strlen(found);
@@ -174,19 +180,20 @@ std::string keyat(const uint8_t *data, size_t size, size_t off, size_t len = 20)
 } // namespace
 
 void fuzzidx(const uint8_t *data, size_t size) {
+    readerset rs;
     std::string path = writeinput("in", data, size);
-    if (idxopen(path.c_str()) != 0) return;
-    idxhead();
-    idxgethdr();
-    idxgetpage();
-    idxgetpath();
+    if (idxopen(rs.idx, path.c_str()) != 0) return;
+    idxhead(rs.idx);
+    idxgethdr(rs.idx);
+    idxgetpage(rs.idx);
+    idxgetpath(rs.idx);
     for (int level = -1; level <= 7; level++)
         for (int page : {0, 1, 2, 3, -1, 32767})
-            idxpage(level, page);
+            idxpage(rs.idx, level, page);
     numlist l;
     for (uint32_t off : {0u, 4u, word(data, size, 72 + 20), 0x7FFFFFFFu, 0xFFFFFFFCu})
         for (uint32_t n : {0u, 1u, 2u, 16384u, 0x3FFFFFFFu, 0x40000000u, 0xFFFFFFFFu}) {
-            idxnums(off, n, l);
+            idxnums(rs.idx, off, n, l);
             sink = touch(l);
         }
     uint32_t hdrsize = word(data, size, 0);
@@ -203,19 +210,20 @@ void fuzzidx(const uint8_t *data, size_t size) {
         keys.push_back(keys[i] + std::string(24, 'z'));
     }
     for (const std::string &k : keys)
-        runidxkey(k.c_str(), size);
-    idxkeys(0);
-    idxkeys(1);
+        runidxkey(rs, k.c_str(), size);
+    idxkeys(rs.idx, 0);
+    idxkeys(rs.idx, 1);
     // A lookup after the listing starts from the root again.
-    runidxkey(keys[4].c_str(), size);
+    runidxkey(rs, keys[4].c_str(), size);
     kflush();
-    if (idxclose() != 0 || idxclose() != -1) fault("idxclose");
+    if (idxclose(rs.idx) != 0 || idxclose(rs.idx) != -1) fault("idxclose");
 }
 
 void fuzzlst(const uint8_t *data, size_t size) {
+    readerset rs;
     std::string path = writeinput("in", data, size);
-    if (lstopen(path.c_str()) != 0) return;
-    lsthead();
+    if (lstopen(rs.lst, path.c_str()) != 0) return;
+    lsthead(rs.lst);
     lstrec rec;
     auto use = [&](const lstrec &r) {
         std::string_view hw = lstheadword(r);
@@ -225,30 +233,31 @@ void fuzzlst(const uint8_t *data, size_t size) {
                b.page + b.offset;
     };
     for (uint32_t n : numbersnear(word(data, size, 42), 64))
-        if (lstread(n, rec) == 0) use(rec);
+        if (lstread(rs.lst, n, rec) == 0) use(rec);
     size_t steps = 0;
-    for (int r = lstnext(0, rec); r == 0; r = lstnext(1, rec)) {
+    for (int r = lstnext(rs.lst, 0, rec); r == 0; r = lstnext(rs.lst, 1, rec)) {
         mustend("lstnext", ++steps, size / 54);
         use(rec);
     }
-    lstnext(1, rec);
-    if (lstnext(0, rec) == 0) use(rec);
-    if (lstread(1, rec) == 0 && lstnext(1, rec) == 0) use(rec);
+    lstnext(rs.lst, 1, rec);
+    if (lstnext(rs.lst, 0, rec) == 0) use(rec);
+    if (lstread(rs.lst, 1, rec) == 0 && lstnext(rs.lst, 1, rec) == 0) use(rec);
     kflush();
-    if (lstclose() != 0 || lstclose() != -1) fault("lstclose");
+    if (lstclose(rs.lst) != 0 || lstclose(rs.lst) != -1) fault("lstclose");
 }
 
 namespace {
 
-void datpages(uint32_t count, size_t size) {
+void datpages(readerset &rs, uint32_t count, size_t size) {
+    std::string text;
     std::vector<uint32_t> pages = numbersnear(count, 16);
     for (uint32_t p : pages) {
-        if (datpage(p) != 0) continue;
-        uint32_t len = datgetlen();
-        if (len > datmaxpage || !datgetpage()) fault("datpage: bad page length or buffer");
-        sink = touch(datgetpage(), len);
+        if (datpage(rs.dat, p) != 0) continue;
+        uint32_t len = datgetlen(rs.dat);
+        if (len > datmaxpage || !datgetpage(rs.dat)) fault("datpage: bad page length or buffer");
+        sink = touch(datgetpage(rs.dat), len);
         for (uint32_t off : {0u, 1u, len / 2, len - 1, len, len + 1, 0x80000000u, 0xFFFFFFFFu}) {
-            if (dattext(p, off, entrybuf) == 0) sink = touch(entrybuf.data(), entrybuf.size());
+            if (dattext(rs.dat, p, off, text) == 0) sink = touch(text.data(), text.size());
         }
     }
     (void)size;
@@ -257,20 +266,21 @@ void datpages(uint32_t count, size_t size) {
 } // namespace
 
 void fuzzdat(const uint8_t *data, size_t size) {
+    readerset rs;
     std::string path = writeinput("in", data, size);
-    if (datopen(path.c_str()) != 0) return;
+    if (datopen(rs.dat, path.c_str()) != 0) return;
     outputmode om(size);
-    dathead();
-    uint32_t n = datgetcount();
-    datpages(n, size);
-    datdump(1, n < 8 ? n : 8);
-    datdump(n - 1, n + 1);
-    datdump(3, 2);
-    datdump(0xFFFFFFFEu, 0xFFFFFFFFu);
-    datdump(0, 1);
+    dathead(rs.dat);
+    uint32_t n = datgetcount(rs.dat);
+    datpages(rs, n, size);
+    datdump(rs.dat, 1, n < 8 ? n : 8);
+    datdump(rs.dat, n - 1, n + 1);
+    datdump(rs.dat, 3, 2);
+    datdump(rs.dat, 0xFFFFFFFEu, 0xFFFFFFFFu);
+    datdump(rs.dat, 0, 1);
     // The dump rewrote the cached page in place; entries are read from it still.
-    datpages(n, size);
-    if (datclose() != 0 || datclose() != -1) fault("datclose");
+    datpages(rs, n, size);
+    if (datclose(rs.dat) != 0 || datclose(rs.dat) != -1) fault("datclose");
 }
 
 namespace {
@@ -285,13 +295,13 @@ std::pair<std::string, std::string> writepair(const uint8_t *data, size_t size, 
     return {writeinput(inf, p, len), writeinput(dat, p + len, rest - len)};
 }
 
-void infpages(uint32_t count, const uint8_t *data, size_t size) {
+void infpages(readerset &rs, uint32_t count, const uint8_t *data, size_t size) {
     inflink rec;
     for (uint32_t p : numbersnear(count, 16)) {
-        if (infpage(p) != 0) continue;
+        if (infpage(rs.inf, p) != 0) continue;
         for (uint32_t pos : {0u, 1u, 2u, 3u, 4u, 8u, 16u, word(data, size, size / 2 & ~3u),
                              0x7FFFFFFFu, 0xFFFFFFFFu})
-            if (inffindlink(pos, rec) == 0)
+            if (inffindlink(rs.inf, pos, rec) == 0)
                 sink = rec.pos + rec.len + rec.type + rec.target + touch(rec.label, 4);
     }
 }
@@ -299,23 +309,24 @@ void infpages(uint32_t count, const uint8_t *data, size_t size) {
 } // namespace
 
 void fuzzinf(const uint8_t *data, size_t size) {
+    readerset rs;
     auto [inf, dat] = writepair(data, size, "in.inf", "in.dat");
     outputmode om(size);
-    if (infopen(inf.c_str()) != 0) return;
+    if (infopen(rs.inf, inf.c_str()) != 0) return;
     uint32_t n = size >= 6 ? get32le(data + 2) : 0;
     // The dump without its DAT file.
-    infdump(1, 2);
-    infhead();
-    infisopen();
-    infpages(n, data, size);
-    bool dato = datopen(dat.c_str()) == 0;
-    infdump(1, n < 8 ? n : 8);
-    infdump(n, n + 1);
-    infdump(3, 2);
-    infdump(0xFFFFFFFEu, 0xFFFFFFFFu);
-    infpages(n, data, size);
-    if (dato) datclose();
-    if (infclose() != 0 || infclose() != -1) fault("infclose");
+    infdump(rs.inf, rs.dat, 1, 2);
+    infhead(rs.inf);
+    infisopen(rs.inf);
+    infpages(rs, n, data, size);
+    bool dato = datopen(rs.dat, dat.c_str()) == 0;
+    infdump(rs.inf, rs.dat, 1, n < 8 ? n : 8);
+    infdump(rs.inf, rs.dat, n, n + 1);
+    infdump(rs.inf, rs.dat, 3, 2);
+    infdump(rs.inf, rs.dat, 0xFFFFFFFEu, 0xFFFFFFFFu);
+    infpages(rs, n, data, size);
+    if (dato) datclose(rs.dat);
+    if (infclose(rs.inf) != 0 || infclose(rs.inf) != -1) fault("infclose");
 }
 
 namespace {
@@ -346,38 +357,33 @@ void fuzzlinks(const uint8_t *data, size_t size) {
     const std::string inf = std::string(datadir) + "/" + menu.infname;
     const std::string dat = std::string(datadir) + "/" + menu.datname;
     writepair(data, size, inf.c_str(), dat.c_str());
-    settings.dicpath = std::vector<std::string>{scratchdir()};
-    settings.datno = menumain;
-    locatetext();
-    if (datopen(pathptr(datpath)) != 0) {
-        catalogreset();
-        settings.dicpath.reset();
-        return;
+    session s({scratchdir()});
+    printwriter out(false);
+    locatetext(s.where(), menumain, s.paths);
+    {
+        termfiles files(s);
+        if (files.dat(pathptr(s.paths.dat)) != 0) return;
+        outputmode om(size);
+        uint32_t n = datgetcount(s.readers.dat);
+        std::string text;
+        for (uint32_t p : numbersnear(n, 12)) {
+            if (datpage(s.readers.dat, p) != 0) continue;
+            // Entries begin at the page start and after every empty line.
+            std::string page(datgetpage(s.readers.dat), datgetlen(s.readers.dat));
+            std::vector<uint32_t> starts = {0};
+            for (size_t i = 0; i + 2 < page.size() && starts.size() < 16; i++)
+                if (page[i] == '\r' && page[i + 1] == '\r') starts.push_back(uint32_t(i + 2));
+            for (uint32_t off : starts)
+                if (dattext(s.readers.dat, p, off, text) == 0)
+                    showlinks(files, p, off, text.c_str(), out);
+            // The whole page as the full-text print passes it.
+            showlinks(files, p, 0, page.c_str(), out);
+        }
+        showlinks(files, 1, 0xFFFFFFF0u, "\xF7\xDA\xF7\xDB\xF7\xDC\xF7\xDD\xF7\xDE\xF7\xDF\xF7",
+                  out);
     }
-    outputmode om(size);
-    uint32_t n = datgetcount();
-    for (uint32_t p : numbersnear(n, 12)) {
-        if (datpage(p) != 0) continue;
-        // Entries begin at the page start and after every empty line.
-        std::string page(datgetpage(), datgetlen());
-        std::vector<uint32_t> starts = {0};
-        for (size_t i = 0; i + 2 < page.size() && starts.size() < 16; i++)
-            if (page[i] == '\r' && page[i + 1] == '\r') starts.push_back(uint32_t(i + 2));
-        for (uint32_t off : starts)
-            if (dattext(p, off, entrybuf) == 0) {
-                std::string text = entrybuf;
-                showlinks(p, off, text.c_str());
-            }
-        // The whole page as the full-text print passes it.
-        showlinks(p, 0, page.c_str());
-    }
-    showlinks(1, 0xFFFFFFF0u, "\xF7\xDA\xF7\xDB\xF7\xDC\xF7\xDD\xF7\xDE\xF7\xDF\xF7");
-    infdone();
-    infdone();
-    catalogreset();
-    settings.dicpath.reset();
-    datclose();
-    if (infclose() != -1) fault("infdone left the INF file open");
+    for (const readerkind &k : readerkinds())
+        if (k.isopen(s.readers)) fault("the link display left a file open");
 }
 
 namespace {
@@ -409,13 +415,14 @@ void fuzzsearch(const uint8_t *data, size_t size) {
     savefile((dict + "/index/" + row.revidxname).c_str(), in.idx);
     savefile((dict + "/list/" + row.lstname).c_str(), in.lst);
     savefile((dict + "/data/" + menu.datname).c_str(), in.dat);
-    settings.dicpath = std::vector<std::string>{dict};
-    settings.datno = 0;
-    settings.idxno = 0;
-    locatewords();
+    session s({dict});
+    request rq;
+    rq.code = settings.kcode;
+    rq.verbose = size & 1;
+    printwriter out(rq.verbose);
+    termsetup(s, rq);
     int16_t width = settings.width;
     settings.width = static_cast<int16_t>(size % 3 == 0 ? 0 : 8 + size % 70);
-    settings.verbose = size & 1;
 
     // Terms from the keys the index holds, as typed for each match kind;
     // a term the conversion refuses would end the program (usage text).
@@ -424,21 +431,21 @@ void fuzzsearch(const uint8_t *data, size_t size) {
     for (size_t off : {size_t(word(id, in.idx.size(), 0)), size_t(72), in.idx.size() / 2})
         if (std::string k = keyat(id, in.idx.size(), off); !k.empty()) keys.push_back(k);
     keys.push_back("\x82\xa0");
-    for (int mode = 0; mode < 3; mode++) {
-        settings.idxonly = mode == 1;
-        settings.listonly = mode == 2;
+    for (resultmode mode : {resultmode::entries, resultmode::keys, resultmode::heads}) {
+        rq.mode = mode;
         for (const std::string &k : keys)
             for (const std::string &term : {k, k + "*", "*" + k, k.substr(0, 2) + "*"}) {
                 int kind;
-                if (searchkey(term.c_str(), kind)) wordsearch(term.c_str());
+                if (searchkey(s.key, term.c_str(), kind, rq.code, out))
+                    wordsearch(term.c_str(), s, rq, out);
             }
     }
-    settings.idxonly = settings.listonly = false;
-    keylist();
-    headlist();
-    settings.revidx = true;
-    keylist();
-    settings.revidx = false;
+    rq.mode = resultmode::entries;
+    keylist(s, rq, out);
+    headlist(s, rq, out);
+    rq.revidx = true;
+    keylist(s, rq, out);
+    rq.revidx = false;
     // Positions named by the list's records, and some that lie nowhere.
     std::vector<std::string> terms = {"1.0",   "1.5",          "0.0",
                                       "-1.-1", "4294967295.0", "2.99999999999"};
@@ -446,62 +453,64 @@ void fuzzsearch(const uint8_t *data, size_t size) {
         const auto *r = reinterpret_cast<const uint8_t *>(in.lst.data() + off);
         terms.push_back(std::to_string(get32le(r + 46)) + "." + std::to_string(get32le(r + 50)));
     }
+    termsetup(s, rq);
     for (const std::string &t : terms)
-        showpos(t.c_str());
-    showall();
+        showpos(t.c_str(), s, rq, out);
+    showall(s, rq, out);
     kflush();
 
     settings.width = width;
-    settings.verbose = false;
-    settings.dicpath.reset();
-    catalogreset();
-    if (idxclose() != -1 || lstclose() != -1 || datclose() != -1) fault("search left a file open");
+    for (const readerkind &k : readerkinds())
+        if (k.isopen(s.readers)) fault("search left a file open");
 }
 
 void fuzzdhlink(const uint8_t *data, size_t size) {
+    readerset rs;
     std::string path = writeinput("in", data, size);
-    if (linkopen(path.c_str()) != 0) return;
+    if (linkopen(rs.link, path.c_str()) != 0) return;
     unsigned char rec[linkrecsize];
     for (uint32_t n : numbersnear(uint32_t(size / 16), 8))
-        if (linkread(n, rec) == 0) sink = touch(rec, sizeof rec);
+        if (linkread(rs.link, n, rec) == 0) sink = touch(rec, sizeof rec);
     kflush();
-    if (linkclose() != 0 || linkclose() != -1) fault("linkclose");
+    if (linkclose(rs.link) != 0 || linkclose(rs.link) != -1) fault("linkclose");
 }
 
 void fuzzdn(const uint8_t *data, size_t size) {
+    readerset rs;
     std::string path = writeinput("in", data, size);
-    if (dnopen(path.c_str()) != 0) return;
-    dnhead();
+    if (dnopen(rs.dn, path.c_str()) != 0) return;
+    dnhead(rs.dn);
     numlist l;
     for (uint32_t n : numbersnear(word(data, size, 40), 40))
-        if (dnitem(n, l) == 0) sink = touch(l);
+        if (dnitem(rs.dn, n, l) == 0) sink = touch(l);
     kflush();
-    if (dnclose() != 0 || dnclose() != -1) fault("dnclose");
+    if (dnclose(rs.dn) != 0 || dnclose(rs.dn) != -1) fault("dnclose");
 }
 
 void fuzzsls(const uint8_t *data, size_t size) {
+    readerset rs;
     std::string path = writeinput("in", data, size);
-    if (slsopen(path.c_str()) != 0) return;
-    slshead();
-    sink = slslabelsize();
+    if (slsopen(rs.sls, path.c_str()) != 0) return;
+    slshead(rs.sls);
+    sink = slslabelsize(rs.sls);
     numlist l;
     for (uint32_t n : numbersnear(word(data, size, 12), 40))
-        if (slsitem(n, l) == 0) sink = touch(l);
+        if (slsitem(rs.sls, n, l) == 0) sink = touch(l);
     std::vector<unsigned char> item;
     size_t steps = 0;
-    for (int r = slsnext(0, item); r == 0; r = slsnext(1, item)) {
+    for (int r = slsnext(rs.sls, 0, item); r == 0; r = slsnext(rs.sls, 1, item)) {
         mustend("slsnext", ++steps, size);
         sink = touch(item.data(), item.size());
     }
     // Exhausted items stay exhausted.
-    if (steps && slsnext(1, item) == 0) {
+    if (steps && slsnext(rs.sls, 1, item) == 0) {
         fault("slsnext goes on after its end");
     }
     // A walk and a lookup mixed: the lookup moves the walk's place.
-    if (slsnext(0, item) == 0 && slsitem(1, l) == 0) slsnext(1, item);
+    if (slsnext(rs.sls, 0, item) == 0 && slsitem(rs.sls, 1, l) == 0) slsnext(rs.sls, 1, item);
     kflush();
-    slsclose();
-    if (slsclose() != -1) fault("slsclose");
+    slsclose(rs.sls);
+    if (slsclose(rs.sls) != -1) fault("slsclose");
 }
 
 void fuzzgaiji(const uint8_t *data, size_t size) {
@@ -510,7 +519,7 @@ void fuzzgaiji(const uint8_t *data, size_t size) {
     std::string text(reinterpret_cast<const char *>(data), size);
     {
         outputmode om(size);
-        readgaiji();
+        readgaiji(nullptr);
         dumpgaiji();
         setgaiji(text.c_str());
         const char *p = text.c_str();
@@ -530,6 +539,7 @@ void fuzzgaiji(const uint8_t *data, size_t size) {
 }
 
 void fuzzspelling(const uint8_t *data, size_t size) {
+    readerset rs;
     const std::string_view in(reinterpret_cast<const char *>(data), size);
     spellkeys keys(idxgeom{20, 4});
     std::vector<std::string_view> forms;
@@ -557,35 +567,65 @@ void fuzzspelling(const uint8_t *data, size_t size) {
     if (!keys.build(m)) fault("spellkeys: no index of the keys");
     const std::string path = writeinput(
         "spelling.idx", reinterpret_cast<const uint8_t *>(m.bytes.data()), m.bytes.size());
-    if (idxopen(path.c_str()) != 0) fault("spellkeys: an index the reader refuses");
+    if (idxopen(rs.idx, path.c_str()) != 0) fault("spellkeys: an index the reader refuses");
     numlist list;
     // A key holding a NUL is cut there as a term would be.
     if (!first.empty() && first.find('\0') == std::string::npos &&
-        idxfind(first.c_str(), list) != 0)
+        idxfind(rs.idx, first.c_str(), list) != 0)
         fault("spellkeys: the first form filed is not found");
-    idxclose();
+    idxclose(rs.idx);
 }
 
 void fuzzkana(const uint8_t *data, size_t size) {
     std::string term(reinterpret_cast<const char *>(data), size);
     const char *t = term.c_str(); // up to the first NUL
     int16_t kcode = settings.kcode;
+    keystate ks;
     for (int16_t k = 0; k < 4; k++) {
         settings.kcode = k;
         if (const char *s = tosjis(t)) {
             std::string sj = s;
-            kanabound(sj.c_str());
+            kanabound(ks, sj.c_str());
         }
         int kind = -1;
-        if (const char *key = searchkey(t, kind)) {
+        if (const char *key = searchkey(ks, t, kind, k, printsink())) {
             if (std::strlen(key) > 20 || kind < 0 || kind > 2) fault("searchkey: bad key or kind");
         }
-        kanabound(t);
+        kanabound(ks, t);
         kflush();
     }
     settings.kcode = kcode;
     int kind;
-    searchkey(nullptr, kind);
+    searchkey(ks, nullptr, kind, kcode, printsink());
+}
+
+void fuzzhttp(const uint8_t *data, size_t size) {
+    const std::string_view all(reinterpret_cast<const char *>(data), size);
+    httphead h;
+    const httpstep st = httpparse(all, h);
+    if (st.status == 0 && (st.len > all.size() || st.len > httpheadmax))
+        fault("httpparse: a head past its bytes or its limit");
+    if (st.status == 0 && h.body == httpbody::length && h.bodylen > httpbodymax)
+        fault("httpparse: a body over the limit taken");
+    // A part of the input: a head complete there is the same head, a
+    // refusal there a refusal.
+    for (size_t cut : {size / 2, size > 0 ? size - 1 : 0}) {
+        httphead part;
+        const httpstep ps = httpparse(all.substr(0, cut), part);
+        if (ps.status == 0 && (st.status != 0 || ps.len != st.len || part.path != h.path))
+            fault("httpparse: a head that more bytes change");
+        if (ps.status > 0 && st.status <= 0) fault("httpparse: a refusal that more bytes undo");
+    }
+    if (st.status == 0) {
+        const std::string_view body = all.substr(st.len);
+        const httpstep cs = httpchunks(body);
+        if (cs.status == 0 && cs.len > body.size()) fault("httpchunks: a body past its bytes");
+        for (uint64_t fsize : {uint64_t(0), uint64_t(1), uint64_t(100), uint64_t(1) << 40}) {
+            const httprange r = httprangeof(h, fsize);
+            if (r.status == 206 && (r.first > r.last || r.last >= fsize))
+                fault("httprangeof: a range outside the file");
+        }
+    }
 }
 
 const fuzztarget fuzztargets[] = {
@@ -597,6 +637,7 @@ const fuzztarget fuzztargets[] = {
     {"search", fuzzsearch, 0, 128},  {"source", fuzzsource, 0, 64},
     {"edict", fuzzedict, 0, 64},     {"kanjidic", fuzzkanjidic, 0, 64},
     {"options", fuzzoptions, 0, 32}, {"spelling", fuzzspelling, 0, 48},
+    {"http", fuzzhttp, 0, 64},
 };
 const size_t fuzztargetcount = sizeof fuzztargets / sizeof fuzztargets[0];
 

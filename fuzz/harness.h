@@ -55,6 +55,12 @@ void fuzzkanjidic(const uint8_t *data, size_t size);
 // the parameter report and the usage text.
 void fuzzoptions(const uint8_t *data, size_t size);
 
+// The web server's reading of a request head, of the chunked body after it
+// and of the byte range it asks of files of several sizes; the head read
+// from a part of the input agrees with the head read from all of it, as
+// the server reads one while its bytes arrive.
+void fuzzhttp(const uint8_t *data, size_t size);
+
 extern const fuzztarget fuzztargets[];
 extern const size_t fuzztargetcount;
 // The target of that name, or null.

@@ -16,13 +16,8 @@
 #include "base/settings.h"
 #include "commands/params.h"
 #include "driver/options.h"
-#include "files/dat.h"
-#include "files/dhlink.h"
-#include "files/dn.h"
 #include "files/idx.h"
-#include "files/inf.h"
-#include "files/lst.h"
-#include "files/sls.h"
+#include "files/readers.h"
 #include "harness.h"
 #include "kotomaru-mkdict/diag.h"
 #include "kotomaru-mkdict/import.h"
@@ -76,23 +71,15 @@ bool readinput(compinput kind, const std::string &path, dictionary &d) {
     return false;
 }
 
-// The reader that opens a file the compiler wrote, by its place.
-struct reader {
-    int (*open)(const char *);
-    int (*close)();
-};
-reader readerof(const std::string &rel) {
+// The kind of reader that opens a file the compiler wrote, by its place.
+const readerkind *kindat(const std::string &rel) {
     const kanjirow &k = kanjitab;
     std::string name = rel.substr(rel.rfind('/') + 1);
-    if (name == k.strokeidxname || name == k.bushuidxname) return {dnopen, dnclose};
-    if (name == k.bushusls1name || name == k.bushusls2name) return {slsopen, slsclose};
+    if (name == k.strokeidxname || name == k.bushuidxname) return readerkindof("dn");
+    if (name == k.bushusls1name || name == k.bushusls2name) return readerkindof("sls");
     std::string ext = name.substr(name.rfind('.') + 1);
-    if (ext == "idx") return {idxopen, idxclose};
-    if (ext == "lst") return {lstopen, lstclose};
-    if (ext == "dat") return {datopen, datclose};
-    if (ext == "inf") return {infopen, infclose};
-    if (ext == "tbl") return {linkopen, linkclose};
-    return {nullptr, nullptr};
+    if (ext == "tbl") return readerkindof("dhlink");
+    return readerkindof(ext.c_str());
 }
 
 // Every entry of a kind (the first few) is found in its reading index under
@@ -100,13 +87,14 @@ reader readerof(const std::string &rel) {
 template <class entries>
 void findreadings(const std::string &index, const entries &es, const layoutopts &o) {
     if (es.empty()) return;
-    if (idxopen(index.c_str()) != 0) fault("compiler: the reading index does not open");
+    readerset rs;
+    if (idxopen(rs.idx, index.c_str()) != 0) fault("compiler: the reading index does not open");
     numlist l;
     for (size_t i = 0; i < es.size() && i < 16; i++)
         for (const std::string &key : es[i].readkeys)
-            if (idxfind(key.substr(0, o.geom.keysize).c_str(), l) != 0 || l.empty())
+            if (idxfind(rs.idx, key.substr(0, o.geom.keysize).c_str(), l) != 0 || l.empty())
                 fault("compiler: an entry is not found under its reading");
-    idxclose();
+    idxclose(rs.idx);
 }
 
 // The main-text entries on their way to the layout, the first few kept for
@@ -130,11 +118,12 @@ void readback(const std::string &root, const std::vector<mainentry> &main,
         if (!e.is_regular_file()) continue;
         const std::string rel = fs::relative(e.path(), root).string();
         if (rel.rfind("multim/", 0) == 0) continue;
-        reader r = readerof(rel);
-        if (!r.open) fault(("compiler: a file of no known kind: " + rel).c_str());
-        if (r.open(e.path().c_str()) != 0)
+        const readerkind *k = kindat(rel);
+        if (!k) fault(("compiler: a file of no known kind: " + rel).c_str());
+        readerset rs;
+        if (k->open(rs, e.path().c_str()) != 0)
             fault(("compiler: a file it wrote does not open: " + rel).c_str());
-        r.close();
+        k->close(rs);
     }
     findreadings(root + "/" + makepath(nullptr, indexdir, idxtab[0].idxname), main, o);
     findreadings(root + "/" + makepath(nullptr, indexdir, kanjitab.idxname), kanji, o);

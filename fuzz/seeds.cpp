@@ -438,7 +438,20 @@ std::string fuzztriple(const std::string &idx, const std::string &lst, const std
     return s + idx + lst + dat;
 }
 
+// Requests as browsers and careless clients send them.
+std::vector<std::string> httpseeds() {
+    return {"GET /api/search?q=%E3%81%93%E3%81%A8*&mode=headwords&limit=200 HTTP/1.1\r\n"
+            "Host: 127.0.0.1:8930\r\nConnection: keep-alive\r\nAccept: */*\r\n\r\n",
+            "GET /media/1/maru.fif HTTP/1.1\r\nHost: localhost:8930\r\nRange: bytes=0-9\r\n"
+            "If-Range: x\r\n\r\n",
+            "POST /api/info HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
+            "5;a=b\r\nhello\r\n0\r\nX-T: 1\r\n\r\n",
+            "GET http://[::1]:8930/ HTTP/1.0\nContent-Length: 4\n\nbody",
+            "GET / HTTP/1.1\r\nHost: h\r\nContent-Length: 0, 5\r\nRange: bytes=-5,1-\r\n\r\n"};
+}
+
 std::vector<std::string> fuzzseeds(const std::string &name) {
+    if (name == "http") return httpseeds();
     if (name == "idx") return idxseeds();
     if (name == "lst") return lstseeds();
     if (name == "dat") return datseeds();

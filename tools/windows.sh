@@ -26,8 +26,12 @@ toolchain=$top/cmake/toolchain-mingw64.cmake
 sh "$top/tools/deps.sh" x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix
 tests=OFF
 gtest=$build/gtest
+# GoogleTest for Windows is named only to the test build (a build without
+# tests would call the setting unused).
+gtestdir=""
 if [ "$mode" = test ]; then
     tests=ON
+    gtestdir="-DGTest_DIR=$gtest/lib/cmake/GTest"
     sh "$top/tools/deps.sh" /usr/lib/wine/wine64=wine64 /usr/src/googletest/CMakeLists.txt=googletest
     if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
         echo "windows: building GoogleTest for Windows" >&2
@@ -38,8 +42,9 @@ if [ "$mode" = test ]; then
         cmake --install "$build/gtest-build" >/dev/null
     fi
 fi
+# shellcheck disable=SC2086
 cmake -S "$top" -B "$build/mingw" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKOTOMARU_TESTS=$tests \
-    -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
+    $gtestdir >/dev/null
 cmake --build "$build/mingw" -j"$jobs" --target kotomaru kotomaru-mkdict
 for prog in kotomaru kotomaru-mkdict; do
     cp "$build/mingw/$prog.exe" "$build/$prog.exe"
@@ -77,12 +82,13 @@ for prog in kotomaru kotomaru-mkdict; do
         "$build/$prog.exe" >"$build/run/$prog"
     chmod +x "$build/run/$prog"
 done
-# The checks of make install and of the completion, the fault sweep and
-# the web server's tests run the host's own programs. Under a loaded machine
+# The checks of make install, of the completion and of the documents'
+# examples, the fault sweep and the web server's tests run the host's own
+# programs. Under a loaded machine
 # wine now and then ends a program before it starts (status 1, no output at
 # all), so a failed test gets a second run: a fault of the program fails
 # both.
 cd "$host"
 KOTOMARU_TESTBIN="$build/run/kotomaru" KOTOMARU_TESTWINDOWS=1 \
-    ctest -L end-to-end -E '^(completion|install|faultsweep\..*|webserver\..*)$' \
+    ctest -L end-to-end -E '^(completion|install|examples|faultsweep\..*|webserver\..*)$' \
     --output-on-failure --repeat until-pass:2 -j"$jobs" "$@"

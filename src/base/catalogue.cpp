@@ -1,12 +1,11 @@
 // The catalogue of the files on the disc, the search of the dictionary
-// directories (-d) for one of them, and the located paths.
+// directories (-d) for one of them, and the locating of an operation's files.
 #include "base/catalogue.h"
 
 #include <new>
 #include <string_view>
 
 #include "base/fileio.h"
-#include "base/settings.h"
 #include "base/sysio.h"
 
 const menurow menutab[menucount] = {
@@ -63,6 +62,7 @@ const char *const listdir = "list";
 const char *const revbuildname = "db110000.idx";
 
 const spellrow spelltab = {"表記", "db120000.idx"};
+const ftsrow ftstab = {"本文", "db130000.db"};
 
 const kanjirow kanjitab = {"音訓",         "db300000.idx", "d300000.lst",
                            "dn310000.idx", "d310000.lst",  "dn320000.idx",
@@ -73,21 +73,6 @@ const char *linktabname(int table) {
                                                   "dhlink04.tbl"};
     return table >= 1 && table <= linktables ? names[table - 1] : nullptr;
 }
-
-namespace {
-struct slots {
-    path_t idx, revidx, lst, revlst, dat, inf, spellidx;
-    path_t strokeidx, strokelst, bushuidx, bushulst, bushusls1, bushusls2;
-};
-slots sl;
-} // namespace
-
-const path_t &idxpath = sl.idx, &revidxpath = sl.revidx, &lstpath = sl.lst, &revlstpath = sl.revlst,
-             &datpath = sl.dat, &infpath = sl.inf;
-const path_t &spellidxpath = sl.spellidx;
-const path_t &strokeidxpath = sl.strokeidx, &strokelstpath = sl.strokelst,
-             &bushuidxpath = sl.bushuidx, &bushulstpath = sl.bushulst,
-             &bushusls1path = sl.bushusls1, &bushusls2path = sl.bushusls2;
 
 std::string makepath(const char *dir, const char *subdir, const char *name) {
     std::string_view d = dir ? dir : "", s = subdir ? subdir : "", n = name ? name : "";
@@ -103,16 +88,16 @@ std::string makepath(const char *dir, const char *subdir, const char *name) {
     return p;
 }
 
-path_t findfile(const char *subdir, const char *name) {
-    if (!subdir || !name || !settings.dicpath) return std::nullopt;
-    for (const std::string &dir : *settings.dicpath) {
+path_t findfile(const dirlist &dirs, const char *subdir, const char *name, msgsink *msgs) {
+    if (!subdir || !name) return std::nullopt;
+    for (const std::string &dir : dirs) {
         try {
             std::string p = makepath(dir.c_str(), subdir, name);
             // Existence only: the reader opens it and says what is wrong. A
             // lookup that the system fails is said (and the file taken for
             // missing here).
             if (syskindof(p.c_str()) != syskind::none) return p;
-            if (syslasterr() == syserr::other) readfail(p.c_str());
+            if (syslasterr() == syserr::other) readfail(p.c_str(), msgs);
         } catch (const std::bad_alloc &) {
             // no memory for this directory's path: not found here
         }
@@ -120,86 +105,90 @@ path_t findfile(const char *subdir, const char *name) {
     return std::nullopt;
 }
 
-void locatewords() {
-    const idxrow &ir = idxtab[settings.idxno];
-    const menurow &mr = menutab[settings.datno];
-    sl.idx = findfile(indexdir, ir.idxname);
-    sl.revidx = findfile(indexdir, ir.revidxname);
-    sl.lst = findfile(listdir, ir.lstname);
-    sl.revlst = findfile(listdir, ir.revlstname);
-    sl.dat = findfile(datadir, mr.datname);
-    sl.inf = findfile(datadir, mr.infname);
-    sl.spellidx = settings.idxno == idxwhole ? findfile(indexdir, spelltab.idxname) : std::nullopt;
+namespace {
+path_t find(const searchdirs &d, const char *subdir, const char *name) {
+    return findfile(d.dirs, subdir, name, d.msgs);
+}
+} // namespace
+
+void locatewords(const searchdirs &d, int menu, int index, located &at) {
+    const idxrow &ir = idxtab[index];
+    const menurow &mr = menutab[menu];
+    at.idx = find(d, indexdir, ir.idxname);
+    at.revidx = find(d, indexdir, ir.revidxname);
+    at.lst = find(d, listdir, ir.lstname);
+    at.revlst = find(d, listdir, ir.revlstname);
+    at.dat = find(d, datadir, mr.datname);
+    at.inf = find(d, datadir, mr.infname);
+    at.spellidx = index == idxwhole ? find(d, indexdir, spelltab.idxname) : std::nullopt;
 }
 
-void locatekanji() {
+void locatekanji(const searchdirs &d, located &at) {
     const kanjirow &k = kanjitab;
-    sl.idx = findfile(indexdir, k.idxname);
-    sl.lst = findfile(listdir, k.lstname);
-    sl.dat = findfile(datadir, menutab[menukanji].datname);
-    sl.inf = findfile(datadir, menutab[menukanji].infname);
-    sl.strokeidx = findfile(indexdir, k.strokeidxname);
-    sl.strokelst = findfile(listdir, k.strokelstname);
-    sl.bushuidx = findfile(indexdir, k.bushuidxname);
-    sl.bushulst = findfile(listdir, k.bushulstname);
-    sl.bushusls1 = findfile(listdir, k.bushusls1name);
-    sl.bushusls2 = findfile(listdir, k.bushusls2name);
+    at.idx = find(d, indexdir, k.idxname);
+    at.lst = find(d, listdir, k.lstname);
+    at.dat = find(d, datadir, menutab[menukanji].datname);
+    at.inf = find(d, datadir, menutab[menukanji].infname);
+    at.strokeidx = find(d, indexdir, k.strokeidxname);
+    at.strokelst = find(d, listdir, k.strokelstname);
+    at.bushuidx = find(d, indexdir, k.bushuidxname);
+    at.bushulst = find(d, listdir, k.bushulstname);
+    at.bushusls1 = find(d, listdir, k.bushusls1name);
+    at.bushusls2 = find(d, listdir, k.bushusls2name);
 }
 
-void locatebuild() {
-    sl.idx = findfile(indexdir, idxtab[idxwhole].idxname);
-    sl.lst = findfile(listdir, idxtab[idxwhole].lstname);
-    sl.dat = findfile(datadir, menutab[menumain].datname);
+void locatebuild(const searchdirs &d, located &at) {
+    at.idx = find(d, indexdir, idxtab[idxwhole].idxname);
+    at.lst = find(d, listdir, idxtab[idxwhole].lstname);
+    at.dat = find(d, datadir, menutab[menumain].datname);
 }
 
-void locatetext() {
-    const menurow &m = menutab[settings.datno];
-    sl.dat = findfile(datadir, m.datname);
-    sl.inf = findfile(datadir, m.infname);
+void locatetext(const searchdirs &d, int menu, located &at) {
+    const menurow &m = menutab[menu];
+    at.dat = find(d, datadir, m.datname);
+    at.inf = find(d, datadir, m.infname);
 }
 
-const path_t *locatekeys(const char *&title) {
-    if (settings.datno == menumain) {
-        const idxrow &row = idxtab[settings.idxno];
+const path_t *locatekeys(const searchdirs &d, int menu, int index, bool rev, const char *&title,
+                         located &at) {
+    if (menu == menumain) {
+        const idxrow &row = idxtab[index];
         title = row.title;
-        if (settings.revidx) {
-            sl.revidx = findfile(indexdir, row.revidxname);
-            return &sl.revidx;
+        if (rev) {
+            at.revidx = find(d, indexdir, row.revidxname);
+            return &at.revidx;
         }
-        sl.idx = findfile(indexdir, row.idxname);
-        return &sl.idx;
+        at.idx = find(d, indexdir, row.idxname);
+        return &at.idx;
     }
-    if (settings.datno == menukanji) {
+    if (menu == menukanji) {
         title = kanjitab.title;
-        sl.idx = findfile(indexdir, kanjitab.idxname);
-        return &sl.idx;
+        at.idx = find(d, indexdir, kanjitab.idxname);
+        return &at.idx;
     }
     return nullptr;
 }
 
-const path_t *locateheads(const char *&title) {
-    if (settings.datno == menumain) {
-        const idxrow &row = idxtab[settings.idxno];
+const path_t *locateheads(const searchdirs &d, int menu, int index, const char *&title,
+                          located &at) {
+    if (menu == menumain) {
+        const idxrow &row = idxtab[index];
         title = row.title;
-        sl.lst = findfile(listdir, row.lstname);
-        return &sl.lst;
+        at.lst = find(d, listdir, row.lstname);
+        return &at.lst;
     }
-    if (settings.datno == menukanji) {
+    if (menu == menukanji) {
         title = kanjitab.title;
-        sl.lst = findfile(listdir, kanjitab.lstname);
-        return &sl.lst;
+        at.lst = find(d, listdir, kanjitab.lstname);
+        return &at.lst;
     }
     return nullptr;
 }
 
-void locatebushulist() {
-    sl.bushusls2 = findfile(listdir, kanjitab.bushusls2name);
+void locatebushulist(const searchdirs &d, located &at) {
+    at.bushusls2 = find(d, listdir, kanjitab.bushusls2name);
 }
 
-path_t findlinktable(int table) {
-    return findfile(datadir, linktabname(table));
-}
-
-void catalogreset() {
-    sl = slots{};
+path_t findlinktable(const searchdirs &d, int table) {
+    return find(d, datadir, linktabname(table));
 }

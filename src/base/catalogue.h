@@ -1,12 +1,16 @@
 // The catalogue: every file of the dictionary by name (the menu table of
 // texts, the index table of search indexes, the kanji dictionary's fixed
-// files, the link tables and the suffix and spelling indexes the program
-// builds), the search of the dictionary directories for a file, and the located paths
-// the operations read. Only the functions here write the path slots.
+// files, the link tables, and the suffix, spelling and full-text indexes the
+// program builds), the search of the dictionary directories for a file, and
+// the paths of the files an operation reads, located into a record of the
+// caller's.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
+
+class msgsink;
 
 struct menurow {
     const char *id;
@@ -51,6 +55,17 @@ struct spellrow {
 };
 extern const spellrow spelltab;
 
+// The full-text index the program builds: every text entry of the main
+// text and the kanji dictionary by position, an SQLite database
+// (files/ftsformat.h) beside the disc's indexes. Named in the series of the
+// whole dictionary's indexes, with the extension of a database, since it is
+// no IDX file; no row of the tables names it.
+struct ftsrow {
+    const char *title;  // of its searches, in headings
+    const char *dbname; // in "index"
+};
+extern const ftsrow ftstab;
+
 // The kanji dictionary's own files, which are not in the index table.
 struct kanjirow {
     const char *title;   // of its reading index, in headings
@@ -75,36 +90,48 @@ inline const char *pathptr(const path_t &p) {
     return p ? p->c_str() : nullptr;
 }
 
-// The path of name in subdir of the first dictionary directory that has it.
-path_t findfile(const char *subdir, const char *name);
+// The dictionary directories (-d), searched in order.
+using dirlist = std::vector<std::string>;
+
+// The path of name in subdir of the first of dirs that has it. A lookup
+// that the system fails is reported to msgs (null: printed), and the file
+// taken for missing there.
+path_t findfile(const dirlist &dirs, const char *subdir, const char *name, msgsink *msgs = nullptr);
 // dir + '/' + subdir + '/' + name (without dir and its '/' when dir is null).
 std::string makepath(const char *dir, const char *subdir, const char *name);
 
-// The located paths, read by the operations.
-extern const path_t &idxpath, &revidxpath, &lstpath, &revlstpath, &datpath, &infpath;
-// The spelling index, when the selected row is the whole dictionary's.
-extern const path_t &spellidxpath;
-extern const path_t &strokeidxpath, &strokelstpath, &bushuidxpath, &bushulstpath, &bushusls1path,
-    &bushusls2path;
+// The paths of the files the operations read, as the locate functions
+// find them; each function sets the paths it names and leaves the others.
+struct located {
+    path_t idx, revidx, lst, revlst, dat, inf;
+    // The spelling index, when the selected row is the whole dictionary's.
+    path_t spellidx;
+    path_t strokeidx, strokelst, bushuidx, bushulst, bushusls1, bushusls2;
+};
 
-// The files a word search of the selected menu and index rows reads:
-// idxpath, revidxpath, lstpath, revlstpath, datpath, infpath, spellidxpath.
-void locatewords();
+// Where the locate functions look, and where a failed lookup is reported.
+struct searchdirs {
+    const dirlist &dirs;
+    msgsink *msgs = nullptr;
+};
+
+// The files a word search of menu and index rows reads: idx, revidx, lst,
+// revlst, dat, inf, spellidx.
+void locatewords(const searchdirs &d, int menu, int index, located &at);
 // The kanji dictionary's files, for its search and its header report.
-void locatekanji();
-// The whole-dictionary index, its list and the main text, for the suffix build.
-void locatebuild();
-// The text and information files of the selected menu row.
-void locatetext();
-// The index the key listing walks (the selected row's suffix-match index
-// when settings.revidx is set) or the list the headword listing reads, with
-// the index title for the headings; null for a menu without search index.
-const path_t *locatekeys(const char *&title);
-const path_t *locateheads(const char *&title);
+void locatekanji(const searchdirs &d, located &at);
+// The whole-dictionary index, its list and the main text, for the index builds.
+void locatebuild(const searchdirs &d, located &at);
+// The text and information files of a menu row.
+void locatetext(const searchdirs &d, int menu, located &at);
+// The index the key listing walks (the row's suffix-match index when rev
+// is set) or the list the headword listing reads, with the index title for
+// the headings; null for a menu without search index.
+const path_t *locatekeys(const searchdirs &d, int menu, int index, bool rev, const char *&title,
+                         located &at);
+const path_t *locateheads(const searchdirs &d, int menu, int index, const char *&title,
+                          located &at);
 // The radical list of the kanji dictionary, for -b.
-void locatebushulist();
+void locatebushulist(const searchdirs &d, located &at);
 // The path of link table n, or none.
-path_t findlinktable(int table);
-
-// Every slot empty again (for tests).
-void catalogreset();
+path_t findlinktable(const searchdirs &d, int table);

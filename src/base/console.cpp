@@ -14,21 +14,21 @@ struct consolestate {
     bool eof = false;
     bool failed = false; // the input ended with a failed read
 };
-consolestate cs;
+consolestate st;
 
 // More input into the buffer: 1, 0 at the end, -1 interrupted.
 int fill() {
-    if (cs.start > 0) {
-        std::memmove(cs.buf, cs.buf + cs.start, cs.end - cs.start);
-        cs.end -= cs.start;
-        cs.start = 0;
+    if (st.start > 0) {
+        std::memmove(st.buf, st.buf + st.start, st.end - st.start);
+        st.end -= st.start;
+        st.start = 0;
     }
-    const int64_t n = sysreadin(cs.buf + cs.end, sizeof cs.buf - cs.end);
+    const int64_t n = sysreadin(st.buf + st.end, sizeof st.buf - st.end);
     if (n < 0 && syslasterr() == syserr::interrupted) return -1;
-    if (n < 0) cs.failed = true;
+    if (n < 0) st.failed = true;
     if (n < 0) return 0;
     if (n == 0) return 0;
-    cs.end += static_cast<size_t>(n);
+    st.end += static_cast<size_t>(n);
     return 1;
 }
 } // namespace
@@ -36,30 +36,30 @@ int fill() {
 int readline(std::string &line) {
     line.clear();
     for (;;) {
-        const char *from = cs.buf + cs.start;
-        const size_t have = cs.end - cs.start;
+        const char *from = st.buf + st.start;
+        const size_t have = st.end - st.start;
         if (const void *nl = std::memchr(from, '\n', have)) {
             const size_t len = static_cast<size_t>(static_cast<const char *>(nl) - from);
             line.append(from, len);
-            cs.start += len + 1;
+            st.start += len + 1;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             return 1;
         }
-        if (cs.eof) {
+        if (st.eof) {
             if (have == 0 && line.empty()) return 0;
             line.append(from, have);
-            cs.start = cs.end;
+            st.start = st.end;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             return 1;
         }
         // A line longer than the buffer is taken in pieces.
-        if (cs.start == 0 && cs.end == sizeof cs.buf) {
-            line.append(cs.buf, cs.end);
-            cs.start = cs.end = 0;
+        if (st.start == 0 && st.end == sizeof st.buf) {
+            line.append(st.buf, st.end);
+            st.start = st.end = 0;
         }
         const int r = fill();
         if (r < 0) return -1;
-        if (r == 0) cs.eof = true;
+        if (r == 0) st.eof = true;
     }
 }
 
@@ -80,11 +80,11 @@ bool stdouttoerr() {
 }
 
 bool inputfailed() {
-    return cs.failed;
+    return st.failed;
 }
 
 void consolereset() {
-    cs.start = cs.end = 0;
-    cs.eof = false;
-    cs.failed = false;
+    st.start = st.end = 0;
+    st.eof = false;
+    st.failed = false;
 }

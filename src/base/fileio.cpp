@@ -28,23 +28,24 @@ long preadall(sysfile f, uint64_t offset, void *buf, size_t n) {
 }
 
 struct fileiostate {
-    void (*readfail)(const char *path) = nullptr;
+    void (*readfail)(const char *path, msgsink *to) = nullptr;
 };
 fileiostate st;
 
 } // namespace
 
-void setreadfail(void (*fn)(const char *path)) {
+void setreadfail(void (*fn)(const char *path, msgsink *to)) {
     st.readfail = fn;
 }
 
-void readfail(const char *path) {
-    if (st.readfail) st.readfail(path ? path : "");
+void readfail(const char *path, msgsink *to) {
+    if (st.readfail) st.readfail(path ? path : "", to);
 }
 
 rofile::rofile(rofile &&o) noexcept
     : f_(o.f_), size_(o.size_), pos_(o.pos_), win_{std::move(o.win_[0]), std::move(o.win_[1])} {
     path_.swap(o.path_);
+    sink_ = o.sink_;
     said_ = o.said_;
     o.f_ = sysfile{};
     o.reset();
@@ -57,6 +58,7 @@ rofile &rofile::operator=(rofile &&o) noexcept {
         size_ = o.size_;
         pos_ = o.pos_;
         path_.swap(o.path_);
+        sink_ = o.sink_;
         said_ = o.said_;
         for (int i = 0; i < 2; i++)
             win_[i] = std::move(o.win_[i]);
@@ -78,18 +80,31 @@ void rofile::reset() {
         w = windowbuf{};
 }
 
-bool rofile::open(const char *path) {
+bool rofile::open(const char *path, msgsink *to) {
     if (f_.isopen()) return false;
     int64_t size = -1;
     if (!sysopen(path, true, f_, size)) return false;
+    adopt(path, size, to);
+    return true;
+}
+
+bool rofile::opennolink(const char *path, std::string &real) {
+    if (f_.isopen()) return false;
+    int64_t size = -1;
+    if (!sysopennolink(path, f_, size, real)) return false;
+    adopt(path, size, nullptr);
+    return true;
+}
+
+void rofile::adopt(const char *path, int64_t size, msgsink *to) {
     reset();
     size_ = size;
+    sink_ = to;
     try {
         path_ = path;
     } catch (const std::bad_alloc &) {
         path_.clear(); // the message, should a read fail, names no file
     }
-    return true;
 }
 
 int rofile::close() {
@@ -110,7 +125,7 @@ long rofile::readfile(uint64_t offset, void *buf, size_t n) {
     const long got = preadall(f_, offset, buf, n);
     if (got == -1 && !said_) {
         said_ = true;
-        readfail(path_.c_str());
+        readfail(path_.c_str(), sink_);
     }
     return got < 0 ? -1 : got;
 }

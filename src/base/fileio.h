@@ -12,6 +12,8 @@
 
 #include "base/sysio.h"
 
+class msgsink;
+
 // A dictionary file open for reading. Every read names its position (the
 // handle keeps a logical position for read, so no call moves a file
 // offset), and small record reads are served from a window: a stretch of
@@ -38,8 +40,12 @@ class rofile {
 
     // Opens path read-only (binary); false on failure. Only a regular file
     // is taken: a FIFO, a device or a directory is refused, and the opening
-    // never waits (for a FIFO's writer, say).
-    bool open(const char *path);
+    // never waits (for a FIFO's writer, say). A read that the system fails
+    // is reported to to (readfail).
+    bool open(const char *path, msgsink *to = nullptr);
+    // The same, never through a symbolic link at the last component of
+    // path, with the real path of the file opened (sysopennolink).
+    bool opennolink(const char *path, std::string &real);
     bool isopen() const { return f_.isopen(); }
     // 0, or -1 when none is open or closing failed (the file is closed all
     // the same).
@@ -72,9 +78,13 @@ class rofile {
     long fetch(uint64_t offset, void *buf, size_t n, windowbuf &w);
     long readfile(uint64_t offset, void *buf, size_t n);
     void reset();
+    // The state of a file just opened at path, of size bytes, its read
+    // failures reported to to.
+    void adopt(const char *path, int64_t size, msgsink *to);
 
     sysfile f_;
     std::string path_; // for the message of a read that fails
+    msgsink *sink_ = nullptr;
     bool said_ = false;
     int64_t size_ = -1;
     uint64_t pos_ = 0;
@@ -83,10 +93,11 @@ class rofile {
 
 // What is said when the system fails a read of an open file (an I/O
 // error, not the end of the file) or the lookup of a file: installed by the
-// program, which prints a failure message; with none, nothing is said. A
-// file that is open is reported once.
-void setreadfail(void (*fn)(const char *path));
-void readfail(const char *path);
+// program, which forms the failure message and hands it to the sink (null:
+// the printed form); with none installed, nothing is said. A file that is
+// open is reported once.
+void setreadfail(void (*fn)(const char *path, msgsink *to));
+void readfail(const char *path, msgsink *to = nullptr);
 
 // Writes bytes to path (created or truncated); 0 or -1. With durable the
 // bytes are synced to the device before the file is closed.

@@ -5,18 +5,30 @@
 
 std::string msgbuf;
 
-const char *vmsgfmt(const char *fmt, va_list ap) {
+namespace {
+void formatinto(std::string &out, const char *fmt, va_list ap) {
     va_list copy;
     va_copy(copy, ap);
     int n = std::vsnprintf(nullptr, 0, fmt, copy);
     va_end(copy);
     if (n < 0) {
-        msgbuf.clear();
-        return msgbuf.c_str();
+        out.clear();
+        return;
     }
-    msgbuf.resize(static_cast<size_t>(n));
-    std::vsnprintf(msgbuf.data(), msgbuf.size() + 1, fmt, ap);
+    out.resize(static_cast<size_t>(n));
+    std::vsnprintf(out.data(), out.size() + 1, fmt, ap);
+}
+} // namespace
+
+const char *vmsgfmt(const char *fmt, va_list ap) {
+    formatinto(msgbuf, fmt, ap);
     return msgbuf.c_str();
+}
+
+std::string vformat(const char *fmt, va_list ap) {
+    std::string s;
+    formatinto(s, fmt, ap);
+    return s;
 }
 
 const char *msgfmt(const char *fmt, ...) {

@@ -11,3 +11,5 @@ extern std::string msgbuf;
 // Formats into msgbuf and returns it.
 const char *msgfmt(const char *fmt, ...) __attribute__((format(KOTOMARU_PRINTF, 1, 2)));
 const char *vmsgfmt(const char *fmt, va_list ap);
+// The same into a string of the caller's (which any thread may use).
+std::string vformat(const char *fmt, va_list ap);

@@ -1,25 +1,26 @@
 // The run's failure note, read by the driver when the run ends.
 #include "base/status.h"
 
+#include <atomic>
+
 namespace {
-struct statusstate {
-    bool failed = false;
-};
-statusstate st;
+// Set from any thread that reports a failure (a server's workers), read by
+// the driver at the end.
+std::atomic<bool> failed{false};
 } // namespace
 
 void setfailed() {
-    st.failed = true;
+    failed.store(true, std::memory_order_relaxed);
 }
 
 bool runfailed() {
-    return st.failed;
+    return failed.load(std::memory_order_relaxed);
 }
 
 int endstatus() {
-    return st.failed ? exitfailed : exitok;
+    return runfailed() ? exitfailed : exitok;
 }
 
 void statusreset() {
-    st = statusstate{};
+    failed.store(false, std::memory_order_relaxed);
 }

@@ -11,11 +11,11 @@
 #include <cstdint>
 
 enum class sysop : uint8_t {
-    open,   // sysopen, syscreate, systempdir's directory, the lock file
+    open,   // sysopen, sysopennolink, syscreate, systempdir's directory, the lock file
     read,   // sysreadat, sysread, sysreadin
     write,  // syswriteat, syswrite
     close,  // sysclose
-    stat,   // syskindof, sysnamekind, syssizeof, sysrealpath
+    stat,   // syskindof, sysnamekind, syssizeof, sysrealpath, sysopennolink's name
     rename, // sysrename, sysexchange
     remove, // sysremove, sysrmdir
     mkdir,  // sysmkdir

@@ -46,6 +46,12 @@ struct sysfile {
 // regular file is taken (notregular for any other) and the opening never
 // waits (as for a FIFO's writer). size: the size of a regular file, else -1.
 bool sysopen(const char *path, bool regularonly, sysfile &f, int64_t &size);
+// Opens an existing regular file as sysopen with regularonly does, but never
+// through a symbolic link at the last component of path (notregular for
+// one), and tells where the file opened lies: real is its absolute path,
+// the links on its way resolved, as the file system names the file opened
+// (a name that another file has taken meanwhile fails the call).
+bool sysopennolink(const char *path, sysfile &f, int64_t &size, std::string &real);
 // Creates a file, readable by everyone and writable by its owner (less what
 // the user's settings withhold): for reading and writing, only where the
 // name is free (exists otherwise), or with replace for writing, truncating
@@ -165,12 +171,13 @@ void sysargs(int &argc, char **&argv);
 // The value of an environment variable in the code of the run, or null;
 // valid until the next call for the same name.
 const char *sysgetenv(const char *name);
-// The code of the run from here on; true when the arguments and the
-// environment read so far were read in another, and must be read again.
-bool sysnamecode(int16_t kcode);
-// The run prints in kcode: a Windows console is switched to UTF-8 for the
-// run when that is UTF-8, and given back its code page when the run ends.
-void sysconsolecode(int16_t kcode);
+// The code of the run from here on, by its Windows code page (the output
+// code table's); true when the arguments and the environment read so far
+// were read in another, and must be read again.
+bool sysnamecode(unsigned winpage);
+// The run prints in that code: a Windows console is switched to UTF-8 for
+// the run when that is UTF-8, and given back its code page when the run ends.
+void sysconsolecode(unsigned winpage);
 
 // The place of the last separator in path: '/', on Windows '\' too (but no
 // byte of a two-byte character); npos when there is none.

@@ -25,17 +25,17 @@ struct faultstate {
     const char *log = nullptr;
     bool logged = false; // the log has been written once: calls after it write it again
 };
-faultstate fs;
+faultstate st;
 
 void writelog() {
-    fs.logged = true;
-    std::FILE *f = std::fopen(fs.log, "w");
+    st.logged = true;
+    std::FILE *f = std::fopen(st.log, "w");
     if (!f) return;
     for (int i = 0; i < sysopcount; i++)
-        std::fprintf(f, "%s %llu\n", opnames[i], static_cast<unsigned long long>(fs.count[i]));
-    if (fs.fired)
-        std::fprintf(f, "fired %s %llu %s\n", opnames[fs.op],
-                     static_cast<unsigned long long>(fs.at), kindnames[static_cast<int>(fs.kind)]);
+        std::fprintf(f, "%s %llu\n", opnames[i], static_cast<unsigned long long>(st.count[i]));
+    if (st.fired)
+        std::fprintf(f, "fired %s %llu %s\n", opnames[st.op],
+                     static_cast<unsigned long long>(st.at), kindnames[static_cast<int>(st.kind)]);
     std::fclose(f);
 }
 
@@ -61,45 +61,45 @@ void parse(const char *spec) {
     if (b == std::string::npos) badspec(spec);
     const std::string op = s.substr(0, a), k = s.substr(a + 1, b - a - 1), kind = s.substr(b + 1);
     for (int i = 0; i < sysopcount; i++)
-        if (op == opnames[i]) fs.op = i;
+        if (op == opnames[i]) st.op = i;
     char *end = nullptr;
-    fs.at = std::strtoull(k.c_str(), &end, 10);
-    if (fs.op < 0 || k.empty() || *end || fs.at == 0) badspec(spec);
+    st.at = std::strtoull(k.c_str(), &end, 10);
+    if (st.op < 0 || k.empty() || *end || st.at == 0) badspec(spec);
     if (kind == "eio")
-        fs.kind = faultkind::eio;
+        st.kind = faultkind::eio;
     else if (kind == "enospc")
-        fs.kind = faultkind::nospace;
+        st.kind = faultkind::nospace;
     else if (kind == "partial" && (op == "read" || op == "write"))
-        fs.kind = faultkind::partial;
+        st.kind = faultkind::partial;
     else if (kind == "nosys")
-        fs.kind = faultkind::nosys;
+        st.kind = faultkind::nosys;
     else
         badspec(spec);
 }
 
 void setup() {
-    fs.ready = true;
+    st.ready = true;
     if (const char *spec = std::getenv("KOTOMARU_FAULT"); spec && *spec) parse(spec);
-    fs.log = std::getenv("KOTOMARU_FAULTLOG");
-    if (fs.log && *fs.log)
+    st.log = std::getenv("KOTOMARU_FAULTLOG");
+    if (st.log && *st.log)
         std::atexit(logatexit);
     else
-        fs.log = nullptr;
+        st.log = nullptr;
 }
 
 } // namespace
 
 faultkind sysfault(sysop op, size_t n) {
-    if (!fs.ready) setup();
+    if (!st.ready) setup();
     const int i = static_cast<int>(op);
-    const uint64_t k = ++fs.count[i];
+    const uint64_t k = ++st.count[i];
     faultkind out = faultkind::none;
-    if (i == fs.op && k == fs.at && (fs.kind != faultkind::partial || n >= 2)) {
-        fs.fired = true;
-        out = fs.kind;
+    if (i == st.op && k == st.at && (st.kind != faultkind::partial || n >= 2)) {
+        st.fired = true;
+        out = st.kind;
     }
     // A call made after the log was written (by a destructor that runs
     // later at the exit) is counted in it too.
-    if (fs.logged) writelog();
+    if (st.logged) writelog();
     return out;
 }

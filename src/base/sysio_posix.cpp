@@ -159,6 +159,42 @@ bool sysopen(const char *path, bool regularonly, sysfile &f, int64_t &size) {
     return true;
 }
 
+bool sysopennolink(const char *path, sysfile &f, int64_t &size, std::string &real) {
+    size = -1;
+    real.clear();
+    if (!path) return noteerr(ENOENT), false;
+    if (faulted(sysop::open)) return failed();
+    const int fd = openfd(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return errno == ELOOP ? (noteerr(ELOOP, syserr::notregular), false) : failed();
+    // What the descriptor holds, and the name that names it now: the same
+    // file (device and inode) under a resolved name, or the call fails.
+    struct stat st, named;
+    char *r = nullptr;
+    int e = 0;
+    if (::fstat(fd, &st) != 0) {
+        e = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else if (faulted(sysop::stat) || !(r = ::realpath(path, nullptr)) || ::stat(r, &named) != 0) {
+        e = errno;
+    } else if (named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
+        e = ENOENT;
+    } else {
+        const int fl = ::fcntl(fd, F_GETFL);
+        if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) e = errno;
+    }
+    if (e == 0) real = r;
+    std::free(r);
+    if (e != 0) {
+        ::close(fd);
+        if (e == EISDIR || e == EINVAL) return noteerr(e, syserr::notregular), false;
+        return noteerr(e), false;
+    }
+    size = int64_t(st.st_size);
+    f.h = fd;
+    return true;
+}
+
 bool syscreate(const char *path, bool replace, sysfile &f) {
     if (faulted(sysop::open)) return failed();
     const int fd =
@@ -458,11 +494,11 @@ const char *sysgetenv(const char *name) {
     return std::getenv(name);
 }
 
-bool sysnamecode(int16_t) {
+bool sysnamecode(unsigned) {
     return false;
 }
 
-void sysconsolecode(int16_t) {}
+void sysconsolecode(unsigned) {}
 
 size_t syslastsep(const std::string &path) {
     return path.find_last_of('/');

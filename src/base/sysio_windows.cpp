@@ -129,15 +129,10 @@ constexpr size_t maxio = size_t(1) << 30;
 
 // ---------------------------------------------------------------- names
 
-// The code page of a kanji code. JIS names are ASCII: those of code page
-// 932 are the same bytes.
-UINT cpofcode(int16_t kcode) {
-    return kcode == kcodeutf8 ? CP_UTF8 : kcode == kcodeeuc ? 20932 : 932;
-}
-
-// The code that a console (or, with none, the system's code page) stands for.
-int16_t codeofcp(UINT cp) {
-    return cp == CP_UTF8 ? kcodeutf8 : cp == 20932 || cp == 51932 ? kcodeeuc : kcodesjis;
+// The code page of names for a console's (or, with none, the system's)
+// code page: UTF-8, EUC-JP, and Shift-JIS for all the rest.
+UINT namecpof(UINT cp) {
+    return cp == CP_UTF8 ? CP_UTF8 : cp == 20932 || cp == 51932 ? 20932 : 932;
 }
 
 UINT usercp() {
@@ -151,11 +146,11 @@ struct namestate {
     std::vector<char *> argv;
     std::map<std::string, std::string> env;
 };
-namestate ns;
+namestate names;
 
 UINT namecp() {
-    if (!ns.cp) ns.cp = cpofcode(codeofcp(usercp()));
-    return ns.cp;
+    if (!names.cp) names.cp = namecpof(usercp());
+    return names.cp;
 }
 
 // A name in UTF-16; false (notfound) when it is not text in the name code.
@@ -209,7 +204,7 @@ struct sigstate {
     HANDLE mainthread = nullptr;
     volatile LONG pipegone = 0;
 };
-sigstate ss;
+sigstate signals;
 
 // The C library's numbers of the signals whose handlers these events run
 // (the POSIX numbers where the C library has none), for the exit status.
@@ -233,12 +228,12 @@ BOOL WINAPI onctrl(DWORD event) {
         return FALSE;
     }
     const int i = static_cast<int>(s);
-    if (ss.ignored[i]) return TRUE;
-    if (!ss.fn[i]) return FALSE; // the system's own handling: the process ends
-    ss.fn[i](signumber[i]);
+    if (signals.ignored[i]) return TRUE;
+    if (!signals.fn[i]) return FALSE; // the system's own handling: the process ends
+    signals.fn[i](signumber[i]);
     // The main thread may be waiting for standard input: that wait ends
     // now, as a signal ends it elsewhere.
-    if (ss.mainthread) CancelSynchronousIo(ss.mainthread);
+    if (signals.mainthread) CancelSynchronousIo(signals.mainthread);
     // After these the system ends the process once the handler returns:
     // the main thread gets the time to clean up and exit first.
     if (s != syssig::interrupt) Sleep(5000);
@@ -252,19 +247,20 @@ void outgone() {
     const bool gone = errno == EPIPE || e == ERROR_NO_DATA || e == ERROR_BROKEN_PIPE ||
                       e == ERROR_PIPE_NOT_CONNECTED;
     const int i = static_cast<int>(syssig::brokenpipe);
-    if (gone && ss.fn[i] && InterlockedExchange(&ss.pipegone, 1) == 0) ss.fn[i](signumber[i]);
+    if (gone && signals.fn[i] && InterlockedExchange(&signals.pipegone, 1) == 0)
+        signals.fn[i](signumber[i]);
 }
 
 // Console code pages to give back when the run ends.
 struct consolestate {
     UINT outcp = 0, incp = 0;
 };
-consolestate cs;
+consolestate console;
 
 extern "C" void restoreconsole() {
-    if (cs.outcp) SetConsoleOutputCP(cs.outcp);
-    if (cs.incp) SetConsoleCP(cs.incp);
-    cs = consolestate{};
+    if (console.outcp) SetConsoleOutputCP(console.outcp);
+    if (console.incp) SetConsoleCP(console.incp);
+    console = consolestate{};
 }
 
 } // namespace
@@ -546,27 +542,70 @@ bool systempdir(const std::string &prefix, std::string &made) {
     return noteerr(ERROR_ALREADY_EXISTS), false;
 }
 
-std::string sysrealpath(const char *path) {
-    std::wstring w;
-    if (!towide(path, w)) return {};
-    HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return failed(), std::string();
+namespace {
+// The name of the file an open handle holds, as sysrealpath gives it; empty
+// when it cannot be had.
+std::string finalpath(HANDLE h) {
     std::wstring full(MAX_PATH, L'\0');
     DWORD n = GetFinalPathNameByHandleW(h, full.data(), static_cast<DWORD>(full.size()), 0);
     if (n >= full.size()) {
         full.resize(n + 1);
         n = GetFinalPathNameByHandleW(h, full.data(), static_cast<DWORD>(full.size()), 0);
     }
-    const DWORD e = GetLastError();
-    CloseHandle(h);
-    if (n == 0 || n >= full.size()) return noteerr(e), std::string();
+    if (n == 0 || n >= full.size()) return failed(), std::string();
     full.resize(n);
     // "\\?\C:\dir" as C:\dir, "\\?\UNC\host\share" as \\host\share.
     std::wstring_view v = full;
     if (v.substr(0, 8) == L"\\\\?\\UNC\\") return "\\\\" + narrow(v.data() + 8, v.size() - 8);
     if (v.substr(0, 4) == L"\\\\?\\") v.remove_prefix(4);
     return narrow(v.data(), v.size());
+}
+} // namespace
+
+std::string sysrealpath(const char *path) {
+    std::wstring w;
+    if (!towide(path, w)) return {};
+    HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return failed(), std::string();
+    std::string real = finalpath(h);
+    CloseHandle(h);
+    return real;
+}
+
+bool sysopennolink(const char *path, sysfile &f, int64_t &size, std::string &real) {
+    size = -1;
+    real.clear();
+    std::wstring w;
+    if (!towide(path, w)) return false;
+    // The reparse point itself, should the name be one (a symbolic link, a
+    // junction), is what opens: it is refused below.
+    HANDLE h =
+        CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_ACCESS_DENIED && isdirattr(attributes(w)))
+            return noteerr(e, syserr::notregular), false;
+        return noteerr(e), false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool regular =
+        GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    if (!regular) {
+        CloseHandle(h);
+        return noteerr(ERROR_INVALID_PARAMETER, syserr::notregular), false;
+    }
+    real = finalpath(h);
+    if (real.empty()) {
+        const DWORD e = lasterror;
+        CloseHandle(h);
+        return noteerr(e), false;
+    }
+    size = int64_t(uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow);
+    f.h = reinterpret_cast<intptr_t>(h);
+    return true;
 }
 
 uint64_t sysclockns() {
@@ -671,40 +710,40 @@ void sysargs(int &argc, char **&argv) {
     wchar_t **wargv = nullptr, **wenv = nullptr;
     crtstartup startup{0};
     if (__wgetmainargs(&n, &wargv, &wenv, 0, &startup) != 0 || !wargv) return;
-    ns.args.clear();
+    names.args.clear();
     for (int i = 0; i < n; i++)
-        ns.args.push_back(narrow(wargv[i]));
-    ns.argv.clear();
-    for (std::string &a : ns.args)
-        ns.argv.push_back(a.data());
-    ns.argv.push_back(nullptr);
+        names.args.push_back(narrow(wargv[i]));
+    names.argv.clear();
+    for (std::string &a : names.args)
+        names.argv.push_back(a.data());
+    names.argv.push_back(nullptr);
     argc = n;
-    argv = ns.argv.data();
+    argv = names.argv.data();
 }
 
 const char *sysgetenv(const char *name) {
     const wchar_t *v = _wgetenv(wide(name).c_str());
     if (!v) return nullptr;
-    std::string &s = ns.env[name];
+    std::string &s = names.env[name];
     s = narrow(v);
     return s.c_str();
 }
 
-bool sysnamecode(int16_t kcode) {
+bool sysnamecode(unsigned winpage) {
     const UINT before = namecp();
-    ns.cp = cpofcode(kcode);
-    return ns.cp != before;
+    names.cp = winpage;
+    return names.cp != before;
 }
 
-void sysconsolecode(int16_t kcode) {
-    if (kcode != kcodeutf8 || !sysisterm(sysstd::out)) return;
+void sysconsolecode(unsigned winpage) {
+    if (winpage != CP_UTF8 || !sysisterm(sysstd::out)) return;
     const UINT out = GetConsoleOutputCP(), in = GetConsoleCP();
     if (out == CP_UTF8 && in == CP_UTF8) return;
     if (!SetConsoleOutputCP(CP_UTF8)) return;
     SetConsoleCP(CP_UTF8);
-    if (!cs.outcp) std::atexit(restoreconsole);
-    cs.outcp = out;
-    cs.incp = in;
+    if (!console.outcp) std::atexit(restoreconsole);
+    console.outcp = out;
+    console.incp = in;
 }
 
 size_t syslastsep(const std::string &path) {
@@ -734,10 +773,10 @@ bool sysabspath(const std::string &path) {
 
 namespace {
 void installhandler() {
-    if (ss.installed) return;
-    ss.installed = true;
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &ss.mainthread, 0,
-                    FALSE, DUPLICATE_SAME_ACCESS);
+    if (signals.installed) return;
+    signals.installed = true;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                    &signals.mainthread, 0, FALSE, DUPLICATE_SAME_ACCESS);
     SetConsoleCtrlHandler(onctrl, TRUE);
 }
 } // namespace
@@ -746,16 +785,16 @@ void syscatch(syssig s, void (*fn)(int), bool unlessignored) {
     // A console whose ^C the process was started to ignore never calls the
     // handler for it: that is the start-up's ignoring, kept.
     (void)unlessignored;
-    ss.fn[static_cast<int>(s)] = fn;
-    ss.ignored[static_cast<int>(s)] = false;
+    signals.fn[static_cast<int>(s)] = fn;
+    signals.ignored[static_cast<int>(s)] = false;
     installhandler();
 }
 
 void sysignore(syssig s) {
     // A broken pipe is then a failed write, as it is where the signal is
     // ignored elsewhere.
-    ss.fn[static_cast<int>(s)] = nullptr;
-    ss.ignored[static_cast<int>(s)] = true;
+    signals.fn[static_cast<int>(s)] = nullptr;
+    signals.ignored[static_cast<int>(s)] = true;
     installhandler();
 }
 

@@ -66,17 +66,22 @@ tempname::~tempname() {
     if (next_) next_->prev_ = prev_;
 }
 
-void tempname::set(std::string path) {
+void tempname::set(std::string path, bool tree) {
     // Whatever ends the process through exit (the interrupt's cleanup, a
     // message that meets the interrupt) removes the unfinished files too:
     // the frames that own them are still in place then.
     if (!st.atexit) st.atexit = std::atexit(dropatexit) == 0;
     path_ = std::move(path);
+    tree_ = tree;
 }
 
 void tempname::remove() {
-    if (!path_.empty()) sysremove(path_.c_str());
+    if (tree_ && !path_.empty())
+        removetree(path_);
+    else if (!path_.empty())
+        sysremove(path_.c_str());
     path_.clear();
+    tree_ = false;
 }
 
 void droptemps() {
@@ -213,8 +218,63 @@ bool wfile::finish() {
 
 void wfile::discard() {
     if (f_.isopen()) sysclose(f_);
+    // A write after this one finds no room and no file, and fails.
     std::vector<char>().swap(buf_);
+    used_ = 0;
     tmp_.remove();
+}
+
+// ---------------------------------------------------------------- wdir
+
+bool wdir::create(const std::string &final) {
+    if (!tmp_.empty()) return false;
+    final_ = final;
+    while (final_.size() > 1 && syslastsep(final_) == final_.size() - 1)
+        final_.pop_back();
+    std::string made;
+    if (!systempdir(final_ + ".", made)) return false;
+    tmp_.set(std::move(made), true);
+    return true;
+}
+
+bool wdir::commit() {
+    if (tmp_.empty()) return false;
+    // The directory and the one it goes to are synced before the rename,
+    // and the latter again after it (the files in it are their writers' to
+    // sync).
+    const std::string parent = dirof(final_);
+    if (!syssyncdir(tmp_.path().c_str()) || !syssyncdir(parent.c_str())) {
+        discard();
+        return false;
+    }
+    // The old directory goes aside to a name reserved for it (an empty
+    // directory, which a rename may replace), and comes back should the new
+    // one fail to take its place.
+    std::string aside;
+    const syskind there = sysnamekind(final_.c_str());
+    if (there == syskind::none && syslasterr() != syserr::notfound) {
+        discard();
+        return false;
+    }
+    if (there != syskind::none) {
+        if (there != syskind::directory || !systempdir(final_ + ".", aside)) {
+            discard();
+            return false;
+        }
+        if (!sysrename(final_.c_str(), aside.c_str())) {
+            sysrmdir(aside.c_str());
+            discard();
+            return false;
+        }
+    }
+    if (!sysrename(tmp_.path().c_str(), final_.c_str())) {
+        if (!aside.empty()) sysrename(aside.c_str(), final_.c_str());
+        discard();
+        return false;
+    }
+    tmp_.forget();
+    if (!aside.empty()) removetree(aside);
+    return syssyncdir(parent.c_str());
 }
 
 // ---------------------------------------------------------------- dirlock

@@ -1,7 +1,8 @@
 // Files a build writes: each one under a unique temporary name beside its
 // final name, renamed into place only when complete, so that nothing ever
-// finds a part of one under the final name; a lock that keeps a second build
-// out of a directory; and the few file operations around them.
+// finds a part of one under the final name; the same for a directory of
+// files; a lock that keeps a second build out of a directory; and the few
+// file operations around them.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +25,13 @@ class tempname {
     tempname(const tempname &) = delete;
     tempname &operator=(const tempname &) = delete;
     ~tempname();
-    void set(std::string path);
+    // tree: the name is a directory, removed with everything in it.
+    void set(std::string path, bool tree = false);
     // Forgets the name without removing the file (it has been renamed).
-    void forget() { path_.clear(); }
+    void forget() {
+        path_.clear();
+        tree_ = false;
+    }
     // Removes the file and forgets the name.
     void remove();
     const std::string &path() const { return path_; }
@@ -35,6 +40,7 @@ class tempname {
   private:
     friend void droptemps();
     std::string path_;
+    bool tree_ = false;
     tempname *prev_ = nullptr, *next_ = nullptr;
 };
 
@@ -106,6 +112,37 @@ class wfile {
     uint64_t pos_ = 0; // where the buffer's first byte goes
     bool failed_ = false;
     bool named_ = false; // made by createat: no rename
+};
+
+// A new directory made as "<final>.XXXXXX" beside its final name, whose
+// files are written into it (as wfiles, or otherwise under path()), then
+// renamed into place as a whole by commit(). An existing directory under
+// the final name stays as it is until then: it is moved aside, the new one
+// renamed in, and only then the old one removed (a file under the final
+// name is not replaced: commit fails). Until commit() the directory is a
+// tempname, so an early end removes it with everything in it.
+class wdir {
+  public:
+    wdir() = default;
+    wdir(const wdir &) = delete;
+    wdir &operator=(const wdir &) = delete;
+    ~wdir() { discard(); }
+
+    // Makes the temporary directory; false on failure (syserrtext says why).
+    bool create(const std::string &final);
+    // The temporary directory while it is being written.
+    const std::string &path() const { return tmp_.path(); }
+    // Renames the directory over its final name, it and the directory it
+    // goes to synced before and the latter after; false (and the temporary
+    // removed, the old directory left where it was) on failure, or when the
+    // last sync failed (the new directory is then in place).
+    bool commit();
+    // Removes the temporary directory with everything in it.
+    void discard() { tmp_.remove(); }
+
+  private:
+    std::string final_;
+    tempname tmp_;
 };
 
 // An exclusive lock on a lock file, held until release() or the end of the

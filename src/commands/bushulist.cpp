@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "base/catalogue.h"
-#include "base/settings.h"
-#include "files/reader.h"
 #include "files/sls.h"
 
 namespace {
@@ -17,21 +15,22 @@ namespace {
 constexpr uint32_t labelmax = 65535;
 } // namespace
 
-int bushulist(resultwriter &out) {
-    locatebushulist();
-    if (slsopen(pathptr(bushusls2path)) != 0) return -1;
-    closeguard cs(slsclose);
-    const uint32_t labelsize = slslabelsize();
+int bushulist(session &s, const request &rq, resultwriter &out) {
+    const routeto route(s, out);
+    locatebushulist(s.where(), s.paths);
+    termfiles files(s);
+    if (files.open(filekind::sls, pathptr(s.paths.bushusls2)) != 0) return -1;
+    const uint32_t labelsize = slslabelsize(s.readers.sls);
     resultheading h;
     h.op = resultop::radicals;
     h.data = menutab[menukanji].title;
     h.index = "部首リスト";
     out.heading(h);
-    if (settings.verbose)
+    if (rq.verbose)
         out.columns(resultcols::radicals, static_cast<int>(std::min(labelsize, labelmax)));
     long k = 0;
     std::vector<unsigned char> item;
-    for (int flag = 0; slsnext(flag, item) == 0; flag = 1) {
+    for (int flag = 0; slsnext(s.readers.sls, flag, item) == 0; flag = 1) {
         k++;
         // The label ends at its NUL or after labelsize bytes, never beyond the item.
         const char *label = item.empty() ? "" : reinterpret_cast<const char *>(item.data());

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "commands/results.h"
+#include "commands/session.h"
 
-// The list from list/dl330.sls; 0, or -1 when the file cannot be opened (the
-// SLS reader has said why).
-int bushulist(resultwriter &out = printer());
+// The list from list/dl330.sls, located in the session; 0, or -1 when the
+// file cannot be opened (the SLS reader has said why).
+int bushulist(session &s, const request &rq, resultwriter &out);

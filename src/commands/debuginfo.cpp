@@ -9,12 +9,8 @@
 #include "base/settings.h"
 #include "commands/params.h"
 #include "files/dat.h"
-#include "files/dn.h"
-#include "files/idx.h"
 #include "files/inf.h"
-#include "files/lst.h"
-#include "files/reader.h"
-#include "files/sls.h"
+#include "files/readers.h"
 #include "text/gaiji.h"
 #include "text/output.h"
 
@@ -22,64 +18,61 @@ namespace {
 
 // One file's header block: the reader's report when it opens, otherwise the
 // message the reader printed in its place.
-template <int (*open)(const char *), int (*head)(), int (*close)()> void showhead(const path_t &p) {
-    if (open(pathptr(p)) != 0) return;
-    closeguard c(close);
-    head();
+void showhead(session &s, filekind kind, const path_t &p) {
+    const readerkind &k = readerkindof(kind);
+    termfiles files(s);
+    if (files.open(kind, pathptr(p)) != 0) return;
+    k.head(s.readers);
 }
-constexpr auto showidx = showhead<idxopen, idxhead, idxclose>;
-constexpr auto showlst = showhead<lstopen, lsthead, lstclose>;
-constexpr auto showdat = showhead<datopen, dathead, datclose>;
-constexpr auto showinf = showhead<infopen, infhead, infclose>;
-constexpr auto showdn = showhead<dnopen, dnhead, dnclose>;
-constexpr auto showsls = showhead<slsopen, slshead, slsclose>;
 
 // The kanji dictionary's fixed files, in its three sections.
-void kanjiheads() {
-    locatekanji();
+void kanjiheads(session &s) {
+    located &at = s.paths;
+    locatekanji(s.where(), at);
 
     putmsg("《《音訓インデックス関連》》\n\n");
-    showidx(idxpath);
-    showlst(lstpath);
+    showhead(s, filekind::idx, at.idx);
+    showhead(s, filekind::lst, at.lst);
     putmsg("《《総画数インデックス関連》》\n\n");
-    showdn(strokeidxpath);
-    showlst(strokelstpath);
+    showhead(s, filekind::dn, at.strokeidx);
+    showhead(s, filekind::lst, at.strokelst);
     putmsg("《《部首インデックス関連》》\n\n");
-    showdn(bushuidxpath);
-    showsls(bushusls1path);
-    showsls(bushusls2path);
-    showlst(bushulstpath);
+    showhead(s, filekind::dn, at.bushuidx);
+    showhead(s, filekind::sls, at.bushusls1);
+    showhead(s, filekind::sls, at.bushusls2);
+    showhead(s, filekind::lst, at.bushulst);
 }
 
 // The selected index row; the headings only when it has a suffix-match or
 // a spelling index (which is reported when it has been built).
-void indexheads() {
-    locatewords();
+void indexheads(session &s, const request &rq) {
+    located &at = s.paths;
+    locatewords(s.where(), rq.menu, rq.index, at);
 
-    if (revidxpath || spellidxpath) putmsg("《《前方一致インデックス関連》》\n\n");
-    showidx(idxpath);
-    showlst(lstpath);
-    if (revidxpath) {
+    if (at.revidx || at.spellidx) putmsg("《《前方一致インデックス関連》》\n\n");
+    showhead(s, filekind::idx, at.idx);
+    showhead(s, filekind::lst, at.lst);
+    if (at.revidx) {
         putmsg("《《後方一致インデックス関連》》\n\n");
-        showidx(revidxpath);
+        showhead(s, filekind::idx, at.revidx);
     }
-    if (revlstpath) showlst(revlstpath);
-    if (spellidxpath) {
+    if (at.revlst) showhead(s, filekind::lst, at.revlst);
+    if (at.spellidx) {
         putmsgf("《《%sインデックス関連》》\n\n", spelltab.title);
-        showidx(spellidxpath);
-        showlst(lstpath);
+        showhead(s, filekind::idx, at.spellidx);
+        showhead(s, filekind::lst, at.lst);
     }
 }
 
-void headreport() {
-    if (settings.datno == 1)
-        kanjiheads();
+void headreport(session &s, const request &rq) {
+    if (rq.menu == menukanji)
+        kanjiheads(s);
     else
-        indexheads();
-    locatetext();
+        indexheads(s, rq);
+    locatetext(s.where(), rq.menu, s.paths);
     putmsg("《《データファイル関連》》\n\n");
-    showdat(datpath);
-    showinf(infpath);
+    showhead(s, filekind::dat, s.paths.dat);
+    showhead(s, filekind::inf, s.paths.inf);
 }
 
 // The page range as the dumps take it: the 16-bit settings widened with
@@ -88,40 +81,39 @@ uint32_t pagearg(int16_t v) {
     return static_cast<uint32_t>(static_cast<int32_t>(v));
 }
 
-void datreport() {
-    locatetext();
-    if (datopen(pathptr(datpath)) != 0) return;
-    closeguard cd(datclose);
-    dathead();
-    datdump(pagearg(settings.startpage), pagearg(settings.endpage));
+void datreport(session &s, const request &rq) {
+    locatetext(s.where(), rq.menu, s.paths);
+    termfiles files(s);
+    if (files.dat(pathptr(s.paths.dat)) != 0) return;
+    dathead(s.readers.dat);
+    datdump(s.readers.dat, pagearg(settings.startpage), pagearg(settings.endpage));
 }
 
-// The INF dump shows each page's DAT text beside its tables, so both open;
-// when only the INF file opens it stays open until the program ends.
-void infreport() {
-    locatetext();
-    if (infopen(pathptr(infpath)) != 0) return;
-    if (datopen(pathptr(datpath)) != 0) return;
-    closeguard ci(infclose), cd(datclose);
-    infhead();
-    infdump(pagearg(settings.startpage), pagearg(settings.endpage));
+// The INF dump shows each page's DAT text beside its tables, so both open.
+void infreport(session &s, const request &rq) {
+    locatetext(s.where(), rq.menu, s.paths);
+    termfiles files(s);
+    if (files.open(filekind::inf, pathptr(s.paths.inf)) != 0) return;
+    if (files.dat(pathptr(s.paths.dat)) != 0) return;
+    infhead(s.readers.inf);
+    infdump(s.readers.inf, s.readers.dat, pagearg(settings.startpage), pagearg(settings.endpage));
 }
 
 } // namespace
 
-int debuginfo(int letter) {
+int debuginfo(int letter, session &s, const request &rq) {
     switch (letter) {
     case 'd':
-        datreport();
+        datreport(s, rq);
         break;
     case 'i':
-        infreport();
+        infreport(s, rq);
         break;
     case 'g':
         dumpgaiji();
         break;
     case 'h':
-        headreport();
+        headreport(s, rq);
         break;
     case 'p':
         showparams();

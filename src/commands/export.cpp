@@ -13,9 +13,7 @@
 
 #include "base/catalogue.h"
 #include "base/fileio.h"
-#include "base/settings.h"
 #include "commands/links.h"
-#include "commands/termfiles.h"
 #include "files/dat.h"
 #include "files/dhlinkformat.h"
 #include "files/lst.h"
@@ -81,24 +79,28 @@ class seenset {
 // An entry straight from its page; the text is copied only to look for
 // its links, and only when it holds the lead byte of the link marks (most
 // entries need no scan).
-void show(resultwriter &out, const resultentry &e, bool marks) {
+void show(termfiles &files, resultwriter &out, const resultentry &e, bool marks) {
+    session &s = files.owner();
     out.entry(e);
-    if (!infpath) return; // no links to find
+    if (!s.paths.inf) return; // no links to find
     if (!marks) {
         out.linksdone(0);
         return;
     }
-    if (dattext(e.pos.page, e.pos.offset, entrybuf) == 0)
-        showlinks(e.pos.page, e.pos.offset, entrybuf.c_str(), out);
+    if (dattext(s.readers.dat, e.pos.page, e.pos.offset, s.entry) == 0)
+        showlinks(files, e.pos.page, e.pos.offset, s.entry.c_str(), out);
 }
 
 // The records of the open list in file order, read a block at a time; a
 // record that cannot be read ends the list, as in the headword listing.
-void listpass(resultwriter &out, progressfn progress, uint64_t total, seenset &seen) {
+// kanji: the positions are the kanji dictionary's.
+void listpass(termfiles &files, resultwriter &out, progressfn progress, uint64_t total,
+              seenset &seen, bool kanji) {
+    readerset &rs = files.owner().readers;
     std::vector<lstrec> block(recordblock);
     uint64_t n = 0;
     for (uint32_t first = 1;; first += recordblock) {
-        const long got = lstblock(first, recordblock, block.data());
+        const long got = lstblock(rs.lst, first, recordblock, block.data());
         for (long i = 0; i < got; i++) {
             const lstrec &rec = block[static_cast<size_t>(i)];
             if (progress && ++n % progressstep == 0) progress("entries", n, total);
@@ -106,41 +108,44 @@ void listpass(resultwriter &out, progressfn progress, uint64_t total, seenset &s
             if (seen.has(pos)) continue;
             std::string_view text;
             bool marks = false;
-            if (datstored(pos.page, pos.offset, text, &marks) != 0) {
+            if (datstored(rs.dat, pos.page, pos.offset, text, &marks) != 0) {
                 const std::string head(lstheadword(rec));
                 out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
                 continue;
             }
             seen.add(pos);
-            seen.extend(pos, pos.offset + static_cast<uint32_t>(text.size()), datgetpage(),
-                        datgetlen());
-            show(out, {lstheadword(rec), pos, nullptr, text}, marks);
+            seen.extend(pos, pos.offset + static_cast<uint32_t>(text.size()), datgetpage(rs.dat),
+                        datgetlen(rs.dat));
+            show(files, out, {lstheadword(rec), pos, nullptr, text, kanji}, marks);
         }
         if (got < long(recordblock) || first > UINT32_MAX - recordblock) break;
     }
     if (progress) progress("entries", n, total);
 }
 
-// Every entry of the text that the list did not name, page by page.
-int textpass(resultwriter &out, progressfn progress, const seenset &seen) {
-    const uint32_t count = datgetcount();
+// Every entry of the text that the list did not name, page by page (kanji
+// as for listpass).
+int textpass(termfiles &files, resultwriter &out, progressfn progress, const seenset &seen,
+             bool kanji) {
+    datreader &dat = files.owner().readers.dat;
+    const uint32_t count = datgetcount(dat);
     for (uint32_t page = 1; page - 1 < count; page++) {
         if (progress && page % 64 == 0) progress("pages", page, count);
         if (seen.done(page)) continue;
-        if (datpage(page) != 0) {
+        if (datpage(dat, page) != 0) {
             out.failf("DAT: \"%lu.0\"が見つかりません\n", static_cast<unsigned long>(page));
             return -1;
         }
-        const char *data = datgetpage();
-        const uint32_t len = datgetlen();
+        const char *data = datgetpage(dat);
+        const uint32_t len = datgetlen(dat);
         for (uint32_t at = nextentry(data, len, seen.from(page)); at < len;) {
             const textpos pos{page, at};
             std::string_view text;
             bool marks = false;
-            if (!seen.has(pos) && datstored(page, at, text, &marks) == 0)
-                show(out, {std::nullopt, pos, nullptr, text}, marks);
+            if (!seen.has(pos) && datstored(dat, page, at, text, &marks) == 0)
+                show(files, out, {std::nullopt, pos, nullptr, text, kanji}, marks);
             // The next entry begins after the empty line that ends this one.
-            at = nextentry(data, len, datentryend(at) + 1);
+            at = nextentry(data, len, datentryend(dat, at) + 1);
         }
     }
     if (progress) progress("pages", count, count);
@@ -150,21 +155,22 @@ int textpass(resultwriter &out, progressfn progress, const seenset &seen) {
 // A text without a search index: its pages as -p prints them, one after
 // the other with the empty line between them, as one entry under the
 // text's title; the links of every page follow it.
-int wholetext(resultwriter &out) {
-    const uint32_t count = datgetcount();
+int wholetext(termfiles &files, int menu, resultwriter &out) {
+    datreader &dat = files.owner().readers.dat;
+    const uint32_t count = datgetcount(dat);
     std::string all;
     for (uint32_t page = 1; page - 1 < count; page++) {
-        if (datpage(page) != 0) {
+        if (datpage(dat, page) != 0) {
             out.failf("DAT: \"%lu.0\"が見つかりません\n", static_cast<unsigned long>(page));
             return -1;
         }
         if (page > 1) all += '\n';
-        all += datpagetext();
+        all += datpagetext(dat);
     }
-    out.entry({menutab[settings.datno].title, {1, 0}, all.c_str()});
+    out.entry({menutab[menu].title, {1, 0}, all.c_str()});
     for (uint32_t page = 1; page - 1 < count; page++) {
-        if (datpage(page) != 0) break;
-        showlinks(page, 0, datpagetext(), out);
+        if (datpage(dat, page) != 0) break;
+        showlinks(files, page, 0, datpagetext(dat), out);
     }
     return 0;
 }
@@ -178,19 +184,21 @@ uint64_t records(const path_t &path) {
 
 } // namespace
 
-int exporttext(resultwriter &out, progressfn progress) {
+int exporttext(session &s, const request &rq, resultwriter &out, progressfn progress) {
+    const routeto route(s, out);
     const char *title = nullptr;
-    const path_t *list = locateheads(title);
-    locatetext();
-    termfiles files;
-    if (files.dat(pathptr(datpath)) != 0) return -1;
-    if (!list) return wholetext(out);
+    const path_t *list = locateheads(s.where(), rq.menu, rq.index, title, s.paths);
+    locatetext(s.where(), rq.menu, s.paths);
+    termfiles files(s);
+    if (files.dat(pathptr(s.paths.dat)) != 0) return -1;
+    if (!list) return wholetext(files, rq.menu, out);
 
     if (files.lst(pathptr(*list)) != 0) return -1;
     seenset seen;
-    listpass(out, progress, records(*list), seen);
+    const bool kanji = rq.menu == menukanji;
+    listpass(files, out, progress, records(*list), seen, kanji);
     // A list of part of the dictionary stands for itself; the whole
     // dictionary's list and the kanji dictionary's are completed by the text.
-    if (settings.datno == menumain && settings.idxno != idxwhole) return 0;
-    return textpass(out, progress, seen);
+    if (rq.menu == menumain && rq.index != idxwhole) return 0;
+    return textpass(files, out, progress, seen, kanji);
 }

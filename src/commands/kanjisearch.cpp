@@ -18,15 +18,14 @@
 #include "base/fileio.h"
 #include "base/settings.h"
 #include "commands/links.h"
-#include "commands/termfiles.h"
 #include "files/dat.h"
 #include "files/dn.h"
 #include "files/dnformat.h"
 #include "files/idx.h"
 #include "files/lst.h"
-#include "files/reader.h"
 #include "files/sls.h"
 #include "files/slsformat.h"
+#include "text/codes.h"
 #include "text/output.h"
 #include "text/searchkey.h"
 
@@ -86,27 +85,36 @@ const bushurow bushutab[bushucount] = {
 };
 // clang-format on
 
-char bushuname[32];
-
 namespace {
 
 constexpr int headwidth = lstheadsize; // headword column of the listings
 constexpr long maxstrokes = dnmaxstrokes;
-constexpr long maxbushustr = dnmaxradicalstrokes;
-constexpr int maxbushu = slsmaxradical;
-constexpr size_t namemax = sizeof bushuname - 1;
+constexpr long maxradicalstrokes = dnmaxradicalstrokes;
+constexpr int maxradical = slsmaxradical;
+// Longer than every radical name.
+constexpr size_t namemax = 31;
 
 // Copies of the list records that one criterion found.
 using hitset = std::vector<lstrec>;
 
 struct query {
     bool haskey = false;
-    std::string key; // keybuf's content
+    std::string key; // the key searchkey gave
     int kind = matchexact;
     bool iskanji = false;
-    int strokes = 0;      // 0: not given
-    int bushustrokes = 0; // 0: not given
-    int bushu = 0;        // radical number, 0: not given
+    int strokes = 0;        // 0: not given
+    int radicalstrokes = 0; // 0: not given
+    int radical = 0;        // radical number, 0: not given
+    const char *bushuname = nullptr;
+};
+
+// What every stage works with.
+struct stagectx {
+    session &s;
+    const request &rq;
+    resultwriter &out;
+    bool listonly() const { return rq.mode == resultmode::heads; }
+    bool idxonly() const { return rq.mode == resultmode::keys; }
 };
 
 // A decimal integer as the term gives it: an optional sign and the leading
@@ -123,11 +131,6 @@ long readnum(const char *s) {
 
 bool isdigitc(char c) {
     return c >= '0' && c <= '9';
-}
-
-void setname(const char *name, const char *&out) {
-    std::snprintf(bushuname, sizeof bushuname, "%s", name);
-    out = bushuname;
 }
 
 void putlisthead(resultwriter &out) {
@@ -153,27 +156,27 @@ void lstmissing(const std::string &key, resultwriter &out) {
 // every list has a place of its own, so a stage whose lists add up to more
 // reads lists that share their numbers (a damaged file, whose total can be a
 // product of two lists): it is refused like a set that cannot be had.
-uint64_t numroom(const path_t &path) {
+uint64_t numroom(const path_t &path, msgsink &msgs) {
     rofile f;
-    if (!f.open(pathptr(path))) {
+    if (!f.open(pathptr(path), &msgs)) {
         // Its reader has opened the file: only the system fails it now.
-        readfail(pathptr(path));
+        readfail(pathptr(path), &msgs);
         return 0;
     }
     const int64_t size = f.size();
     return size > 0 ? static_cast<uint64_t>(size) / 4 : 0;
 }
 
-void append(hitset &s, const lstrec &rec, resultwriter &out) {
+void append(hitset &s, const lstrec &rec, const stagectx &c) {
     s.push_back(rec);
-    if (settings.listonly) putline(rec, out);
+    if (c.listonly()) putline(rec, c.out);
 }
 
 // The first field separator at or after from. In a term typed in JIS a '/'
 // between ESC $ and ESC ( is the second byte of a character (く is 24 2F),
 // not a separator.
-size_t findslash(const std::string &s, size_t from) {
-    if (settings.kcode != kcodejis) return s.find('/', from);
+size_t findslash(const std::string &s, size_t from, int16_t code) {
+    if (!outcodeof(code).escapes) return s.find('/', from);
     bool inkanji = false;
     for (size_t i = 0; i < s.size(); i++) {
         if (s[i] == 0x1B && i + 1 < s.size()) {
@@ -191,14 +194,14 @@ size_t findslash(const std::string &s, size_t from) {
 
 // Fields 2 and 3 first, then the reading or kanji of field 1; false for a
 // term that is malformed or gives no criterion (the caller refuses it).
-bool parseterm(const char *term, query &q) {
+bool parseterm(const char *term, query &q, session &s, const request &rq, msgsink &msgs) {
     const std::string copy = term;
-    const size_t s1 = findslash(copy, 0);
+    const size_t s1 = findslash(copy, 0, rq.code);
     const std::string f1 = copy.substr(0, s1);
     std::string f2, f3;
     bool has3 = false;
     if (s1 != std::string::npos) {
-        const size_t s2 = findslash(copy, s1 + 1);
+        const size_t s2 = findslash(copy, s1 + 1, rq.code);
         f2 = copy.substr(s1 + 1, s2 == std::string::npos ? std::string::npos : s2 - s1 - 1);
         if (s2 != std::string::npos) {
             has3 = true;
@@ -213,40 +216,43 @@ bool parseterm(const char *term, query &q) {
     if (has3) {
         if (isdigitc(f3[0])) {
             const long n = readnum(f3.c_str());
-            if (n > maxbushustr) return false;
-            q.bushustrokes = static_cast<int>(n);
+            if (n > maxradicalstrokes) return false;
+            q.radicalstrokes = static_cast<int>(n);
         } else {
             // A name is taken as typed, except that UTF-8 input (which no
             // radical name could match as it stands) is converted first.
             const char *field = f3.c_str();
-            if (settings.kcode == kcodeutf8 && !(field = tosjis(field))) return false;
+            std::string converted;
+            if (outcodeof(rq.code).utf8) {
+                if (!tosjis(field, rq.code, converted)) return false;
+                field = converted.c_str();
+            }
             const char *name = nullptr;
-            const int n = bushufind(field, name);
-            if (n < 1 || n > maxbushu) return false;
-            q.bushu = n;
+            const int n = bushufind(s.key, field, name);
+            if (n < 1 || n > maxradical) return false;
+            q.radical = n;
+            q.bushuname = name;
         }
     }
 
     if (!f1.empty()) {
         int kind = matchexact;
-        if (const char *k = searchkey(f1.c_str(), kind)) {
+        if (const char *k = searchkey(s.key, f1.c_str(), kind, rq.code, msgs)) {
             q.haskey = true;
             q.key = k;
             q.kind = kind;
         }
     }
-    if (!q.haskey && q.strokes == 0 && q.bushustrokes == 0 && q.bushu == 0) return false;
+    if (!q.haskey && q.strokes == 0 && q.radicalstrokes == 0 && q.radical == 0) return false;
     if (q.haskey && q.kind == matchsuffix) return false;
     q.iskanji = q.haskey && static_cast<unsigned char>(q.key[0]) >= 0x88;
     return true;
 }
 
-void putheading(const query &q, resultwriter &out) {
+void putheading(const query &q, const request &rq, resultwriter &out) {
     resultheading h;
     h.op = resultop::kanji;
-    h.mode = settings.idxonly    ? resultmode::keys
-             : settings.listonly ? resultmode::heads
-                                 : resultmode::entries;
+    h.mode = rq.mode;
     h.data = menutab[menukanji].title;
     if (q.haskey) {
         h.key = q.key.c_str();
@@ -254,26 +260,27 @@ void putheading(const query &q, resultwriter &out) {
         h.iskanji = q.iskanji;
     }
     h.strokes = q.strokes;
-    h.bushustrokes = q.bushustrokes;
-    h.bushu = q.bushu;
-    if (q.bushu > 0) h.bushuname = bushuname;
+    h.radicalstrokes = q.radicalstrokes;
+    h.radical = q.radical;
+    if (q.radical > 0) h.bushuname = q.bushuname;
     out.heading(h);
 }
 
 // Stage R1: the first record of the radical list whose headword begins with
 // the key's first character.
-int stagekanji(const query &q, hitset &r, resultwriter &out) {
-    termfiles files;
-    if (files.lst(pathptr(bushulstpath)) != 0) return -1;
+int stagekanji(const query &q, hitset &r, const stagectx &c) {
+    resultwriter &out = c.out;
+    termfiles files(c.s);
+    if (files.lst(pathptr(c.s.paths.bushulst)) != 0) return -1;
     out.kanjiset(resultset::kanji);
     const char *key = q.key.c_str(); // at least one byte and its NUL
     lstrec rec;
-    for (int flag = 0; lstnext(flag, rec) == 0; flag = 1) {
+    for (int flag = 0; lstnext(c.s.readers.lst, flag, rec) == 0; flag = 1) {
         if (rec.raw[0] != static_cast<unsigned char>(key[0]) ||
             rec.raw[1] != static_cast<unsigned char>(key[1]))
             continue;
         r.push_back(rec);
-        if (settings.listonly) {
+        if (c.listonly()) {
             putlisthead(out);
             putline(rec, out);
             putclosing(1, out);
@@ -284,15 +291,19 @@ int stagekanji(const query &q, hitset &r, resultwriter &out) {
 }
 
 // Stage R2: the reading index, by exact or prefix match.
-int stagereading(const query &q, hitset &r, resultwriter &out) {
-    const bool keys = settings.idxonly;
-    termfiles files;
-    if (files.idx(pathptr(idxpath)) != 0) return -1;
-    if (!keys && files.lst(pathptr(lstpath)) != 0) return -1;
+int stagereading(const query &q, hitset &r, const stagectx &c) {
+    resultwriter &out = c.out;
+    const located &at = c.s.paths;
+    idxreader &ix = c.s.readers.idx;
+    lstreader &ls = c.s.readers.lst;
+    const bool keys = c.idxonly();
+    termfiles files(c.s);
+    if (files.idx(pathptr(at.idx), pathptr(at.lst)) != 0) return -1;
+    if (!keys && files.lst(pathptr(at.lst)) != 0) return -1;
     out.kanjiset(resultset::reading);
     if (keys)
         out.columns(resultcols::keys);
-    else if (settings.listonly)
+    else if (c.listonly())
         putlisthead(out);
 
     const char *key = q.key.c_str();
@@ -300,7 +311,7 @@ int stagereading(const query &q, hitset &r, resultwriter &out) {
     numlist list;
     lstrec rec;
     if (q.kind == matchexact) {
-        if (idxfind(key, list) == 0) {
+        if (idxfind(ix, key, list) == 0) {
             if (keys) {
                 out.keyline(key, static_cast<long>(list.size()));
                 count = 1;
@@ -314,11 +325,11 @@ int stagereading(const query &q, hitset &r, resultwriter &out) {
                 if (room) {
                     // An unreadable record ends this list.
                     for (uint32_t n : list) {
-                        if (lstread(n, rec) != 0) {
+                        if (lstread(ls, n, rec) != 0) {
                             lstmissing(q.key, out);
                             break;
                         }
-                        append(r, rec, out);
+                        append(r, rec, c);
                     }
                     count += list.size();
                 }
@@ -326,8 +337,8 @@ int stagereading(const query &q, hitset &r, resultwriter &out) {
         }
     } else {
         const char *found = nullptr;
-        const uint64_t room = keys ? 0 : numroom(idxpath);
-        for (int next = 0; idxprefix(key, next, found, list) == 0; next = 1) {
+        const uint64_t room = keys ? 0 : numroom(at.idx, c.s.msgs());
+        for (int next = 0; idxprefix(ix, key, next, found, list) == 0; next = 1) {
             if (keys) {
                 out.keyline(found, static_cast<long>(list.size()));
                 count += 1;
@@ -338,74 +349,74 @@ int stagereading(const query &q, hitset &r, resultwriter &out) {
         }
         if (!keys) {
             r.reserve(count);
-            for (int next = 0; idxprefix(key, next, found, list) == 0; next = 1) {
+            for (int next = 0; idxprefix(ix, key, next, found, list) == 0; next = 1) {
                 for (uint32_t n : list) {
-                    if (lstread(n, rec) != 0) {
+                    if (lstread(ls, n, rec) != 0) {
                         lstmissing(q.key, out);
                         continue;
                     }
-                    append(r, rec, out);
+                    append(r, rec, c);
                 }
             }
         }
     }
-    if (keys || settings.listonly) putclosing(count, out);
+    if (keys || c.listonly()) putclosing(count, out);
     return 0;
 }
 
 // Stage T: the stroke index's list for the total stroke count.
-int stagestrokes(const query &q, hitset &t, resultwriter &out) {
-    if (dnopen(pathptr(strokeidxpath)) != 0) return -1;
-    closeguard cd(dnclose);
-    termfiles files;
-    if (files.lst(pathptr(strokelstpath)) != 0) return -1;
+int stagestrokes(const query &q, hitset &t, const stagectx &c) {
+    resultwriter &out = c.out;
+    termfiles files(c.s);
+    if (files.open(filekind::dn, pathptr(c.s.paths.strokeidx)) != 0) return -1;
+    if (files.lst(pathptr(c.s.paths.strokelst)) != 0) return -1;
     out.kanjiset(resultset::strokes);
-    if (settings.listonly) putlisthead(out);
+    if (c.listonly()) putlisthead(out);
 
     numlist list;
-    if (dnitem(static_cast<uint32_t>(q.strokes), list) == 0) {
+    if (dnitem(c.s.readers.dn, static_cast<uint32_t>(q.strokes), list) == 0) {
         if (list.empty()) {
             out.notef("DN: 総画数%dの項目はありません\n", q.strokes);
         } else {
             t.reserve(list.size());
             lstrec rec;
             for (uint32_t n : list) {
-                if (lstread(n, rec) != 0) {
+                if (lstread(c.s.readers.lst, n, rec) != 0) {
                     out.failf("LST: 総画数%dの項目が見つかりません\n", q.strokes);
                     continue;
                 }
-                append(t, rec, out);
+                append(t, rec, c);
             }
         }
     }
-    if (settings.listonly) putclosing(t.size(), out);
+    if (c.listonly()) putclosing(t.size(), out);
     return 0;
 }
 
 // Stage B1: every radical with the radical stroke count, and the kanji of each.
-int stagebushustrokes(const query &q, hitset &b, resultwriter &out) {
-    if (dnopen(pathptr(bushuidxpath)) != 0) return -1;
-    closeguard cd(dnclose);
-    if (slsopen(pathptr(bushusls1path)) != 0) return -1;
-    closeguard cs(slsclose);
-    termfiles files;
-    if (files.lst(pathptr(bushulstpath)) != 0) return -1;
+int stageradicalstrokes(const query &q, hitset &b, const stagectx &c) {
+    resultwriter &out = c.out;
+    readerset &rs = c.s.readers;
+    termfiles files(c.s);
+    if (files.open(filekind::dn, pathptr(c.s.paths.bushuidx)) != 0) return -1;
+    if (files.open(filekind::sls, pathptr(c.s.paths.bushusls1)) != 0) return -1;
+    if (files.lst(pathptr(c.s.paths.bushulst)) != 0) return -1;
     out.kanjiset(resultset::radicalstrokes);
-    if (settings.listonly) putlisthead(out);
+    if (c.listonly()) putlisthead(out);
 
     numlist radicals;
-    if (dnitem(static_cast<uint32_t>(q.bushustrokes), radicals) == 0) {
+    if (dnitem(rs.dn, static_cast<uint32_t>(q.radicalstrokes), radicals) == 0) {
         if (radicals.empty()) {
-            out.notef("DN: 部首画数%dの項目はありません\n", q.bushustrokes);
+            out.notef("DN: 部首画数%dの項目はありません\n", q.radicalstrokes);
         } else {
             // The size of B from the lists as read (the reader has checked
             // each against the file), summed wide and held to the file's room.
             numlist list;
             uint64_t size = 0;
-            const uint64_t room = numroom(bushusls1path);
+            const uint64_t room = numroom(c.s.paths.bushusls1, c.s.msgs());
             for (uint32_t n : radicals) {
-                if (slsitem(n, list) != 0) {
-                    out.failf("SLS: 部首画数%dの項目が見つかりません\n", q.bushustrokes);
+                if (slsitem(rs.sls, n, list) != 0) {
+                    out.failf("SLS: 部首画数%dの項目が見つかりません\n", q.radicalstrokes);
                     continue;
                 }
                 size += list.size();
@@ -415,38 +426,39 @@ int stagebushustrokes(const query &q, hitset &b, resultwriter &out) {
             b.reserve(static_cast<size_t>(size));
             lstrec rec;
             for (uint32_t n : radicals) {
-                if (slsitem(n, list) != 0) continue;
+                if (slsitem(rs.sls, n, list) != 0) continue;
                 for (uint32_t e : list)
-                    if (lstread(e, rec) == 0) append(b, rec, out);
+                    if (lstread(rs.lst, e, rec) == 0) append(b, rec, c);
             }
         }
     }
-    if (settings.listonly) putclosing(b.size(), out);
+    if (c.listonly()) putclosing(b.size(), out);
     return 0;
 }
 
 // Stage B2: the kanji of one radical.
-int stagebushu(const query &q, hitset &b, resultwriter &out) {
-    if (slsopen(pathptr(bushusls1path)) != 0) return -1;
-    closeguard cs(slsclose);
-    termfiles files;
-    if (files.lst(pathptr(bushulstpath)) != 0) return -1;
+int stageradical(const query &q, hitset &b, const stagectx &c) {
+    resultwriter &out = c.out;
+    readerset &rs = c.s.readers;
+    termfiles files(c.s);
+    if (files.open(filekind::sls, pathptr(c.s.paths.bushusls1)) != 0) return -1;
+    if (files.lst(pathptr(c.s.paths.bushulst)) != 0) return -1;
     out.kanjiset(resultset::radical);
-    if (settings.listonly) putlisthead(out);
+    if (c.listonly()) putlisthead(out);
 
     numlist list;
-    if (slsitem(static_cast<uint32_t>(q.bushu), list) == 0) {
+    if (slsitem(rs.sls, static_cast<uint32_t>(q.radical), list) == 0) {
         b.reserve(list.size());
         lstrec rec;
         for (uint32_t n : list) {
-            if (lstread(n, rec) != 0) {
-                out.failf("LST: 部首番号%dの項目が見つかりません\n", q.bushu);
+            if (lstread(rs.lst, n, rec) != 0) {
+                out.failf("LST: 部首番号%dの項目が見つかりません\n", q.radical);
                 continue;
             }
-            append(b, rec, out);
+            append(b, rec, c);
         }
     }
-    if (settings.listonly) putclosing(b.size(), out);
+    if (c.listonly()) putclosing(b.size(), out);
     return 0;
 }
 
@@ -458,11 +470,13 @@ bool haspage(const hitset &s, int32_t page) {
 
 // The entries of the primary set that the other non-empty sets also hold,
 // in the primary set's order; a page found twice there is shown twice.
-int display(const hitset &r, const hitset &t, const hitset &b, resultwriter &out) {
+int display(const hitset &r, const hitset &t, const hitset &b, const stagectx &c) {
+    resultwriter &out = c.out;
+    session &s = c.s;
     long shown = 0;
     if (!r.empty() || !t.empty() || !b.empty()) {
-        termfiles files;
-        if (files.dat(pathptr(datpath)) != 0) return -1;
+        termfiles files(s);
+        if (files.dat(pathptr(s.paths.dat)) != 0) return -1;
         const hitset &primary = !r.empty() ? r : !t.empty() ? t : b;
         for (const lstrec &rec : primary) {
             const int32_t p = lstkanjipage(rec);
@@ -478,13 +492,13 @@ int display(const hitset &r, const hitset &t, const hitset &b, resultwriter &out
             }
             // The kanji page is the entry's page as it stands, -1 included.
             const auto page = static_cast<uint32_t>(p);
-            if (dattext(page, 0, entrybuf) != 0) {
+            if (dattext(s.readers.dat, page, 0, s.entry) != 0) {
                 const std::string head(lstheadword(rec));
                 out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
                 continue;
             }
-            out.entry({lstheadword(rec), {page, 0}, entrybuf.c_str()});
-            showlinks(page, 0, entrybuf.c_str(), out);
+            out.entry({lstheadword(rec), {page, 0}, s.entry.c_str(), {}, true});
+            showlinks(files, page, 0, s.entry.c_str(), out);
             shown++;
         }
     }
@@ -492,54 +506,54 @@ int display(const hitset &r, const hitset &t, const hitset &b, resultwriter &out
     return 0;
 }
 
-int search(const query &q, resultwriter &out) {
+int search(const query &q, const stagectx &c) {
     hitset r, t, b;
     if (q.haskey) {
-        if ((q.iskanji ? stagekanji(q, r, out) : stagereading(q, r, out)) != 0) return -1;
+        if ((q.iskanji ? stagekanji(q, r, c) : stagereading(q, r, c)) != 0) return -1;
     }
-    if (!settings.idxonly) {
-        if (q.strokes > 0 && stagestrokes(q, t, out) != 0) return -1;
-        if (q.bushustrokes > 0 && stagebushustrokes(q, b, out) != 0) return -1;
-        if (q.bushu > 0 && stagebushu(q, b, out) != 0) return -1;
+    if (!c.idxonly()) {
+        if (q.strokes > 0 && stagestrokes(q, t, c) != 0) return -1;
+        if (q.radicalstrokes > 0 && stageradicalstrokes(q, b, c) != 0) return -1;
+        if (q.radical > 0 && stageradical(q, b, c) != 0) return -1;
     }
-    if (settings.idxonly || settings.listonly) return 0;
-    return display(r, t, b, out);
+    if (c.idxonly() || c.listonly()) return 0;
+    return display(r, t, b, c);
 }
 
 } // namespace
 
-int kanjisearch(const char *term, resultwriter &out) {
+int kanjisearch(const char *term, session &s, const request &rq, resultwriter &out) {
     if (!term) return -1;
     query q;
-    if (!parseterm(term, q)) return termrefused;
-    putheading(q, out);
+    if (!parseterm(term, q, s, rq, out)) return termrefused;
+    putheading(q, rq, out);
     try {
-        return search(q, out);
+        return search(q, {s, rq, out});
     } catch (const std::exception &) { // no memory for a set
         return -1;
     }
 }
 
-int bushufind(const char *field, const char *&name) {
+int bushufind(keystate &ks, const char *field, const char *&name) {
     if (!field) return -1;
     if (field[0] == '.') {
         const long n = readnum(field + 1);
         for (const bushurow &row : bushutab) {
             if (row.number == n) {
-                setname(row.name, name);
+                name = row.name;
                 return row.number;
             }
         }
         return 0;
     }
     // As typed: the radical field is not converted from the input code.
-    const char *t = tokana(field);
+    const char *t = tokana(ks, field);
     if (!t) return 0;
     const size_t n = std::strlen(t);
     if (n > namemax) return 0; // longer than every name
     for (const bushurow &row : bushutab) {
         if (ustrncmp(row.name, t, static_cast<uint16_t>(n)) == 0) {
-            setname(row.name, name);
+            name = row.name;
             return row.number;
         }
     }

@@ -10,7 +10,6 @@
 #include "base/catalogue.h"
 #include "files/dhlink.h"
 #include "files/inf.h"
-#include "files/reader.h"
 
 namespace {
 
@@ -18,32 +17,34 @@ enum class markresult { shown, skipped, stop };
 
 // Resolves the mark 0xF7 t at pos of the DAT page; stop means the scan ends
 // (the INF file has been closed where that is due).
-markresult showmark(uint32_t page, uint32_t pos, unsigned t, resultwriter &out) {
+markresult showmark(termfiles &files, uint32_t page, uint32_t pos, unsigned t, resultwriter &out) {
     if (!linkkindof(t, 0)) return markresult::skipped;
-    if (!infisopen() && infopen(pathptr(infpath)) != 0) return markresult::stop;
-    if (infpage(page) != 0) {
-        infclose();
+    session &s = files.owner();
+    infreader &inf = s.readers.inf;
+    if (files.open(filekind::inf, pathptr(s.paths.inf)) != 0) return markresult::stop;
+    if (infpage(inf, page) != 0) {
+        infclose(inf);
         return markresult::stop;
     }
     inflink rec;
-    if (inffindlink(pos, rec) != 0) return markresult::skipped;
+    if (inffindlink(inf, pos, rec) != 0) return markresult::skipped;
     const linkkind *kind = linkkindof(t, rec.type);
 
-    path_t table = findlinktable(kind->table);
-    if (!table || linkopen(table->c_str()) != 0) {
-        infclose();
+    const searchdirs where = s.where();
+    path_t table = findlinktable(where, kind->table);
+    if (!table || files.open(filekind::link, table->c_str()) != 0) {
+        infclose(inf);
         return markresult::stop;
     }
-    closeguard cl(linkclose);
     unsigned char name[linkrecsize];
     markresult r = markresult::skipped;
-    if (linkread(rec.target, name) == 0) {
+    if (linkread(s.readers.link, rec.target, name) == 0) {
         // The base name is up to 8 bytes; one of exactly 8 has no NUL.
         const char *base = reinterpret_cast<const char *>(name);
         std::string file(base, strnlen(base, linknamelen));
         file += '.';
         file += kind->ext;
-        if (path_t media = findfile(kind->dir, file.c_str())) {
+        if (path_t media = findfile(where.dirs, kind->dir, file.c_str(), where.msgs)) {
             out.link(static_cast<int>(t), *media);
             r = markresult::shown;
         }
@@ -76,22 +77,18 @@ size_t nextmark(const unsigned char *p, size_t from, size_t n) {
 
 } // namespace
 
-int showlinks(uint32_t page, uint32_t offset, const char *text, resultwriter &out) {
-    if (!infpath || !text) return -1;
+int showlinks(termfiles &files, uint32_t page, uint32_t offset, const char *text,
+              resultwriter &out) {
+    if (!files.owner().paths.inf || !text) return -1;
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     const size_t n = std::strlen(text);
     int lines = 0;
     for (size_t i = nextmark(p, 0, n); i < n; i = nextmark(p, i + 2, n)) {
         const uint32_t pos = offset + static_cast<uint32_t>(i);
-        markresult r = showmark(page, pos, p[i + 1], out);
+        markresult r = showmark(files, page, pos, p[i + 1], out);
         if (r == markresult::stop) return -1;
         if (r == markresult::shown) lines++;
     }
     out.linksdone(lines);
-    return 0;
-}
-
-int infdone() {
-    if (infpath && infisopen()) infclose();
     return 0;
 }

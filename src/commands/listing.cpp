@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "base/catalogue.h"
-#include "base/settings.h"
-#include "commands/termfiles.h"
 #include "files/idx.h"
 #include "files/lst.h"
 
@@ -19,13 +17,13 @@ void noindex(resultwriter &out) {
 
 // Every key of the open index's leaf level in key order, page after page; a
 // page that cannot be read ends the walk (false).
-bool leafkeys(resultwriter &out, long &n) {
-    const idxlayout lay = idxlayoutof(*idxgethdr());
+bool leafkeys(idxreader &ix, resultwriter &out, long &n) {
+    const idxlayout lay = idxlayoutof(*idxgethdr(ix));
     const int leaf = static_cast<int>(lay.nlevels) - 1;
     char key[idxmaxkey + 1];
     for (uint32_t p = 0; p < lay.levelpages[leaf]; p++) {
-        if (p > uint32_t(INT_MAX) || idxpage(leaf, static_cast<int>(p)) != 0) return false;
-        const unsigned char *page = idxgetpage();
+        if (p > uint32_t(INT_MAX) || idxpage(ix, leaf, static_cast<int>(p)) != 0) return false;
+        const unsigned char *page = idxgetpage(ix);
         for (uint32_t i = 0; i < lay.pageitems; i++) {
             const unsigned char *s = idxslot(page, lay, i);
             if (idxisempty(s)) break;
@@ -40,49 +38,52 @@ bool leafkeys(resultwriter &out, long &n) {
 
 } // namespace
 
-int keylist(resultwriter &out) {
+int keylist(session &s, const request &rq, resultwriter &out) {
+    const routeto route(s, out);
     const char *title = nullptr;
-    const path_t *path = locatekeys(title);
+    const path_t *path = locatekeys(s.where(), rq.menu, rq.index, rq.revidx, title, s.paths);
     if (!path) {
         noindex(out);
         return -1;
     }
-    termfiles files;
-    if (files.idx(pathptr(*path)) != 0) return -1;
+    termfiles files(s);
+    // The listing reads no list, so its file is not named.
+    if (files.idx(pathptr(*path), nullptr) != 0) return -1;
     resultheading h;
     h.op = resultop::keylist;
     h.mode = resultmode::keys;
-    h.data = menutab[settings.datno].title;
+    h.data = menutab[rq.menu].title;
     h.index = title;
     out.heading(h);
-    if (settings.verbose) out.columns(resultcols::keys);
+    if (rq.verbose) out.columns(resultcols::keys);
     // A leaf page that cannot be read ends the listing, without its closing
     // lines; it still counts as run.
     long n = 0;
-    if (leafkeys(out, n)) out.closing(static_cast<uint64_t>(n), true);
+    if (leafkeys(s.readers.idx, out, n)) out.closing(static_cast<uint64_t>(n), true);
     return 0;
 }
 
-int headlist(resultwriter &out) {
+int headlist(session &s, const request &rq, resultwriter &out) {
+    const routeto route(s, out);
     const char *title = nullptr;
-    const path_t *path = locateheads(title);
+    const path_t *path = locateheads(s.where(), rq.menu, rq.index, title, s.paths);
     if (!path) {
         noindex(out);
         return -1;
     }
-    termfiles files;
+    termfiles files(s);
     if (files.lst(pathptr(*path)) != 0) return -1;
     resultheading h;
     h.op = resultop::headlist;
     h.mode = resultmode::heads;
-    h.data = menutab[settings.datno].title;
+    h.data = menutab[rq.menu].title;
     h.index = title;
     out.heading(h);
-    if (settings.verbose) out.columns(resultcols::heads);
+    if (rq.verbose) out.columns(resultcols::heads);
     uint32_t count = 0;
     lstrec rec;
     // A record that cannot be read is taken as the end of the list.
-    for (int flag = 0; lstnext(flag, rec) == 0; flag = 1) {
+    for (int flag = 0; lstnext(s.readers.lst, flag, rec) == 0; flag = 1) {
         const int32_t kanji = lstkanjipage(rec);
         if (kanji == -1) {
             textpos pos = lstrawpos(rec);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "commands/results.h"
+#include "commands/session.h"
 
-int keylist(resultwriter &out = printer());
-int headlist(resultwriter &out = printer());
+// Each locates its files in the session first.
+int keylist(session &s, const request &rq, resultwriter &out);
+int headlist(session &s, const request &rq, resultwriter &out);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/settings.h"
+#include "text/codes.h"
 #include "text/output.h"
 
 namespace {
@@ -23,21 +24,10 @@ int showparams() {
     putmsg("《パラメーター設定》\n");
     // The rest is ASCII apart from names, which are printed as they were typed.
     flag("bigendian", s.bigendian);
-    std::printf("%16s: ", "kcode");
-    switch (s.kcode) {
-    case kcodejis:
-        std::printf("JIS%c%c\n", s.kanjiin, s.kanjiout);
-        break;
-    case kcodeeuc:
-        std::printf("EUC\n");
-        break;
-    case kcodeutf8:
-        std::printf("UTF8\n");
-        break;
-    default:
-        std::printf("SJIS\n");
-        break;
-    }
+    const outcode &code = outcodeof(s.kcode);
+    std::printf("%16s: %s", "kcode", code.name);
+    if (code.escapes) std::printf("%c%c", s.kanjiin, s.kanjiout);
+    std::printf("\n");
     flag("verbose", s.verbose);
     std::printf("%16s: %c\n", "debug", s.debug ? s.debug : '0');
     num("width", s.width);

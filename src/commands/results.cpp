@@ -3,33 +3,11 @@
 // that the readers' own messages fall between them where they always have.
 #include "commands/results.h"
 
-#include <cstdarg>
-
 #include "base/catalogue.h"
-#include "base/message.h"
-#include "base/settings.h"
-#include "base/status.h"
 #include "files/dhlinkformat.h"
+#include "text/codes.h"
 #include "text/output.h"
 #include "text/searchkey.h"
-#include "text/utf8.h"
-
-void resultwriter::failf(const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    const char *msg = vmsgfmt(fmt, ap);
-    va_end(ap);
-    setfailed();
-    failure(msg);
-}
-
-void resultwriter::notef(const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    const char *msg = vmsgfmt(fmt, ap);
-    va_end(ap);
-    failure(msg);
-}
 
 namespace {
 
@@ -50,109 +28,106 @@ void kanjiheading(const resultheading &h) {
             putmsgf(", 音訓=%s, 条件=%s", h.key, matchname(h.match));
     }
     if (h.strokes > 0) putmsgf(", 総画数=%d", h.strokes);
-    if (h.bushustrokes > 0) putmsgf(", 部首画数=%d", h.bushustrokes);
-    if (h.bushu > 0) putmsgf(", 部首名=%s", h.bushuname);
+    if (h.radicalstrokes > 0) putmsgf(", 部首画数=%d", h.radicalstrokes);
+    if (h.radical > 0) putmsgf(", 部首名=%s", h.bushuname);
     putmsg("》\n\n");
 }
 
-class printwriter final : public resultwriter {
-  public:
-    void refused() override { usage(); }
-
-    void heading(const resultheading &h) override {
-        if (!settings.verbose) return;
-        switch (h.op) {
-        case resultop::search: {
-            const char *tail = h.mode == resultmode::keys    ? ", 処理=検索キー一覧"
-                               : h.mode == resultmode::heads ? ", 処理=見出し一覧"
-                                                             : "";
-            putmsgf("《データ=%s, インデックス=%s, 条件=%s, 検索語=%s%s》\n\n", h.data, h.index,
-                    matchname(h.match), h.key, tail);
-            break;
-        }
-        case resultop::keylist:
-            putmsgf("《データ=%s, インデックス=%s, 処理=検索キー一覧》\n\n", h.data, h.index);
-            break;
-        case resultop::headlist:
-            putmsgf("《データ=%s, インデックス=%s, 処理=見出し一覧》\n\n", h.data, h.index);
-            break;
-        case resultop::position:
-            putmsgf("《データ=%s, 処理=ページ表示, 位置=%s》\n\n", h.data, h.key);
-            break;
-        case resultop::fulltext:
-            putmsgf("《データ=%s, 処理=本文データ表示》\n\n", h.data);
-            break;
-        case resultop::radicals:
-            putmsgf("《データ=%s, インデックス=%s, 処理=部首一覧》\n\n", h.data, h.index);
-            break;
-        case resultop::kanji:
-            kanjiheading(h);
-            break;
-        }
-    }
-
-    void columns(resultcols c, int width) override {
-        switch (c) {
-        case resultcols::keys:
-            putmsg("検索キー (候補数)\n");
-            break;
-        case resultcols::heads:
-            putmsgf("%-*s\t%s\n", width, "見出し", "ページ位置");
-            break;
-        case resultcols::radicals:
-            putmsgf("%-*s\t%s\n", width, "見出し", "部首番号");
-            break;
-        }
-    }
-
-    void entry(const resultentry &e) override {
-        if (e.text) {
-            puttext(e.text);
-        } else {
-            std::string text;
-            storedtext(e.stored, text);
-            puttext(text.c_str());
-        }
-        kputc('\n');
-    }
-
-    // The located path is in the output code; it prints as typed.
-    void link(int mark, const std::string &path) override {
-        putmsgf("%c%c: %s\n", linkmarklead, mark, dispname(path.c_str()).c_str());
-    }
-
-    void linksdone(int count) override {
-        if (count > 0) kputc('\n');
-    }
-
-    void keyline(const char *key, long count) override { putmsgf("%s (%ld)\n", key, count); }
-
-    // The headword padded to the column; a field without a NUL gives its 42
-    // bytes and nothing beyond.
-    void headline(std::string_view head, long page, long offset, bool kanjiform) override {
-        const int len = static_cast<int>(head.size());
-        if (kanjiform)
-            putmsgf("%-*.*s\t-m2 %ld.0\n", headwidth, len, head.data(), page);
-        else
-            putmsgf("%-*.*s\t%ld.%ld\n", headwidth, len, head.data(), page, offset);
-    }
-
-    void radicalline(std::string_view label, long number) override {
-        putmsgf("%-.*s\t.%ld\n", static_cast<int>(label.size()), label.data(), number);
-    }
-
-    void closing(uint64_t count, bool blank) override {
-        if (blank) kputc('\n');
-        if (settings.verbose) putmsgf("%ld件の結果が表示されました\n\n", static_cast<long>(count));
-    }
-
-    void failure(const char *msg) override { putmsg(msg); }
-};
-
-printwriter pw;
-
 } // namespace
 
-resultwriter &printer() {
-    return pw;
+void printwriter::refused() {
+    usage();
+}
+
+void printwriter::heading(const resultheading &h) {
+    if (!verbose_) return;
+    switch (h.op) {
+    case resultop::search: {
+        const char *tail = h.mode == resultmode::keys    ? ", 処理=検索キー一覧"
+                           : h.mode == resultmode::heads ? ", 処理=見出し一覧"
+                                                         : "";
+        putmsgf("《データ=%s, インデックス=%s, 条件=%s, 検索語=%s%s》\n\n", h.data, h.index,
+                matchname(h.match), h.key, tail);
+        break;
+    }
+    case resultop::keylist:
+        putmsgf("《データ=%s, インデックス=%s, 処理=検索キー一覧》\n\n", h.data, h.index);
+        break;
+    case resultop::headlist:
+        putmsgf("《データ=%s, インデックス=%s, 処理=見出し一覧》\n\n", h.data, h.index);
+        break;
+    case resultop::position:
+        putmsgf("《データ=%s, 処理=ページ表示, 位置=%s》\n\n", h.data, h.key);
+        break;
+    case resultop::fulltext:
+        putmsgf("《データ=%s, 処理=本文データ表示》\n\n", h.data);
+        break;
+    case resultop::radicals:
+        putmsgf("《データ=%s, インデックス=%s, 処理=部首一覧》\n\n", h.data, h.index);
+        break;
+    case resultop::kanji:
+        kanjiheading(h);
+        break;
+    }
+}
+
+void printwriter::columns(resultcols c, int width) {
+    switch (c) {
+    case resultcols::keys:
+        putmsg("検索キー (候補数)\n");
+        break;
+    case resultcols::heads:
+        putmsgf("%-*s\t%s\n", width, "見出し", "ページ位置");
+        break;
+    case resultcols::radicals:
+        putmsgf("%-*s\t%s\n", width, "見出し", "部首番号");
+        break;
+    }
+}
+
+void printwriter::entry(const resultentry &e) {
+    if (e.text) {
+        puttext(e.text);
+    } else {
+        std::string text;
+        storedtext(e.stored, text);
+        puttext(text.c_str());
+    }
+    kputc('\n');
+}
+
+// The located path is in the output code; it prints as typed.
+void printwriter::link(int mark, const std::string &path) {
+    putmsgf("%c%c: %s\n", linkmarklead, mark, dispname(path.c_str()).c_str());
+}
+
+void printwriter::linksdone(int count) {
+    if (count > 0) kputc('\n');
+}
+
+void printwriter::keyline(const char *key, long count) {
+    putmsgf("%s (%ld)\n", key, count);
+}
+
+// The headword padded to the column; a field without a NUL gives its 42
+// bytes and nothing beyond.
+void printwriter::headline(std::string_view head, long page, long offset, bool kanjiform) {
+    const int len = static_cast<int>(head.size());
+    if (kanjiform)
+        putmsgf("%-*.*s\t-m2 %ld.0\n", headwidth, len, head.data(), page);
+    else
+        putmsgf("%-*.*s\t%ld.%ld\n", headwidth, len, head.data(), page, offset);
+}
+
+void printwriter::radicalline(std::string_view label, long number) {
+    putmsgf("%-.*s\t.%ld\n", static_cast<int>(label.size()), label.data(), number);
+}
+
+void printwriter::closing(uint64_t count, bool blank) {
+    if (blank) kputc('\n');
+    if (verbose_) putmsgf("%ld件の結果が表示されました\n\n", static_cast<long>(count));
+}
+
+void printwriter::failure(const char *msg) {
+    putmsg(msg);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/report.h"
 #include "files/dat.h"
 #include "files/lstformat.h"
 
@@ -32,17 +33,18 @@ enum class resultset { kanji, reading, strokes, radicalstrokes, radical };
 struct resultheading {
     resultop op = resultop::search;
     resultmode mode = resultmode::entries;
-    const char *data = nullptr;  // title of the menu row
-    const char *index = nullptr; // title of the index (search, listings, radical list)
-    int match = -1;              // match kind of the key (matchexact ...); -1: none
-    bool spelling = false;       // a search of the spelling index (index: its title)
+    const char *data = nullptr;    // title of the menu row
+    const char *index = nullptr;   // title of the index (search, listings, radical list)
+    const char *indexid = nullptr; // id of the index row searched (search)
+    int match = -1;                // match kind of the key (matchexact ...); -1: none
+    bool spelling = false;         // a search of the spelling index (index: its title)
     // The key as looked up (a suffix key reversed), or for the position
     // display the position as typed.
     const char *key = nullptr;
     // Kanji search: the key is a kanji rather than a reading, and the other
     // criteria (0 or null: not given).
     bool iskanji = false;
-    int strokes = 0, bushustrokes = 0, bushu = 0;
+    int strokes = 0, radicalstrokes = 0, radical = 0;
     const char *bushuname = nullptr;
 };
 
@@ -54,9 +56,14 @@ struct resultentry {
     // Where text is null: the text as its page stores it (datstored), for
     // a writer that converts it straight from the page.
     std::string_view stored = {};
+    // pos is a position of the kanji dictionary's text (menu 2), not of the
+    // main text's.
+    bool kanji = false;
 };
 
-class resultwriter {
+// A writer is also where the messages of the command and of the files it
+// reads go (failure, through failf and notef: see base/report.h).
+class resultwriter : public msgsink {
   public:
     // Around each term of a run; the printed form marks neither.
     virtual void termbegin(const char *term, resultterm kind) {
@@ -94,17 +101,28 @@ class resultwriter {
     // The end of a list or search: an empty line when blank, then (with -v)
     // the count of what was shown.
     virtual void closing(uint64_t count, bool blank) = 0;
-    // A failure message of a command, formatted (internal text, with its
-    // line end). Every one passes through failf, which notes the failure for
-    // the run's status; notef hands over a message that reports no failure
-    // (nothing of that kind exists), shown the same way.
-    virtual void failure(const char *msg) = 0;
-    void failf(const char *fmt, ...) __attribute__((format(KOTOMARU_PRINTF, 2, 3)));
-    void notef(const char *fmt, ...) __attribute__((format(KOTOMARU_PRINTF, 2, 3)));
 
   protected:
     ~resultwriter() = default;
 };
 
-// The printed form: exactly what the program prints, through the output writer.
-resultwriter &printer();
+// The printed form: exactly what the program prints, through the output
+// writer; verbose (-v) adds the headings and the count lines.
+class printwriter final : public resultwriter {
+  public:
+    explicit printwriter(bool verbose) : verbose_(verbose) {}
+    void refused() override;
+    void heading(const resultheading &h) override;
+    void columns(resultcols c, int width) override;
+    void entry(const resultentry &e) override;
+    void link(int mark, const std::string &path) override;
+    void linksdone(int count) override;
+    void keyline(const char *key, long count) override;
+    void headline(std::string_view head, long page, long offset, bool kanjiform) override;
+    void radicalline(std::string_view label, long number) override;
+    void closing(uint64_t count, bool blank) override;
+    void failure(const char *msg) override;
+
+  private:
+    bool verbose_;
+};

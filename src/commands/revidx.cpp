@@ -80,6 +80,7 @@ struct revstate {
     // a reading of any length fits.
     std::string reading;
     std::string reversed;
+    std::string text; // an entry's text, when the headword does not give the reading
     size_t budget = defaultbudget;
 };
 revstate st;
@@ -129,23 +130,23 @@ void reverse(std::string_view text, std::string &out) {
 // key's first element (up to its 【 or F4AE) or else from the first line of
 // that element's entry text. False when the list, record or text cannot be
 // read.
-bool itemreading(const idxlayout &l, const unsigned char *item, std::string &head, numlist &first,
-                 std::string_view &reading) {
+bool itemreading(readerset &rs, const idxlayout &l, const unsigned char *item, std::string &head,
+                 numlist &first, std::string_view &reading) {
     if (l.keysize >= 2 && item[l.keysize - 2] == '\0') {
         const char *k = idxitemkey(item);
         reading = std::string_view(k, strnlen(k, l.keysize));
         return true;
     }
-    if (idxnums(idxitemoffset(item, l), 1, first) != 0 || first.empty()) return false;
+    if (idxnums(rs.idx, idxitemoffset(item, l), 1, first) != 0 || first.empty()) return false;
     lstrec rec;
-    if (lstread(first[0], rec) != 0) return false;
+    if (lstread(rs.lst, first[0], rec) != 0) return false;
     head.assign(lstheadword(rec));
     if (findchars(head.c_str(), readingend)) {
         kanaread(head.c_str());
     } else {
         const textpos pos = lstrawpos(rec);
-        if (dattext(pos.page, pos.offset, entrybuf) != 0) return false;
-        kanaread(entrybuf.c_str());
+        if (dattext(rs.dat, pos.page, pos.offset, st.text) != 0) return false;
+        kanaread(st.text.c_str());
     }
     reading = st.reading;
     return true;
@@ -168,10 +169,11 @@ enum walkresult { walked, unreadable, refused };
 // Every used item of the forward index's leaf level, in order, with its
 // reversed reading. The leaf pages are read from the forward file a piece of
 // several pages at a time.
-walkresult walkkeys(const idxlayout &l, keysink &out) {
+walkresult walkkeys(readerset &rs, const idxlayout &l, keysink &out) {
     rofile fwd;
-    if (!fwd.open(idxgetpath())) {
-        putfailf("%s: インデックスファイル %s がオープンできません\n", progname, idxgetpath());
+    if (!fwd.open(idxgetpath(rs.idx))) {
+        putfailf("%s: インデックスファイル %s がオープンできません\n", progname,
+                 idxgetpath(rs.idx));
         return unreadable;
     }
     // A file shorter than its header says (a copy cut short) has lost keys.
@@ -199,7 +201,7 @@ walkresult walkkeys(const idxlayout &l, keysink &out) {
                 intrpoint();
                 const unsigned char *item = idxslot(page, l, i);
                 if (idxisempty(item)) break;
-                if (!itemreading(l, item, head, first, reading)) {
+                if (!itemreading(rs, l, item, head, first, reading)) {
                     putlistfail();
                     return unreadable;
                 }
@@ -268,7 +270,7 @@ class sortsink final : public keysink {
     std::string key_;
 };
 
-int step1alone(const idxlayout &l) {
+int step1alone(readerset &rs, const idxlayout &l) {
     putmsg("STEP1: 前方一致インデックスから逆順キーリストを生成しています...\n");
     wfile w;
     if (!w.create(work1, iochunk)) {
@@ -276,7 +278,7 @@ int step1alone(const idxlayout &l) {
         return -1;
     }
     linesink out(w);
-    const walkresult r = walkkeys(l, out);
+    const walkresult r = walkkeys(rs, l, out);
     // The unfinished list goes with its temporary name; a list that an
     // earlier STEP1 finished stays as it was.
     if (r != walked || !w.commit()) {
@@ -552,7 +554,7 @@ bool copyforward(const idxlayout &l, rofile &fwd, wfile &out) {
     }
 }
 
-int step3(const idxlayout &l, const char *outname, itemsource &items) {
+int step3(readerset &rs, const idxlayout &l, const char *outname, itemsource &items) {
     putmsg("STEP3: 逆順キーリストから後方一致インデックスを構築しています...\n");
     // The page being composed and the child page read back.
     std::vector<unsigned char> page, child;
@@ -565,7 +567,7 @@ int step3(const idxlayout &l, const char *outname, itemsource &items) {
     }
     if (!items.open()) return -1;
     // The header and the table are copied from the forward file itself.
-    const char *fwdpath = idxgetpath();
+    const char *fwdpath = idxgetpath(rs.idx);
     rofile fwd;
     if (!fwd.open(fwdpath)) {
         putfailf("%s: インデックスファイル %s がオープンできません\n", progname, fwdpath);
@@ -602,11 +604,11 @@ int step3(const idxlayout &l, const char *outname, itemsource &items) {
 
 // All three steps, the list kept in the sort between them. The work files
 // of steps run alone before are left as they were unless the index is made.
-int allsteps(const idxlayout &l, const char *outname) {
+int allsteps(readerset &rs, const idxlayout &l, const char *outname) {
     putmsg("STEP1: 前方一致インデックスから逆順キーリストを生成しています...\n");
     recsort keys(sortbudget(l), work2, intrpoint);
     sortsink in(keys);
-    const walkresult r = walkkeys(l, in);
+    const walkresult r = walkkeys(rs, l, in);
     if (r != walked) {
         if (r != unreadable) putwritefail(work1);
         return -1;
@@ -617,14 +619,14 @@ int allsteps(const idxlayout &l, const char *outname) {
         return -1;
     }
     sortsource items(l, keys);
-    return step3(l, outname, items);
+    return step3(rs, l, outname, items);
 }
 
-int build(const char *outname, int step) {
+int build(readerset &rs, const char *outname, int step) {
     const std::time_t start = std::time(nullptr);
     idxlayout l;
     if (step != 2) {
-        const idxheader *h = idxgethdr();
+        const idxheader *h = idxgethdr(rs.idx);
         if (!h) {
             putheaderfail();
             return -1;
@@ -652,14 +654,14 @@ int build(const char *outname, int step) {
     ignorefsize();
     int rc = 0;
     if (step == 0) {
-        rc = allsteps(l, outname);
+        rc = allsteps(rs, l, outname);
     } else if (step == 1) {
-        rc = step1alone(l);
+        rc = step1alone(rs, l);
     } else if (step == 2) {
         rc = step2alone(l);
     } else if (step == 3) {
         filesource items(l);
-        rc = step3(l, outname, items);
+        rc = step3(rs, l, outname, items);
     }
     if (rc != 0) return -1;
     lock.release();
@@ -669,10 +671,10 @@ int build(const char *outname, int step) {
 
 } // namespace
 
-int buildrevidx(const char *outname, int step) {
+int buildrevidx(readerset &rs, const char *outname, int step) {
     if (!outname) return -1;
     try {
-        return build(outname, step);
+        return build(rs, outname, step);
     } catch (const std::bad_alloc &) {
         // A buffer that could not be had, or a reading longer than the sort
         // can hold; the files not yet finished went with their owners.

@@ -3,7 +3,11 @@
 
 #include <cstddef>
 
-int buildrevidx(const char *outname, int step);
+#include "files/readers.h"
+
+// The build from the whole-dictionary index, its list and its text, open in
+// rs (step 2 reads none of them); 0 or -1 after its message.
+int buildrevidx(readerset &rs, const char *outname, int step);
 const char *kanaread(const char *text);
 const char *revchars(const char *text);
 const char *findchars(const char *text, const char *set);

@@ -7,9 +7,8 @@
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "commands/links.h"
-#include "commands/termfiles.h"
 #include "files/dat.h"
-#include "text/utf8.h"
+#include "text/codes.h"
 
 namespace {
 
@@ -27,54 +26,55 @@ bool readpos(const char *term, long &page, long &offset) {
 
 } // namespace
 
-int showpos(const char *term, resultwriter &out) {
-    if (settings.idxonly || settings.listonly) return -1;
+int showpos(const char *term, session &s, const request &rq, resultwriter &out) {
+    if (rq.mode != resultmode::entries) return -1;
     long page = 0, offset = 0;
     if (!term || !readpos(term, page, offset)) {
         out.failf("%s: ページ.オフセット指定が正しくありません\n", progname);
         return -1;
     }
-    termfiles files;
-    if (files.dat(pathptr(datpath)) != 0) return -1;
+    termfiles files(s);
+    if (files.dat(pathptr(s.paths.dat)) != 0) return -1;
     const std::string shown = dispname(term);
     resultheading h;
     h.op = resultop::position;
-    h.data = menutab[settings.datno].title;
+    h.data = menutab[rq.menu].title;
     h.key = shown.c_str();
     out.heading(h);
     // The numbers are taken as 32-bit unsigned, so a negative offset never
     // lies inside a page.
     const auto p = static_cast<uint32_t>(page);
     const auto o = static_cast<uint32_t>(offset);
-    if (dattext(p, o, entrybuf) != 0) {
+    if (dattext(s.readers.dat, p, o, s.entry) != 0) {
         out.failf("DAT: \"%s\"が見つかりません\n", shown.c_str());
         return -1;
     }
-    out.entry({std::nullopt, {p, o}, entrybuf.c_str()});
-    showlinks(p, o, entrybuf.c_str(), out);
+    out.entry({std::nullopt, {p, o}, s.entry.c_str(), {}, rq.menu == menukanji});
+    showlinks(files, p, o, s.entry.c_str(), out);
     return 0;
 }
 
-int showall(resultwriter &out) {
-    const menurow &row = menutab[settings.datno];
-    locatetext();
-    termfiles files;
-    if (files.dat(pathptr(datpath)) != 0) return -1;
+int showall(session &s, const request &rq, resultwriter &out) {
+    const menurow &row = menutab[rq.menu];
+    const routeto route(s, out);
+    locatetext(s.where(), rq.menu, s.paths);
+    termfiles files(s);
+    if (files.dat(pathptr(s.paths.dat)) != 0) return -1;
     resultheading h;
     h.op = resultop::fulltext;
     h.data = row.title;
     out.heading(h);
-    const uint32_t count = datgetcount();
+    const uint32_t count = datgetcount(s.readers.dat);
     for (uint32_t page = 1; page - 1 < count; page++) {
-        if (datpage(page) != 0) {
+        if (datpage(s.readers.dat, page) != 0) {
             // Said rather than passed over, so a short print is not taken
             // for the whole text: the position names the page's start.
             out.failf("DAT: \"%lu.0\"が見つかりません\n", static_cast<unsigned long>(page));
             return -1;
         }
-        const char *data = datpagetext();
-        out.entry({std::nullopt, {page, 0}, data});
-        showlinks(page, 0, data, out);
+        const char *data = datpagetext(s.readers.dat);
+        out.entry({std::nullopt, {page, 0}, data, {}, rq.menu == menukanji});
+        showlinks(files, page, 0, data, out);
     }
     return 0;
 }

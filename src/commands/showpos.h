@@ -2,6 +2,9 @@
 #pragma once
 
 #include "commands/results.h"
+#include "commands/session.h"
 
-int showpos(const char *term, resultwriter &out = printer());
-int showall(resultwriter &out = printer());
+// The entry at a page.offset term, from the session's located text.
+int showpos(const char *term, session &s, const request &rq, resultwriter &out);
+// Every page of the request's menu row, its files located first.
+int showall(session &s, const request &rq, resultwriter &out);

@@ -58,15 +58,16 @@ class fileout final : public idxout {
 
 // Every record of the open list into keys; false when a record cannot be
 // read, or a text (after its message).
-bool walklist(spellkeys &keys) {
-    const uint64_t room = lstroom();
+bool walklist(readerset &rs, spellkeys &keys) {
+    const uint64_t room = lstroom(rs.lst);
     const uint32_t last = room > UINT32_MAX ? UINT32_MAX : uint32_t(room);
     std::vector<lstrec> recs(recchunk);
     // Most headwords have one written form.
     keys.reserve(size_t(last));
+    std::string text;
     for (uint32_t first = 1; first <= last && first != 0;) {
         const uint32_t want = std::min<uint32_t>(recchunk, last - first + 1);
-        const long got = lstblock(first, want, recs.data());
+        const long got = lstblock(rs.lst, first, want, recs.data());
         if (got <= 0) return false;
         for (long i = 0; i < got; i++) {
             intrpoint();
@@ -77,21 +78,21 @@ bool walklist(spellkeys &keys) {
             const textpos pos = lstpos(rec);
             if (keys.addhead(std::string_view(field, lstheadsize), n, pos)) continue;
             const std::string_view head = lstheadword(rec);
-            if (dattext(pos.page, pos.offset, entrybuf) != 0) {
+            if (dattext(rs.dat, pos.page, pos.offset, text) != 0) {
                 const std::string h(head);
                 putfailf("DAT: \"%s\"が見つかりません\n", h.c_str());
                 return false;
             }
-            keys.add(entrybuf, n, pos);
+            keys.add(text, n, pos);
         }
         first += uint32_t(got);
     }
     return true;
 }
 
-int build(const char *outname) {
+int build(readerset &rs, const char *outname) {
     const std::time_t start = std::time(nullptr);
-    const idxheader *h = idxgethdr();
+    const idxheader *h = idxgethdr(rs.idx);
     if (!h) {
         putheaderfail();
         return -1;
@@ -115,7 +116,7 @@ int build(const char *outname) {
 
     putmsg("STEP1: 見出しから表記を集めています...\n");
     spellkeys keys(idxgeom{l.keysize, l.pageitems, l.itemsize, l.pagesize, l.hdrsize});
-    if (!walklist(keys)) {
+    if (!walklist(rs, keys)) {
         putcreatefail(outname);
         return -1;
     }
@@ -135,10 +136,10 @@ int build(const char *outname) {
 
 } // namespace
 
-int buildspelling(const char *outname) {
+int buildspelling(readerset &rs, const char *outname) {
     if (!outname) return -1;
     try {
-        return build(outname);
+        return build(rs, outname);
     } catch (const std::bad_alloc &) {
         // The temporary, if any, went with its owner.
         putfailf("%s: メモリーが足りません\n", progname);

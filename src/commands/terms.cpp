@@ -2,7 +2,6 @@
 #include "commands/terms.h"
 
 #include "base/catalogue.h"
-#include "base/settings.h"
 #include "commands/kanjisearch.h"
 #include "commands/showpos.h"
 #include "commands/wordsearch.h"
@@ -13,23 +12,24 @@ bool isdigitc(char c) {
 }
 } // namespace
 
-bool termsetup() {
-    if (settings.datno == menumain)
-        locatewords();
-    else if (settings.datno == menukanji)
-        locatekanji();
+bool termsetup(session &s, const request &rq) {
+    if (rq.menu == menumain)
+        locatewords(s.where(), rq.menu, rq.index, s.paths);
+    else if (rq.menu == menukanji)
+        locatekanji(s.where(), s.paths);
     else
         return false;
     return true;
 }
 
-int searchterm(const char *term, resultwriter &out) {
+int searchterm(const char *term, session &s, const request &rq, resultwriter &out) {
+    const routeto route(s, out);
     const bool pos = isdigitc(term[0]);
-    const bool words = settings.datno == menumain;
+    const bool words = rq.menu == menumain;
     out.termbegin(term, pos ? resultterm::position : words ? resultterm::word : resultterm::kanji);
-    const int rc = pos     ? showpos(term, out)
-                   : words ? wordsearch(term, out)
-                           : kanjisearch(term, out);
+    const int rc = pos     ? showpos(term, s, rq, out)
+                   : words ? wordsearch(term, s, rq, out)
+                           : kanjisearch(term, s, rq, out);
     if (rc == termrefused) out.refused();
     out.termend();
     return rc;

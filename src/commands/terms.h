@@ -5,10 +5,12 @@
 #pragma once
 
 #include "commands/results.h"
+#include "commands/session.h"
 
-// Locates the files the selected menu's terms read; false for a menu whose
-// terms no command takes.
-bool termsetup();
+// Locates in the session the files the request's menu's terms read; false
+// for a menu whose terms no command takes.
+bool termsetup(session &s, const request &rq);
 // One term, between out.termbegin and out.termend: the command's result
-// (termrefused after out.refused() for a malformed term).
-int searchterm(const char *term, resultwriter &out);
+// (termrefused after out.refused() for a malformed term). The session's
+// messages go to out meanwhile.
+int searchterm(const char *term, session &s, const request &rq, resultwriter &out);

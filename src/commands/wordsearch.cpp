@@ -11,7 +11,6 @@
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "commands/links.h"
-#include "commands/termfiles.h"
 #include "files/dat.h"
 #include "files/idx.h"
 #include "files/lst.h"
@@ -22,22 +21,23 @@ namespace {
 
 // Shows element n of a list; false when its LST record cannot be read (the
 // caller reports that, since what follows differs by match kind).
-bool showone(uint32_t n, resultwriter &out) {
+bool showone(uint32_t n, termfiles &files, const request &rq, resultwriter &out) {
+    session &s = files.owner();
     lstrec rec;
-    if (lstread(n, rec) != 0) return false;
+    if (lstread(s.readers.lst, n, rec) != 0) return false;
     textpos pos = lstpos(rec);
-    if (settings.listonly) {
+    if (rq.mode == resultmode::heads) {
         out.headline(lstheadword(rec), static_cast<long>(pos.page), static_cast<long>(pos.offset),
                      false);
         return true;
     }
-    if (dattext(pos.page, pos.offset, entrybuf) != 0) {
+    if (dattext(s.readers.dat, pos.page, pos.offset, s.entry) != 0) {
         std::string head(lstheadword(rec));
         out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
         return true;
     }
-    out.entry({lstheadword(rec), pos, entrybuf.c_str()});
-    showlinks(pos.page, pos.offset, entrybuf.c_str(), out);
+    out.entry({lstheadword(rec), pos, s.entry.c_str()});
+    showlinks(files, pos.page, pos.offset, s.entry.c_str(), out);
     return true;
 }
 
@@ -53,17 +53,17 @@ void lstmissing(const std::string &key, resultwriter &out) {
 class wholecheck {
   public:
     // datopen: the text is open already.
-    wholecheck(std::string term, bool prefix, termfiles &files, bool datopen)
-        : term_(std::move(term)), prefix_(prefix), files_(files), dat_(datopen ? 1 : 0) {}
+    wholecheck(std::string term, bool prefix, session &s, termfiles &files, bool datopen)
+        : term_(std::move(term)), prefix_(prefix), s_(s), files_(files), dat_(datopen ? 1 : 0) {}
     bool keep(uint32_t n) {
         lstrec rec;
-        if (lstread(n, rec) != 0) return true;
+        if (lstread(s_.readers.lst, n, rec) != 0) return true;
         const std::string_view head = lstheadword(rec);
         if (!spellcut(head)) return spellmatch(head, term_, prefix_);
         // The text is opened only for a headword that was cut.
-        if (dat_ == 0) dat_ = files_.dat(pathptr(datpath)) == 0 ? 1 : -1;
+        if (dat_ == 0) dat_ = files_.dat(pathptr(s_.paths.dat)) == 0 ? 1 : -1;
         const textpos pos = lstpos(rec);
-        if (dat_ < 0 || dattext(pos.page, pos.offset, text_) != 0) return true;
+        if (dat_ < 0 || dattext(s_.readers.dat, pos.page, pos.offset, text_) != 0) return true;
         return spellmatch(text_, term_, prefix_);
     }
     // The elements of list that are kept.
@@ -77,6 +77,7 @@ class wholecheck {
   private:
     std::string term_;
     bool prefix_;
+    session &s_;
     termfiles &files_;
     int dat_; // the text: 0 not opened yet, 1 open, -1 cannot be opened
     std::string text_;
@@ -84,53 +85,54 @@ class wholecheck {
 
 } // namespace
 
-int wordsearch(const char *term, resultwriter &out) {
+int wordsearch(const char *term, session &s, const request &rq, resultwriter &out) {
     int kind = matchexact;
-    const char *k = searchkey(term, kind);
+    const char *k = searchkey(s.key, term, kind, rq.code, out);
     if (!k) return termrefused;
     const std::string key = k;
+    const located &at = s.paths;
 
     // A written form, where the whole dictionary has a spelling index (its
     // path is found for that row alone); its list is that row's. Suffixes
     // are readings: the spelling index has no reversed keys.
-    const bool spell = kind != matchsuffix && spellidxpath && keywritten();
-    const std::string whole = spell ? keyfull() : "";
-    const char *ipath = pathptr(spell ? spellidxpath : idxpath);
-    const char *lpath = pathptr(lstpath);
+    const bool spell = kind != matchsuffix && at.spellidx && s.key.written;
+    const std::string whole = spell ? s.key.kana : "";
+    const char *ipath = pathptr(spell ? at.spellidx : at.idx);
+    const char *lpath = pathptr(at.lst);
     if (kind == matchsuffix) {
-        if (!revidxpath || !revlstpath) {
+        if (!at.revidx || !at.revlst) {
             out.failf("%s: 後方一致検索インデックスがありません\n", progname);
             return -1;
         }
-        ipath = revidxpath->c_str();
-        lpath = revlstpath->c_str();
+        ipath = at.revidx->c_str();
+        lpath = at.revlst->c_str();
     }
 
     // Whatever was opened is closed when the search ends, however it ends
     // (or kept open for the next term).
-    termfiles files;
-    if (files.idx(ipath) != 0) return -1;
-    const idxheader *ih = idxgethdr();
+    termfiles files(s);
+    if (files.idx(ipath, lpath) != 0) return -1;
+    const idxheader *ih = idxgethdr(s.readers.idx);
+    const bool keys = rq.mode == resultmode::keys, heads = rq.mode == resultmode::heads;
     const bool check = spell && ih && whole.size() >= (ih->keysize & 0xFFFFu);
-    const bool wantlst = !settings.idxonly || check;
-    const bool wantdat = !settings.idxonly && !settings.listonly;
+    const bool wantlst = !keys || check;
+    const bool wantdat = !keys && !heads;
     if (wantlst && files.lst(lpath) != 0) return -1;
-    if (wantdat && files.dat(pathptr(datpath)) != 0) return -1;
+    if (wantdat && files.dat(pathptr(at.dat)) != 0) return -1;
     std::optional<wholecheck> checker;
-    if (check) checker.emplace(whole, kind == matchprefix, files, wantdat);
+    if (check) checker.emplace(whole, kind == matchprefix, s, files, wantdat);
 
-    const resultmode mode = settings.idxonly    ? resultmode::keys
-                            : settings.listonly ? resultmode::heads
-                                                : resultmode::entries;
     resultheading h;
-    h.mode = mode;
-    h.data = menutab[settings.datno].title;
-    h.index = spell ? spelltab.title : idxtab[settings.idxno].title;
+    h.mode = rq.mode;
+    h.data = menutab[rq.menu].title;
+    h.index = spell ? spelltab.title : idxtab[rq.index].title;
+    h.indexid = idxtab[rq.index].id;
     h.spelling = spell;
     h.match = kind;
     h.key = key.c_str();
     out.heading(h);
-    if (settings.verbose) {
+    const resultmode mode = rq.mode;
+    if (rq.verbose) {
         if (mode == resultmode::keys)
             out.columns(resultcols::keys);
         else if (mode == resultmode::heads)
@@ -144,18 +146,18 @@ int wordsearch(const char *term, resultwriter &out) {
     std::set<uint32_t> shown;
     auto firsttime = [&](uint32_t n) { return !spell || shown.insert(n).second; };
     if (kind == matchexact) {
-        if (idxfind(key.c_str(), list) == 0) {
+        if (idxfind(s.readers.idx, key.c_str(), list) == 0) {
             if (checker) list = checker->kept(list);
             if (list.empty()) {
                 // every element was another form's
-            } else if (settings.idxonly) {
+            } else if (keys) {
                 out.keyline(key.c_str(), static_cast<long>(list.size()));
                 total += 1;
             } else {
                 // An unreadable record ends this list: the rest of it is skipped.
                 for (uint32_t n : list) {
                     if (out.enough()) break;
-                    if (!showone(n, out)) {
+                    if (!showone(n, files, rq, out)) {
                         lstmissing(key, out);
                         break;
                     }
@@ -165,26 +167,27 @@ int wordsearch(const char *term, resultwriter &out) {
         }
     } else {
         const char *found = nullptr;
-        for (int next = 0; idxprefix(key.c_str(), next, found, list) == 0; next = 1) {
+        for (int next = 0; idxprefix(s.readers.idx, key.c_str(), next, found, list) == 0;
+             next = 1) {
             // The check reads records, never index pages, so the enumeration
             // goes on where it was.
             if (checker) {
                 list = checker->kept(list);
                 if (list.empty()) continue;
             }
-            if (settings.idxonly) {
+            if (keys) {
                 out.keyline(found, static_cast<long>(list.size()));
                 total += 1;
                 continue;
             }
             for (uint32_t n : list) {
                 if (!firsttime(n)) continue;
-                if (!out.enough() && !showone(n, out)) lstmissing(key, out);
+                if (!out.enough() && !showone(n, files, rq, out)) lstmissing(key, out);
                 total += 1;
             }
         }
     }
 
-    out.closing(total, (settings.idxonly || settings.listonly) && total > 0);
+    out.closing(total, (keys || heads) && total > 0);
     return 0;
 }

@@ -14,8 +14,8 @@
 #include "base/settings.h"
 #include "base/status.h"
 #include "base/sysio.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
 
 namespace {
 // The build's own version, as the driver has it from the build system.
@@ -93,7 +93,7 @@ int setdicpath(const char *v) {
         std::string_view item = rest.substr(0, n);
         rest = n == std::string_view::npos ? std::string_view() : rest.substr(n + 1);
         if (item.empty()) continue;
-        const bool pair = settings.kcode == kcodesjis && endsinpair(item);
+        const bool pair = outcodeof(settings.kcode).lowtrail && endsinpair(item);
         if (item.back() == '/' || (item.back() == '\\' && !pair)) item.remove_suffix(1);
         list.emplace_back(item);
     }
@@ -125,18 +125,8 @@ int setdebug(const char *v) {
 
 // The code a -c letter chooses, or -1 for none.
 int codeofletter(char c) {
-    switch (lower(c)) {
-    case 'e':
-        return kcodeeuc;
-    case 's':
-        return kcodesjis;
-    case 'u':
-        return kcodeutf8;
-    case 'j':
-        return kcodejis;
-    default:
-        return -1;
-    }
+    const outcode *o = outcodeofletter(c);
+    return o ? o->code : -1;
 }
 
 // Whether arg is a bare -d or -g, whose value is the next argument.
@@ -165,18 +155,18 @@ std::vector<std::string> envwords(const char *env) {
 enum argsource { fromcmdline, fromenv };
 
 // Long options: the home of whatever the single letters lack. Each is
-// "--name", or "--name=value" / "--name value" when it takes a value.
+// "--name", or "--name=value" / "--name value" when it takes a value; its
+// row holds its line of --help too.
 struct longopt {
     const char *name;
-    bool takesvalue;
+    // What the value is, as --help names it ("<形式>"); null: it takes none.
+    const char *value;
     bool cmdlineonly;
     int (*apply)(const char *value); // value: null when it takes none
+    const char *help;
 };
 
-int longhelp(const char *) {
-    printusage();
-    progexit(exitok);
-}
+int longhelp(const char *);
 
 int longversion(const char *) {
     printversion();
@@ -199,12 +189,23 @@ int longbuildspelling(const char *) {
 }
 
 constexpr longopt longopts[] = {
-    {"help", false, true, longhelp},
-    {"version", false, true, longversion},
-    {"json", false, false, longjson},
-    {"export", false, false, longexport},
-    {"build-spelling", false, true, longbuildspelling},
+    {"json", nullptr, false, longjson, "結果をJSON Lines (UTF-8) で出力する"},
+    {"export", nullptr, false, longexport, "本文全体をJSON Linesで出力する (-mと組み合わせて使う)"},
+    {"build-spelling", nullptr, true, longbuildspelling, "表記インデックスファイルを作成する"},
+    {"help", nullptr, true, longhelp, "この使用法を表示する"},
+    {"version", nullptr, true, longversion, "バージョンを表示する"},
 };
+
+// --help: the usage text, then the options it does not name, a line each.
+int longhelp(const char *) {
+    printusage();
+    putmsg("その他のオプション:\n");
+    putmsg(
+        "    -c<コード>: 出力と検索指定の漢字コードを指定する (e:EUC s:Shift-JIS u:UTF-8 j:JIS)\n");
+    for (const longopt &o : longopts)
+        putmsgf("    --%s%s%s: %s\n", o.name, o.value ? "=" : "", o.value ? o.value : "", o.help);
+    progexit(exitok);
+}
 
 int applylong(const char *arg, const char *next, int &used, argsource from) {
     std::string_view body = arg + 2;
@@ -213,7 +214,7 @@ int applylong(const char *arg, const char *next, int &used, argsource from) {
     for (const longopt &o : longopts) {
         if (name != o.name) continue;
         if (o.cmdlineonly && from != fromcmdline) return -1;
-        if (!o.takesvalue) return eq == std::string_view::npos ? o.apply(nullptr) : -1;
+        if (!o.value) return eq == std::string_view::npos ? o.apply(nullptr) : -1;
         if (eq != std::string_view::npos) return o.apply(arg + 2 + eq + 1);
         if (!next) return -1;
         used = 2;
@@ -245,7 +246,7 @@ int applyopt(const char *arg, const char *next, int &used, argsource from) {
         const int code = codeofletter(*v);
         if (code < 0) return -1;
         settings.kcode = static_cast<int16_t>(code);
-        if (code == kcodejis && v[1] && v[2]) {
+        if (outcodeof(settings.kcode).escapes && v[1] && v[2]) {
             settings.kanjiin = v[1];
             settings.kanjiout = v[2];
         }

@@ -24,13 +24,9 @@
 #include "files/datformat.h"
 #include "files/dhlinkformat.h"
 #include "files/reader.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
 #include "text/vec16.h"
-
-std::string entrybuf;
-
-namespace {
 
 struct datstate {
     dictfile f;
@@ -38,7 +34,10 @@ struct datstate {
     pagecache cache;
     std::vector<char> shown; // the loaded page as datpagetext gives it
 };
-datstate st;
+
+template class readerof<datstate>;
+
+namespace {
 
 // The end of the entry text that starts at from: just after the CR that
 // another CR follows (the empty line), or end; marks tells whether the
@@ -79,12 +78,13 @@ void crtolf(char *to, const char *from, size_t n) {
 
 } // namespace
 
-int datopen(const char *path) {
+int datopen(datreader &r, const char *path) {
+    datstate &st = r.state();
     if (st.f.isopen()) return -1;
     unsigned char hdr[dathdrlen];
-    if (readeropen(st.f, path, "DAT", hdr, sizeof hdr) != 0) return -1;
+    if (readeropen(st.f, path, "DAT", hdr, sizeof hdr, r.msgs) != 0) return -1;
     if (!pagealloc(st.cache, datmaxpage)) {
-        readernomemory();
+        readernomemory(r.msgs);
         readerreset(st);
         return -1;
     }
@@ -92,11 +92,12 @@ int datopen(const char *path) {
     return 0;
 }
 
-int datclose() {
-    return readerclose(st);
+int datclose(datreader &r) {
+    return readerclose(r.state());
 }
 
-int dathead() {
+int dathead(datreader &r) {
+    const datstate &st = r.state();
     if (!st.f.isopen()) return -1;
     putmsg("《DATヘッダー情報》\n");
     putmsgf("   DATファイル名: %s\n", dispname(st.f.path.c_str()).c_str());
@@ -105,12 +106,14 @@ int dathead() {
     return 0;
 }
 
-int datpage(uint32_t page) {
+int datpage(datreader &r, uint32_t page) {
+    datstate &st = r.state();
     return pageload(st.f, st.cache, page, st.count, datdirpos(page), datmaxpage);
 }
 
-int datstored(uint32_t page, uint32_t offset, std::string_view &out, bool *marks) {
-    if (!st.f.isopen() || datpage(page) != 0) return -1;
+int datstored(datreader &r, uint32_t page, uint32_t offset, std::string_view &out, bool *marks) {
+    const datstate &st = r.state();
+    if (!st.f.isopen() || datpage(r, page) != 0) return -1;
     const uint32_t len = st.cache.len;
     if (offset >= len) return -1;
     // The whole entry, however long: a page holds at most 32000 bytes. It
@@ -128,37 +131,40 @@ void storedtext(std::string_view stored, std::string &out) {
     crtolf(out.data(), out.data(), out.size());
 }
 
-int dattext(uint32_t page, uint32_t offset, std::string &out) {
+int dattext(datreader &r, uint32_t page, uint32_t offset, std::string &out) {
     std::string_view stored;
-    if (datstored(page, offset, stored) != 0) return -1;
+    if (datstored(r, page, offset, stored) != 0) return -1;
     storedtext(stored, out);
     return 0;
 }
 
-uint32_t datentryend(uint32_t offset) {
+uint32_t datentryend(const datreader &r, uint32_t offset) {
+    const datstate &st = r.state();
     if (!st.f.isopen() || !st.cache.loaded || offset >= st.cache.len) return 0;
     const char *data = st.cache.data.data();
     bool marks = false;
     return static_cast<uint32_t>(entryend(data + offset, data + st.cache.len, marks) - data);
 }
 
-int datdump(uint32_t first, uint32_t last) {
+int datdump(datreader &r, uint32_t first, uint32_t last) {
+    const datstate &st = r.state();
     if (!st.f.isopen()) return -1;
     // Wide counting, so that a last page of 0xFFFFFFFF cannot wrap around.
     for (uint64_t p = first; p <= last; p++) {
         const auto page = static_cast<uint32_t>(p);
-        if (datpage(page) != 0) return -1;
+        if (datpage(r, page) != 0) return -1;
         putmsg("《DATページダンプ》\n");
         putmsgf("DATページ番号: %ld\n", static_cast<long>(page));
         putmsgf("  DATページ長: %ld\n", static_cast<long>(st.cache.len));
         putmsg("\n");
-        puttext(datpagetext());
+        puttext(datpagetext(r));
         kputc('\n');
     }
     return 0;
 }
 
-const char *datpagetext() {
+const char *datpagetext(datreader &r) {
+    datstate &st = r.state();
     if (!st.f.isopen() || !st.cache.loaded) return nullptr;
     // Converted in a copy, so that the cached page stays as stored; room
     // for the copy is made when first asked for.
@@ -173,12 +179,22 @@ const char *datpagetext() {
     return st.shown.data();
 }
 
-char *datgetpage() {
+char *datgetpage(datreader &r) {
+    datstate &st = r.state();
     return st.f.isopen() ? st.cache.data.data() : nullptr;
 }
-uint32_t datgetlen() {
+const char *datgetpage(const datreader &r) {
+    const datstate &st = r.state();
+    return st.f.isopen() ? st.cache.data.data() : nullptr;
+}
+uint32_t datgetlen(const datreader &r) {
+    const datstate &st = r.state();
     return st.f.isopen() && st.cache.loaded ? st.cache.len : 0;
 }
-uint32_t datgetcount() {
+uint32_t datgetcount(const datreader &r) {
+    const datstate &st = r.state();
     return st.f.isopen() ? st.count : 0;
+}
+bool datisopen(const datreader &r) {
+    return r.state().f.isopen();
 }

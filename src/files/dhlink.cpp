@@ -12,26 +12,29 @@
 #include "files/dhlinkformat.h"
 #include "files/reader.h"
 
-namespace {
-
 struct linkstate {
     dictfile f;
 };
-linkstate st;
 
-} // namespace
+template class readerof<linkstate>;
 
-int linkopen(const char *path) {
+int linkopen(linkreader &r, const char *path) {
+    linkstate &st = r.state();
     if (st.f.isopen()) return -1;
     // Nothing is read at opening: the table has no header.
-    return readeropen(st.f, path, "DHLINK", nullptr, 0);
+    return readeropen(st.f, path, "DHLINK", nullptr, 0, r.msgs);
 }
 
-int linkclose() {
-    return readerclose(st);
+int linkclose(linkreader &r) {
+    return readerclose(r.state());
 }
 
-int linkread(uint32_t n, unsigned char out[linkrecsize]) {
+bool linkisopen(const linkreader &r) {
+    return r.state().f.isopen();
+}
+
+int linkread(linkreader &r, uint32_t n, unsigned char out[linkrecsize]) {
+    linkstate &st = r.state();
     if (!st.f.isopen()) return -1;
     // Record 0 would lie before the start of the file.
     if (n == 0) return -1;

@@ -4,7 +4,13 @@
 #include <cstdint>
 
 #include "files/dhlinkformat.h"
+#include "files/reader.h"
 
-int linkopen(const char *path);
-int linkclose();
-int linkread(uint32_t n, unsigned char out[linkrecsize]);
+struct linkstate;
+using linkreader = readerof<linkstate>;
+extern template class readerof<linkstate>;
+
+int linkopen(linkreader &r, const char *path);
+int linkclose(linkreader &r);
+int linkread(linkreader &r, uint32_t n, unsigned char out[linkrecsize]);
+bool linkisopen(const linkreader &r);

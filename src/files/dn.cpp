@@ -21,23 +21,27 @@
 #include "files/lst.h"
 #include "files/reader.h"
 #include "files/sls.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
-
-namespace {
 
 struct dnstate {
     dictfile f;
     uint32_t dnhdr[dnhdrwords] = {};
+    const lstreader *lst = nullptr; // dnlists
+    const slsreader *sls = nullptr;
 };
-dnstate st;
+
+template class readerof<dnstate>;
+
+namespace {
 
 // What a list's numbers can name: the total-stroke index names records of
 // the kanji list, the radical-stroke index radicals, the items of the
 // radical file. The reader cannot tell the two apart, so a list is held to
 // the larger of those that are open; anylength when neither is.
-uint64_t listroom() {
-    const uint64_t records = lstroom(), radicals = slsroom();
+uint64_t listroom(const dnstate &st) {
+    const uint64_t records = st.lst ? lstroom(*st.lst) : anylength;
+    const uint64_t radicals = st.sls ? slsroom(*st.sls) : anylength;
     if (records == anylength) return radicals;
     if (radicals == anylength) return records;
     return std::max(records, radicals);
@@ -45,20 +49,33 @@ uint64_t listroom() {
 
 } // namespace
 
-int dnopen(const char *path) {
+int dnopen(dnreader &r, const char *path) {
+    dnstate &st = r.state();
     if (st.f.isopen()) return -1;
     uint32_t raw[dnhdrwords];
-    if (readeropen(st.f, path, "DNインデックス", raw, sizeof raw) != 0) return -1;
+    if (readeropen(st.f, path, "DNインデックス", raw, sizeof raw, r.msgs) != 0) return -1;
     for (size_t i = 0; i < dnhdrwords; i++)
         st.dnhdr[i] = swap32(raw[i]);
     return 0;
 }
 
-int dnclose() {
-    return readerclose(st);
+int dnclose(dnreader &r) {
+    return readerclose(r.state());
 }
 
-int dnhead() {
+void dnlists(dnreader &r, const lstreader *lst, const slsreader *sls) {
+    dnstate &st = r.state();
+    if (!st.f.isopen()) return;
+    st.lst = lst;
+    st.sls = sls;
+}
+
+bool dnisopen(const dnreader &r) {
+    return r.state().f.isopen();
+}
+
+int dnhead(dnreader &r) {
+    const dnstate &st = r.state();
     if (!st.f.isopen()) return -1;
     putmsg("《漢字検索DNインデックスヘッダー情報》\n");
     putmsgf("    DNファイル名: %s\n", dispname(st.f.path.c_str()).c_str());
@@ -70,7 +87,8 @@ int dnhead() {
     return 0;
 }
 
-int dnitem(uint32_t n, numlist &list) {
+int dnitem(dnreader &r, uint32_t n, numlist &list) {
+    dnstate &st = r.state();
     list.clear();
     if (!st.f.isopen()) return -1;
     if (n - 1 >= st.dnhdr[dnwcount]) return -1;
@@ -79,6 +97,6 @@ int dnitem(uint32_t n, numlist &list) {
     uint32_t off = get32le(item + dnolistoff);
     uint32_t len = get32le(item + dnolistlen);
     if (len == 0) return 0;
-    return readnumlist(st.f.file, st.f.size, uint64_t(st.dnhdr[dnwtable]) + off, len, listroom(),
+    return readnumlist(st.f.file, st.f.size, uint64_t(st.dnhdr[dnwtable]) + off, len, listroom(st),
                        list);
 }

@@ -4,8 +4,21 @@
 #include <cstdint>
 
 #include "base/numlist.h"
+#include "files/lst.h"
+#include "files/reader.h"
+#include "files/sls.h"
 
-int dnopen(const char *path);
-int dnclose();
-int dnhead();
-int dnitem(uint32_t n, numlist &list);
+struct dnstate;
+using dnreader = readerof<dnstate>;
+extern template class readerof<dnstate>;
+
+int dnopen(dnreader &r, const char *path);
+int dnclose(dnreader &r);
+int dnhead(dnreader &r);
+int dnitem(dnreader &r, uint32_t n, numlist &list);
+// The readers whose records and items the open index's lists name (the
+// total-stroke index names records of the kanji list, the radical-stroke
+// index radicals), told by the caller after the open: a list is held to
+// the larger of those that have a file open. Forgotten when the file closes.
+void dnlists(dnreader &r, const lstreader *lst, const slsreader *sls);
+bool dnisopen(const dnreader &r);

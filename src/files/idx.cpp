@@ -29,17 +29,18 @@
 #include <string>
 
 #include "base/byteorder.h"
-#include "base/catalogue.h"
 #include "files/idxformat.h"
 #include "files/lst.h"
 #include "files/reader.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
 
 namespace {
 
 constexpr const char *kind = "インデックス";
 constexpr int pagestream = 1; // the window of the pages; lists use the other
+
+} // namespace
 
 struct idxstate {
     dictfile f;
@@ -52,23 +53,26 @@ struct idxstate {
     uint32_t eitem = 0;
     uint16_t eplen = 0;
     char foundkey[idxmaxkey + 1] = {};
-    // The records of the list file located with this index, once measured.
+    // The list file its numbers name (idxlist): the reader that has it
+    // open, or its path, whose records are measured once.
+    const lstreader *lst = nullptr;
+    std::string lstpath;
     bool pairknown = false;
     uint64_t pairroom = anylength;
 };
-idxstate st;
 
-bool isopen() {
-    return st.f.isopen();
-}
-int leaflevel() {
+template class readerof<idxstate>;
+
+namespace {
+
+int leaflevel(const idxstate &st) {
     return static_cast<int>(st.lay.nlevels) - 1;
 }
 
 // Page p of a level into the page buffer; pages beyond the level's count
 // do not exist, whatever lies at their position.
-int loadpage(int level, uint64_t p) {
-    if (level < 0 || level > leaflevel() || p >= st.lay.levelpages[level]) return -1;
+int loadpage(idxstate &st, int level, uint64_t p) {
+    if (level < 0 || level > leaflevel(st) || p >= st.lay.levelpages[level]) return -1;
     // Pages keep a window of their own, beside the lists': an enumeration
     // reads the leaf pages one after another.
     return st.f.file.readrec(idxpagepos(st.lay, level, p), st.page.data(), st.lay.pagesize,
@@ -77,15 +81,15 @@ int loadpage(int level, uint64_t p) {
                : -1;
 }
 
-const unsigned char *slotat(uint32_t i) {
+const unsigned char *slotat(const idxstate &st, uint32_t i) {
     return idxslot(st.page.data(), st.lay, i);
 }
 
 // The first used slot of the loaded page whose key is not below key over n
 // bytes; -1 when the page has none. cmp receives the comparison result.
-int64_t scanpage(const char *key, uint16_t n, int &cmp) {
+int64_t scanpage(const idxstate &st, const char *key, uint16_t n, int &cmp) {
     for (uint32_t i = 0; i < st.lay.pageitems; i++) {
-        const unsigned char *s = slotat(i);
+        const unsigned char *s = slotat(st, i);
         if (idxisempty(s)) return -1;
         cmp = ustrncmp(idxitemkey(s), key, n);
         if (cmp >= 0) return i;
@@ -94,40 +98,41 @@ int64_t scanpage(const char *key, uint16_t n, int &cmp) {
 }
 
 // The child of item i of page p, or false when the tree has no such page.
-bool descend(int &level, uint64_t &p, uint32_t i) {
-    if (level + 1 > leaflevel()) return false;
+bool descend(const idxstate &st, int &level, uint64_t &p, uint32_t i) {
+    if (level + 1 > leaflevel(st)) return false;
     p = p * st.lay.pageitems + i;
     level++;
     return p < st.lay.levelpages[level];
 }
 
-// The records that this index's element numbers can name: while a list
-// file is open, its records. Without one (the key list of -x and -r reads
+// The records that this index's element numbers can name: while its list
+// file is open, its records. Without it (the key list of -x and -r reads
 // no record, yet its counts are the same lists) those of the list file
-// located with this index: lstpath with idxpath, revlstpath with
-// revidxpath. anylength when neither is known, and the file's size alone
-// bounds a list.
-uint64_t listroom() {
-    const uint64_t open = lstroom();
+// the caller named. anylength when neither is known, and the file's size
+// alone bounds a list.
+uint64_t listroom(idxstate &st) {
+    const uint64_t open = st.lst ? lstroom(*st.lst) : anylength;
     if (open != anylength) return open;
     if (!st.pairknown) {
-        const char *lst = nullptr;
-        if (idxpath && st.f.path == *idxpath)
-            lst = pathptr(lstpath);
-        else if (revidxpath && st.f.path == *revidxpath)
-            lst = pathptr(revlstpath);
-        st.pairroom = lst ? lstroomof(lst) : anylength;
+        st.pairroom = st.lstpath.empty() ? anylength : lstroomof(st.lstpath.c_str());
         st.pairknown = true;
     }
     return st.pairroom;
 }
 
-int readlist(const unsigned char *s, numlist &list) {
-    return idxnums(idxitemoffset(s, st.lay), idxitemcount(s, st.lay), list);
+int readnums(idxstate &st, uint32_t offset, uint32_t count, numlist &out) {
+    out.clear();
+    if (!st.f.isopen()) return -1;
+    return readnumlist(st.f.file, st.f.size, uint64_t(st.lay.lsttab) + offset, count, listroom(st),
+                       out);
 }
 
-int deliver(const unsigned char *s, const char *&found, numlist &list) {
-    if (readlist(s, list) != 0) return -1;
+int readlist(idxstate &st, const unsigned char *s, numlist &list) {
+    return readnums(st, idxitemoffset(s, st.lay), idxitemcount(s, st.lay), list);
+}
+
+int deliver(idxstate &st, const unsigned char *s, const char *&found, numlist &list) {
+    if (readlist(st, s, list) != 0) return -1;
     std::memcpy(st.foundkey, s, st.lay.keysize);
     st.foundkey[st.lay.keysize] = '\0';
     found = st.foundkey;
@@ -136,35 +141,48 @@ int deliver(const unsigned char *s, const char *&found, numlist &list) {
 
 } // namespace
 
-int idxopen(const char *path) {
-    if (isopen()) return -1;
+int idxopen(idxreader &r, const char *path) {
+    idxstate &st = r.state();
+    if (st.f.isopen()) return -1;
     uint32_t raw[idxhdrlen / 4];
-    if (readeropen(st.f, path, kind, raw, sizeof raw) != 0) return -1;
+    if (readeropen(st.f, path, kind, raw, sizeof raw, r.msgs) != 0) return -1;
     for (uint32_t &w : raw)
         w = swap32(w);
     std::memcpy(&st.hdr, raw, sizeof raw);
     st.lay = idxlayoutof(st.hdr);
     if (!idxlayoutok(st.lay)) {
-        readerbadheader(kind);
+        readerbadheader(kind, r.msgs);
         readerreset(st);
         return -1;
     }
     try {
         st.page.assign(st.lay.pagesize, 0);
     } catch (const std::bad_alloc &) {
-        readernomemory();
+        readernomemory(r.msgs);
         readerreset(st);
         return -1;
     }
     return 0;
 }
 
-int idxclose() {
-    return readerclose(st);
+int idxclose(idxreader &r) {
+    return readerclose(r.state());
 }
 
-int idxhead() {
-    if (!isopen()) return -1;
+void idxlist(idxreader &r, const lstreader *lst, const char *lstpath) {
+    idxstate &st = r.state();
+    if (!st.f.isopen()) return;
+    st.lst = lst;
+    const std::string_view path = lstpath ? lstpath : "";
+    if (path == st.lstpath) return; // measured already, if asked for
+    st.lstpath = path;
+    st.pairknown = false;
+    st.pairroom = anylength;
+}
+
+int idxhead(idxreader &r) {
+    const idxstate &st = r.state();
+    if (!st.f.isopen()) return -1;
     const idxheader &h = st.hdr;
     putmsg("《インデックスヘッダー情報》\n");
     putmsgf("   IDXファイル名: %s\n", dispname(st.f.path.c_str()).c_str());
@@ -182,37 +200,37 @@ int idxhead() {
     return 0;
 }
 
-int idxpage(int level, int page) {
-    if (!isopen() || page < 0) return -1;
-    return loadpage(level, uint64_t(page));
+int idxpage(idxreader &r, int level, int page) {
+    idxstate &st = r.state();
+    if (!st.f.isopen() || page < 0) return -1;
+    return loadpage(st, level, uint64_t(page));
 }
 
-int idxnums(uint32_t offset, uint32_t count, numlist &out) {
-    out.clear();
-    if (!isopen()) return -1;
-    return readnumlist(st.f.file, st.f.size, uint64_t(st.lay.lsttab) + offset, count, listroom(),
-                       out);
+int idxnums(idxreader &r, uint32_t offset, uint32_t count, numlist &out) {
+    return readnums(r.state(), offset, count, out);
 }
 
-int idxfind(const char *key, numlist &list) {
+int idxfind(idxreader &r, const char *key, numlist &list) {
+    idxstate &st = r.state();
     list.clear();
-    if (!isopen() || !key) return -1;
+    if (!st.f.isopen() || !key) return -1;
     int level = 0;
     uint64_t p = 0;
     for (;;) {
-        if (loadpage(level, p) != 0) return -1;
+        if (loadpage(st, level, p) != 0) return -1;
         int cmp = 0;
-        int64_t i = scanpage(key, static_cast<uint16_t>(st.lay.keysize), cmp);
+        int64_t i = scanpage(st, key, static_cast<uint16_t>(st.lay.keysize), cmp);
         if (i < 0) return -1;
         // An inner item carries the list of the leaf item it copies.
-        if (cmp == 0) return readlist(slotat(uint32_t(i)), list);
-        if (!descend(level, p, uint32_t(i))) return -1;
+        if (cmp == 0) return readlist(st, slotat(st, uint32_t(i)), list);
+        if (!descend(st, level, p, uint32_t(i))) return -1;
     }
 }
 
-int idxprefix(const char *key, int next, const char *&found, numlist &list) {
+int idxprefix(idxreader &r, const char *key, int next, const char *&found, numlist &list) {
+    idxstate &st = r.state();
     list.clear();
-    if (!isopen() || !key) return -1;
+    if (!st.f.isopen() || !key) return -1;
     if (!next) {
         st.enumerating = false;
         // An item key holds at most keysize bytes, so the prefix is compared
@@ -223,46 +241,47 @@ int idxprefix(const char *key, int next, const char *&found, numlist &list) {
         int level = 0;
         uint64_t p = 0;
         for (;;) {
-            if (loadpage(level, p) != 0) return -1;
+            if (loadpage(st, level, p) != 0) return -1;
             int cmp = 0;
-            int64_t i = scanpage(key, st.eplen, cmp);
+            int64_t i = scanpage(st, key, st.eplen, cmp);
             if (i < 0) return -1;
-            if (cmp == 0 && level == leaflevel()) {
-                if (deliver(slotat(uint32_t(i)), found, list) != 0) return -1;
+            if (cmp == 0 && level == leaflevel(st)) {
+                if (deliver(st, slotat(st, uint32_t(i)), found, list) != 0) return -1;
                 st.enumerating = true;
                 st.epage = p;
                 st.eitem = uint32_t(i);
                 return 0;
             }
             // The first key with the prefix lies in this item's subtree.
-            if (!descend(level, p, uint32_t(i))) return -1;
+            if (!descend(st, level, p, uint32_t(i))) return -1;
         }
     }
     if (!st.enumerating) return -1;
     st.enumerating = false;
     if (++st.eitem >= st.lay.pageitems) {
-        if (loadpage(leaflevel(), st.epage + 1) != 0) return -1;
+        if (loadpage(st, leaflevel(st), st.epage + 1) != 0) return -1;
         st.epage++;
         st.eitem = 0;
     }
-    const unsigned char *s = slotat(st.eitem);
+    const unsigned char *s = slotat(st, st.eitem);
     // The empty tail of the last leaf page ends the enumeration, whatever the key.
     if (idxisempty(s) || ustrncmp(idxitemkey(s), key, st.eplen) > 0) return -1;
-    if (deliver(s, found, list) != 0) return -1;
+    if (deliver(st, s, found, list) != 0) return -1;
     st.enumerating = true;
     return 0;
 }
 
-int idxkeys(int showcount) {
-    if (!isopen()) return -1;
-    int leaf = leaflevel();
+int idxkeys(idxreader &r, int showcount) {
+    idxstate &st = r.state();
+    if (!st.f.isopen()) return -1;
+    int leaf = leaflevel(st);
     if (!st.f.file.seek(idxlevelpos(st.lay, leaf))) return -1;
     long n = 0;
     char key[idxmaxkey + 1];
     for (uint32_t p = 0; p < st.lay.levelpages[leaf]; p++) {
         if (st.f.file.read(st.page.data(), st.lay.pagesize) != long(st.lay.pagesize)) return -1;
         for (uint32_t i = 0; i < st.lay.pageitems; i++) {
-            const unsigned char *s = slotat(i);
+            const unsigned char *s = slotat(st, i);
             if (idxisempty(s)) break;
             std::memcpy(key, s, st.lay.keysize);
             key[st.lay.keysize] = '\0';
@@ -275,12 +294,18 @@ int idxkeys(int showcount) {
     return 0;
 }
 
-const idxheader *idxgethdr() {
-    return isopen() ? &st.hdr : nullptr;
+const idxheader *idxgethdr(const idxreader &r) {
+    const idxstate &st = r.state();
+    return st.f.isopen() ? &st.hdr : nullptr;
 }
-const unsigned char *idxgetpage() {
-    return isopen() ? st.page.data() : nullptr;
+const unsigned char *idxgetpage(const idxreader &r) {
+    const idxstate &st = r.state();
+    return st.f.isopen() ? st.page.data() : nullptr;
 }
-const char *idxgetpath() {
-    return isopen() ? st.f.path.c_str() : nullptr;
+const char *idxgetpath(const idxreader &r) {
+    const idxstate &st = r.state();
+    return st.f.isopen() ? st.f.path.c_str() : nullptr;
+}
+bool idxisopen(const idxreader &r) {
+    return r.state().f.isopen();
 }

@@ -29,25 +29,26 @@
 #include "files/dat.h"
 #include "files/infformat.h"
 #include "files/reader.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
-
-namespace {
 
 struct infstate {
     dictfile f;
     uint32_t count = 0; // N
     pagecache cache;
 };
-infstate st;
 
-const unsigned char *pagedata() {
+template class readerof<infstate>;
+
+namespace {
+
+const unsigned char *pagedata(const infstate &st) {
     return reinterpret_cast<const unsigned char *>(st.cache.data.data());
 }
 
 // A page-header word of the loaded page; 0 where the page is too short for it.
-uint32_t hdrword(size_t at) {
-    return at + 4 <= st.cache.len ? get32le(pagedata() + at) : 0;
+uint32_t hdrword(const infstate &st, size_t at) {
+    return at + 4 <= st.cache.len ? get32le(pagedata(st) + at) : 0;
 }
 
 // A table of the loaded page as its header describes it.
@@ -61,15 +62,15 @@ struct tableview {
     }
 };
 
-tableview tableof(const inftable &t) {
+tableview tableof(const infstate &st, const inftable &t) {
     tableview v;
-    const uint32_t addr = hdrword(t.addrat);
-    v.size = hdrword(t.sizeat);
+    const uint32_t addr = hdrword(st, t.addrat);
+    v.size = hdrword(st, t.sizeat);
     if (!st.cache.loaded || addr < st.cache.offset) return v;
     const uint64_t rel = addr - st.cache.offset;
     if (rel + v.size > st.cache.len) return v;
     v.inside = true;
-    v.base = pagedata() + rel;
+    v.base = pagedata(st) + rel;
     v.count = static_cast<uint32_t>(v.size / t.recsize);
     return v;
 }
@@ -91,9 +92,9 @@ std::string_view wholechars(std::string_view s) {
 
 // Bytes pos .. pos + len - 1 of the loaded DAT page, as far as the page
 // data goes (and up to a NUL, where a message would end anyway).
-std::string_view datspan(uint32_t pos, uint32_t len) {
-    const char *data = datgetpage();
-    const uint32_t datlen = datgetlen();
+std::string_view datspan(const datreader &dat, uint32_t pos, uint32_t len) {
+    const char *data = datgetpage(dat);
+    const uint32_t datlen = datgetlen(dat);
     if (!data || pos >= datlen) return ""; // never a null pointer for "%.*s"
     const size_t n = std::min<uint64_t>(len, datlen - pos);
     return wholechars({data + pos, strnlen(data + pos, n)});
@@ -132,8 +133,8 @@ const char *label(const unsigned char *p) {
     return reinterpret_cast<const char *>(p);
 }
 
-void dumpattrs() {
-    const tableview t = tableof(infattrtab);
+void dumpattrs(const infstate &st, const datreader &dat) {
+    const tableview t = tableof(st, infattrtab);
     if (t.size == 0 || !t.inside) return;
     putmsg("《文字属性表》\n");
     putmsg("  本文位置 --長さ-- --属性--\n");
@@ -141,7 +142,7 @@ void dumpattrs() {
         const unsigned char *r = t.rec(i, infattrtab.recsize);
         const uint32_t pos = get32le(r + infattrpos), len = get32le(r + infattrlen);
         const uint32_t code = get32le(r + infattrcode);
-        const std::string_view span = datspan(pos, len);
+        const std::string_view span = datspan(dat, pos, len);
         putmsgf("  %08lx %08lx %08lx  \"%-.*s\"(%s)\n", static_cast<unsigned long>(pos),
                 static_cast<unsigned long>(len), static_cast<unsigned long>(code),
                 static_cast<int>(span.size()), span.data(), attrname(code));
@@ -149,15 +150,15 @@ void dumpattrs() {
     putmsg("\n");
 }
 
-void dumplinks() {
-    const tableview t = tableof(inflinktab);
+void dumplinks(const infstate &st, const datreader &dat) {
+    const tableview t = tableof(st, inflinktab);
     if (t.size == 0 || !t.inside) return;
     putmsg("《リンク情報表》\n");
     putmsg("  本文位置 --長さ-- -タイプ- リンク先 要素番号\n");
     for (uint32_t i = 0; i < t.count; i++) {
         const unsigned char *r = t.rec(i, inflinktab.recsize);
         const uint32_t pos = get32le(r + inflinkpos), len = get32le(r + inflinklen);
-        const std::string_view span = datspan(pos, len);
+        const std::string_view span = datspan(dat, pos, len);
         putmsgf("  %08lx %08lx %08lx %08lx \"%-4.4s\"  \"%-.*s\"\n",
                 static_cast<unsigned long>(pos), static_cast<unsigned long>(len),
                 static_cast<unsigned long>(get32le(r + inflinktype)),
@@ -167,10 +168,10 @@ void dumplinks() {
     putmsg("\n");
 }
 
-void dumpheads() {
-    const tableview t = tableof(infheadtab);
+void dumpheads(const infstate &st) {
+    const tableview t = tableof(st, infheadtab);
     if (t.size == 0 || !t.inside) return;
-    const tableview d = tableof(infhdatatab);
+    const tableview d = tableof(st, infhdatatab);
     const uint32_t ndata = d.inside ? d.count : 0;
     putmsg("《見出し情報・見出しデータ表》\n");
     putmsg(ndata > 0 ? "  -番号- 本文位置 --長さ-- 見出し\n" : "  -番号- 本文位置 --長さ--\n");
@@ -192,12 +193,13 @@ void dumpheads() {
 
 } // namespace
 
-int infopen(const char *path) {
+int infopen(infreader &r, const char *path) {
+    infstate &st = r.state();
     if (st.f.isopen()) return -1;
     unsigned char hdr[infhdrlen];
-    if (readeropen(st.f, path, "INF", hdr, sizeof hdr) != 0) return -1;
+    if (readeropen(st.f, path, "INF", hdr, sizeof hdr, r.msgs) != 0) return -1;
     if (!pagealloc(st.cache, infmaxpage)) {
-        readernomemory();
+        readernomemory(r.msgs);
         readerreset(st);
         return -1;
     }
@@ -205,15 +207,16 @@ int infopen(const char *path) {
     return 0;
 }
 
-int infclose() {
-    return readerclose(st);
+int infclose(infreader &r) {
+    return readerclose(r.state());
 }
 
-bool infisopen() {
-    return st.f.isopen();
+bool infisopen(const infreader &r) {
+    return r.state().f.isopen();
 }
 
-int infhead() {
+int infhead(infreader &r) {
+    const infstate &st = r.state();
     if (!st.f.isopen()) return -1;
     putmsg("《INFヘッダー情報》\n");
     putmsgf("   INFファイル名: %s\n", dispname(st.f.path.c_str()).c_str());
@@ -222,33 +225,35 @@ int infhead() {
     return 0;
 }
 
-int infpage(uint32_t page) {
+int infpage(infreader &r, uint32_t page) {
+    infstate &st = r.state();
     return pageload(st.f, st.cache, page, st.count, infdirpos(page), infmaxpage);
 }
 
-int infdump(uint32_t first, uint32_t last) {
+int infdump(infreader &r, datreader &dat, uint32_t first, uint32_t last) {
+    const infstate &st = r.state();
     if (!st.f.isopen()) return -1;
     // Wide counting, so that a last page of 0xFFFFFFFF cannot wrap around.
     for (uint64_t p = first; p <= last; p++) {
         const auto page = static_cast<uint32_t>(p);
-        if (infpage(page) != 0 || datpage(page) != 0) return -1;
+        if (infpage(r, page) != 0 || datpage(dat, page) != 0) return -1;
         putmsg("《INFページダンプ》\n");
         putmsgf("   INFページ番号: %ld\n", static_cast<long>(page));
         putmsgf("     INFページ長: %ld\n", static_cast<long>(st.cache.len));
         putmsg("\n");
         putmsg("《INFページヘッダー情報》\n");
         for (const headerfield &f : headerfields)
-            putmsgf(f.fmt, static_cast<unsigned long>(hdrword(f.at)));
+            putmsgf(f.fmt, static_cast<unsigned long>(hdrword(st, f.at)));
         putmsg("\n");
-        dumpattrs();
-        dumplinks();
-        dumpheads();
+        dumpattrs(st, dat);
+        dumplinks(st, dat);
+        dumpheads(st);
     }
     return 0;
 }
 
-int inffindlink(uint32_t pos, inflink &out) {
-    const tableview t = tableof(inflinktab);
+int inffindlink(const infreader &r, uint32_t pos, inflink &out) {
+    const tableview t = tableof(r.state(), inflinktab);
     if (!t.inside) return -1;
     for (uint32_t i = 0; i < t.count; i++) {
         const unsigned char *r = t.rec(i, inflinktab.recsize);

@@ -4,7 +4,13 @@
 
 #include <cstdint>
 
+#include "files/dat.h"
 #include "files/infformat.h"
+#include "files/reader.h"
+
+struct infstate;
+using infreader = readerof<infstate>;
+extern template class readerof<infstate>;
 
 // One 20-byte record of a page's link table.
 struct inflink {
@@ -15,13 +21,15 @@ struct inflink {
     char label[4];
 };
 
-int infopen(const char *path);
-int infclose();
-bool infisopen();
-int infhead();
-int infpage(uint32_t page);
-int infdump(uint32_t first, uint32_t last);
+int infopen(infreader &r, const char *path);
+int infclose(infreader &r);
+bool infisopen(const infreader &r);
+int infhead(infreader &r);
+int infpage(infreader &r, uint32_t page);
+// Each page's tables beside the text of the DAT page of the same number,
+// which dat loads.
+int infdump(infreader &r, datreader &dat, uint32_t first, uint32_t last);
 
 // The first record of the loaded page's link table whose text position is
 // pos: 0 and the record, or -1 (none, no page loaded, table outside the page).
-int inffindlink(uint32_t pos, inflink &out);
+int inffindlink(const infreader &r, uint32_t pos, inflink &out);

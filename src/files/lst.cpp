@@ -18,19 +18,20 @@
 #include "base/numlist.h"
 #include "files/lstformat.h"
 #include "files/reader.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
-
-namespace {
 
 struct lststate {
     dictfile f;
     uint32_t count = 0; // K
 };
-lststate st;
+
+template class readerof<lststate>;
+
+namespace {
 
 // Reads one record from the current position; a short read is the end.
-int readrec(lstrec &out) {
+int readrec(lststate &st, lstrec &out) {
     lstrec r;
     if (st.f.file.read(r.raw, lstrecsize) != lstrecsize) return -1;
     out = r;
@@ -58,19 +59,21 @@ textpos lstpos(const lstrec &r) {
     return {static_cast<uint32_t>(kanji), 0};
 }
 
-int lstopen(const char *path) {
+int lstopen(lstreader &r, const char *path) {
+    lststate &st = r.state();
     if (st.f.isopen()) return -1;
     unsigned char hdr[lsthdrlen];
-    if (readeropen(st.f, path, "LST", hdr, sizeof hdr) != 0) return -1;
+    if (readeropen(st.f, path, "LST", hdr, sizeof hdr, r.msgs) != 0) return -1;
     st.count = get32le(hdr + lstocount);
     return 0;
 }
 
-int lstclose() {
-    return readerclose(st);
+int lstclose(lstreader &r) {
+    return readerclose(r.state());
 }
 
-int lsthead() {
+int lsthead(lstreader &r) {
+    const lststate &st = r.state();
     if (!st.f.isopen()) return -1;
     putmsg("《LSTヘッダー情報》\n");
     putmsgf("   LSTファイル名: %s\n", dispname(st.f.path.c_str()).c_str());
@@ -79,30 +82,38 @@ int lsthead() {
     return 0;
 }
 
-int lstread(uint32_t n, lstrec &out) {
+int lstread(lstreader &r, uint32_t n, lstrec &out) {
+    lststate &st = r.state();
     if (!st.f.isopen()) return -1;
     if (n == 0 || n > st.count) return -1;
     if (!st.f.file.seek(lstrecpos(n))) return -1;
-    return readrec(out);
+    return readrec(st, out);
 }
 
-int lstnext(int flag, lstrec &out) {
+int lstnext(lstreader &r, int flag, lstrec &out) {
+    lststate &st = r.state();
     if (!st.f.isopen()) return -1;
     if (flag == 0 && !st.f.file.seek(lstrecpos(1))) return -1;
-    return readrec(out);
+    return readrec(st, out);
 }
 
-long lstblock(uint32_t first, uint32_t n, lstrec *out) {
+long lstblock(lstreader &r, uint32_t first, uint32_t n, lstrec *out) {
     static_assert(sizeof(lstrec) == lstrecsize);
+    lststate &st = r.state();
     if (!st.f.isopen() || first == 0) return -1;
     if (!st.f.file.seek(lstrecpos(first))) return -1;
     const long got = st.f.file.read(out, size_t(n) * lstrecsize);
     return got < 0 ? -1 : got / lstrecsize;
 }
 
-uint64_t lstroom() {
+uint64_t lstroom(const lstreader &r) {
+    const lststate &st = r.state();
     if (!st.f.isopen()) return anylength;
     return std::min<uint64_t>(st.count, lstrecords(st.f.size));
+}
+
+bool lstisopen(const lstreader &r) {
+    return r.state().f.isopen();
 }
 
 uint64_t lstroomof(const char *path) {

@@ -5,30 +5,37 @@
 
 #include "base/byteorder.h"
 #include "base/settings.h"
+#include "text/codes.h"
 #include "text/fail.h"
 #include "text/output.h"
-#include "text/utf8.h"
 
-int readeropen(dictfile &f, const char *path, const char *kind, void *hdr, size_t hdrlen) {
+namespace {
+msgsink &to(msgsink *msgs) {
+    return msgs ? *msgs : printsink();
+}
+} // namespace
+
+int readeropen(dictfile &f, const char *path, const char *kind, void *hdr, size_t hdrlen,
+               msgsink *msgs) {
     if (!path) {
-        putfailf("%s: %sファイルがありません\n", progname, kind);
+        to(msgs).failf("%s: %sファイルがありません\n", progname, kind);
         return -1;
     }
-    if (!f.file.open(path)) {
-        putfailf("%s: %sファイル %s がオープンできません\n", progname, kind,
-                 dispname(path).c_str());
+    if (!f.file.open(path, msgs)) {
+        to(msgs).failf("%s: %sファイル %s がオープンできません\n", progname, kind,
+                       dispname(path).c_str());
         return -1;
     }
     const int64_t size = f.file.size();
     if (size < 0 || (hdrlen > 0 && f.file.read(hdr, hdrlen) != static_cast<long>(hdrlen))) {
-        readerbadheader(kind);
+        readerbadheader(kind, msgs);
         f = dictfile{};
         return -1;
     }
     try {
         f.path = path;
     } catch (const std::bad_alloc &) {
-        readernomemory();
+        readernomemory(msgs);
         f = dictfile{};
         return -1;
     }
@@ -36,12 +43,12 @@ int readeropen(dictfile &f, const char *path, const char *kind, void *hdr, size_
     return 0;
 }
 
-void readerbadheader(const char *kind) {
-    putfailf("%s: %sファイルヘッダーが読めません\n", progname, kind);
+void readerbadheader(const char *kind, msgsink *msgs) {
+    to(msgs).failf("%s: %sファイルヘッダーが読めません\n", progname, kind);
 }
 
-void readernomemory() {
-    putfailf("%s: メモリーが足りません\n", progname);
+void readernomemory(msgsink *msgs) {
+    to(msgs).failf("%s: メモリーが足りません\n", progname);
 }
 
 bool pagealloc(pagecache &c, uint32_t maxlen) {

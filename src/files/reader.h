@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/fileio.h"
+#include "base/report.h"
 
 struct dictfile {
     rofile file;
@@ -24,12 +26,15 @@ struct dictfile {
 // がありません", a file that cannot be opened or is no regular file (a
 // directory, a FIFO, a device) "%s: KINDファイル %s がオープンできません", a
 // short header readerbadheader's message, no memory for the path
-// readernomemory's; the file is then closed again. 0 or -1.
-int readeropen(dictfile &f, const char *path, const char *kind, void *hdr, size_t hdrlen);
+// readernomemory's; the file is then closed again. Each message goes to
+// msgs (null: printed), and so does that of a read the system fails later.
+// 0 or -1.
+int readeropen(dictfile &f, const char *path, const char *kind, void *hdr, size_t hdrlen,
+               msgsink *msgs);
 // "%s: KINDファイルヘッダーが読めません", for a header that was read but is refused.
-void readerbadheader(const char *kind);
+void readerbadheader(const char *kind, msgsink *msgs);
 // "%s: メモリーが足りません".
-void readernomemory();
+void readernomemory(msgsink *msgs);
 
 // A reader's state struct S (its file in member f) back to the closed state:
 // the file is closed and every field reset, so that no field can be forgotten.
@@ -70,20 +75,24 @@ inline int pageload(dictfile &f, pagecache &c, uint32_t p, uint32_t count, uint6
     return pageread(f, c, p, count, dirpos, maxlen);
 }
 
-// Closes a reader (its close function) when the scope that opened it ends,
-// however it ends; the commands open their files under one each.
-class closeguard {
+// A reader object: its state, private to its .cpp (S is declared there),
+// and where its messages go. One file at a time is open in it; closing
+// puts the whole state back.
+template <class S> class readerof {
   public:
-    closeguard() = default;
-    explicit closeguard(int (*fn)()) : fn_(fn) {}
-    closeguard(const closeguard &) = delete;
-    closeguard &operator=(const closeguard &) = delete;
-    ~closeguard() {
-        if (fn_) fn_();
-    }
-    // Takes on the close of a file opened after the guard was made.
-    void set(int (*fn)()) { fn_ = fn; }
+    explicit readerof(msgsink *msgs = nullptr);
+    ~readerof();
+    readerof(const readerof &) = delete;
+    readerof &operator=(const readerof &) = delete;
+    S &state() { return *st_; }
+    const S &state() const { return *st_; }
+    msgsink *msgs;
 
   private:
-    int (*fn_)() = nullptr;
+    std::unique_ptr<S> st_;
 };
+
+// The members of readerof<S>, instantiated in the .cpp that defines S (the
+// reader's header declares the instantiation extern).
+template <class S> readerof<S>::readerof(msgsink *m) : msgs(m), st_(std::make_unique<S>()) {}
+template <class S> readerof<S>::~readerof() = default;

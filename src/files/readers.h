@@ -1,9 +1,68 @@
-// Every dictionary file reader at once: closing them all, as the end of an
-// interrupted run and the test listener do.
+// One reader of every dictionary file kind, as one caller (a session) owns
+// them, and the table of the kinds: what closes them all on an interrupt,
+// reports their headers (-zh), resets them between tests and drives the
+// fuzz targets loops over the table, so that a new file kind is one row.
 #pragma once
 
-// Closes each reader that is open; the others are left alone.
-void closereaders();
-// Ends any JIS shift of the output and closes every reader: what an
-// interrupted run undoes before it ends.
+#include <cstddef>
+#include <span>
+
+#include "base/report.h"
+#include "files/dat.h"
+#include "files/dhlink.h"
+#include "files/dn.h"
+#include "files/idx.h"
+#include "files/inf.h"
+#include "files/lst.h"
+#include "files/sls.h"
+
+// Each reader's messages go to msgs (null: printed). Every set that exists
+// is known to closeallreaders.
+class readerset {
+  public:
+    explicit readerset(msgsink *msgs = nullptr);
+    ~readerset();
+    readerset(const readerset &) = delete;
+    readerset &operator=(const readerset &) = delete;
+
+    idxreader idx;
+    lstreader lst;
+    datreader dat;
+    infreader inf;
+    dnreader dn;
+    slsreader sls;
+    linkreader link;
+
+  private:
+    friend void closeallreaders();
+    readerset *next_ = nullptr, *prev_ = nullptr;
+};
+
+// The file kinds, in the order of the kind table.
+enum class filekind { idx, lst, dat, inf, dn, sls, link };
+constexpr int filekinds = 7;
+
+// A file kind: its name as the fuzz targets and the tests call it, and
+// what is done with its reader in a set. head is null for a kind without a
+// header report. open tells the opened reader about the set's other
+// readers that bound its lists (idxlist without a list path, dnlists,
+// slslist).
+struct readerkind {
+    const char *name;
+    int (*open)(readerset &s, const char *path);
+    int (*close)(readerset &s);
+    int (*head)(readerset &s);
+    bool (*isopen)(const readerset &s);
+};
+std::span<const readerkind> readerkinds();
+const readerkind &readerkindof(filekind k);
+// The kind of that name; null when none has it.
+const readerkind *readerkindof(const char *name);
+
+// Closes each reader of the set that is open; the others are left alone.
+void closereaders(readerset &s);
+// Closes every reader of every set: what an interrupted run undoes before
+// it ends, and the tests between one test and the next.
+void closeallreaders();
+// Ends any JIS shift of the output and closes every reader.
 void closeall();

@@ -25,59 +25,67 @@
 #include "files/lst.h"
 #include "files/reader.h"
 #include "files/slsformat.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
-
-namespace {
 
 struct slsstate {
     dictfile f;
     uint32_t slshdr[slshdrwords] = {};
     std::vector<unsigned char> item; // one item, for slsitem
     uint64_t nextpos = 0;            // slsnext: just after the last item read
+    const lstreader *lst = nullptr;  // slslist
 };
-slsstate st;
 
-uint32_t itemsize() {
+template class readerof<slsstate>;
+
+namespace {
+
+uint32_t itemsize(const slsstate &st) {
     return st.slshdr[slswitemsize];
 }
 
-void nomemory() {
-    readernomemory();
-    readerreset(st);
+void nomemory(slsreader &r) {
+    readernomemory(r.msgs);
+    readerreset(r.state());
 }
 
 } // namespace
 
-int slsopen(const char *path) {
+int slsopen(slsreader &r, const char *path) {
+    slsstate &st = r.state();
     if (st.f.isopen()) return -1;
     uint32_t raw[slshdrwords];
-    if (readeropen(st.f, path, "SLS", raw, sizeof raw) != 0) return -1;
+    if (readeropen(st.f, path, "SLS", raw, sizeof raw, r.msgs) != 0) return -1;
     for (size_t i = 0; i < slshdrwords; i++)
         st.slshdr[i] = swap32(raw[i]);
     // An item is read whole into one buffer and must hold the list fields.
-    const uint32_t is = itemsize();
+    const uint32_t is = itemsize(st);
     if (is == 0 || is > slsmaxitem ||
         slsminitem(st.slshdr[slswlabelsize], st.slshdr[slswauxsize]) > is) {
-        readerbadheader("SLS");
+        readerbadheader("SLS", r.msgs);
         readerreset(st);
         return -1;
     }
     st.nextpos = slshdrlen;
     try {
-        st.item.assign(itemsize(), 0);
+        st.item.assign(itemsize(st), 0);
     } catch (const std::bad_alloc &) {
-        nomemory();
+        nomemory(r);
         return -1;
     }
     return 0;
 }
 
-int slsclose() {
-    return readerclose(st);
+int slsclose(slsreader &r) {
+    return readerclose(r.state());
 }
 
-int slshead() {
+void slslist(slsreader &r, const lstreader *lst) {
+    if (r.state().f.isopen()) r.state().lst = lst;
+}
+
+int slshead(slsreader &r) {
+    const slsstate &st = r.state();
     if (!st.f.isopen()) return -1;
     putmsg("《漢字検索SLSヘッダー情報》\n");
     putmsgf("   SLSファイル名: %s\n", dispname(st.f.path.c_str()).c_str());
@@ -91,33 +99,35 @@ int slshead() {
     return 0;
 }
 
-int slsitem(uint32_t n, numlist &list) {
+int slsitem(slsreader &r, uint32_t n, numlist &list) {
+    slsstate &st = r.state();
     list.clear();
     if (!st.f.isopen()) return -1;
     if (n - 1 >= st.slshdr[slswcount]) return -1;
-    if (!st.f.file.readrec(slsitempos(itemsize(), n), st.item.data(), itemsize())) return -1;
+    if (!st.f.file.readrec(slsitempos(itemsize(st), n), st.item.data(), itemsize(st))) return -1;
     const uint32_t l = st.slshdr[slswlabelsize], a = st.slshdr[slswauxsize];
     uint32_t off = get32le(st.item.data() + slslistoff(l, a));
     uint32_t len = get32le(st.item.data() + slslistlen(l, a));
     if (len == 0) return -1; // an empty list is no list
     // The numbers name records of the kanji list opened with this file.
-    return readnumlist(st.f.file, st.f.size, uint64_t(st.slshdr[slswtable]) + off, len, lstroom(),
-                       list);
+    return readnumlist(st.f.file, st.f.size, uint64_t(st.slshdr[slswtable]) + off, len,
+                       st.lst ? lstroom(*st.lst) : anylength, list);
 }
 
-int slsnext(int flag, std::vector<unsigned char> &out) {
+int slsnext(slsreader &r, int flag, std::vector<unsigned char> &out) {
+    slsstate &st = r.state();
     out.clear();
     if (!st.f.isopen()) return -1;
     if (flag == 0) st.nextpos = slshdrlen;
     if (st.nextpos >= st.slshdr[slswtable]) return -1;
     try {
-        out.resize(itemsize());
+        out.resize(itemsize(st));
     } catch (const std::bad_alloc &) {
-        nomemory();
+        nomemory(r);
         return -1;
     }
     uint64_t at = st.nextpos;
-    st.nextpos += itemsize(); // a short read leaves the walk at its end
+    st.nextpos += itemsize(st); // a short read leaves the walk at its end
     if (!st.f.file.readrec(at, out.data(), out.size())) {
         std::vector<unsigned char>().swap(out);
         return -1;
@@ -125,12 +135,18 @@ int slsnext(int flag, std::vector<unsigned char> &out) {
     return 0;
 }
 
-uint64_t slsroom() {
+uint64_t slsroom(const slsreader &r) {
+    const slsstate &st = r.state();
     if (!st.f.isopen()) return anylength;
-    const uint64_t held = st.f.size < slshdrlen ? 0 : (st.f.size - slshdrlen) / itemsize();
+    const uint64_t held = st.f.size < slshdrlen ? 0 : (st.f.size - slshdrlen) / itemsize(st);
     return std::min<uint64_t>(st.slshdr[slswcount], held);
 }
 
-uint32_t slslabelsize() {
+uint32_t slslabelsize(const slsreader &r) {
+    const slsstate &st = r.state();
     return st.f.isopen() ? st.slshdr[slswlabelsize] : 0;
+}
+
+bool slsisopen(const slsreader &r) {
+    return r.state().f.isopen();
 }

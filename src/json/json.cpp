@@ -82,6 +82,39 @@ size_t escapeto(char *to, unsigned char c) {
     return 2;
 }
 
+// UTF-8 that may be malformed as the inside of a JSON string at o (at most
+// six bytes a byte): '"', '\\' and the control characters escaped, each
+// byte that begins no well-formed character replaced by U+FFFD; where the
+// output ends.
+char *utf8to(char *o, const unsigned char *p, const unsigned char *end) {
+    while (p < end) {
+        // A run with nothing to escape or check is copied at once.
+        const auto *q = p;
+        while (q < end && *q < 0x80 && plain(*q))
+            q++;
+        std::memcpy(o, p, static_cast<size_t>(q - p));
+        o += q - p;
+        p = q;
+        if (p == end) break;
+        if (*p < 0x80) {
+            o += escapeto(o, *p++);
+            continue;
+        }
+        const size_t n = utf8len(p, end);
+        if (n == 0) {
+            // U+FFFD in place of a byte that begins no character.
+            std::memcpy(o, "\xEF\xBF\xBD", 3);
+            o += 3;
+            p++;
+            continue;
+        }
+        std::memcpy(o, p, n);
+        o += n;
+        p += n;
+    }
+    return o;
+}
+
 // How a conversion of internal text stopped.
 enum class conv {
     more, // one step done: go on
@@ -251,10 +284,18 @@ char *sjisto(char *o, const char *limit, const unsigned char *&p, const unsigned
         default:
             return o;
         }
-        const char *sub = gaijistr(p[0], p[1]);
+        // One held in UTF-8 (a -g file read as UTF-8) is the characters it
+        // was written as, escaped only.
+        const char *u = gaijiutf8str(p[0], p[1]);
+        const char *sub = u ? u : gaijistr(p[0], p[1]);
         const size_t n = std::strlen(sub);
         if (limit - o < static_cast<ptrdiff_t>(6 * n)) return o;
         const auto *s = reinterpret_cast<const unsigned char *>(sub);
+        if (u) {
+            o = utf8to(o, s, s + n);
+            p += 2;
+            continue;
+        }
         // Through a copy: the call is not inlined, and were o's own address
         // handed to it, every store of the conversion above would have to
         // be taken for a possible change of o, which then lives in memory.
@@ -268,32 +309,14 @@ char *sjisto(char *o, const char *limit, const unsigned char *&p, const unsigned
 } // namespace
 
 void jsonstr(std::string &out, std::string_view s) {
-    out.push_back('"');
+    const size_t at = out.size();
+    out.resize(at + 6 * s.size() + 2);
+    char *o = out.data() + at;
+    *o++ = '"';
     const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-    const auto *end = p + s.size();
-    while (p < end) {
-        // A run with nothing to escape or check is copied at once.
-        const auto *q = p;
-        while (q < end && *q < 0x80 && plain(*q))
-            q++;
-        out.append(reinterpret_cast<const char *>(p), static_cast<size_t>(q - p));
-        p = q;
-        if (p == end) break;
-        if (*p < 0x80) {
-            char e[8];
-            out.append(e, escapeto(e, *p++));
-            continue;
-        }
-        const size_t n = utf8len(p, end);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD"; // U+FFFD in place of a byte that begins no character
-            p++;
-            continue;
-        }
-        out.append(reinterpret_cast<const char *>(p), n);
-        p += n;
-    }
-    out.push_back('"');
+    o = utf8to(o, p, p + s.size());
+    *o++ = '"';
+    out.resize(static_cast<size_t>(o - out.data()));
 }
 
 // The UTF-8 output's conversion and the escapes in one pass. The table's

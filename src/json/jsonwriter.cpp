@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "base/catalogue.h"
-#include "base/settings.h"
 #include "files/dhlinkformat.h"
 #include "text/output.h"
 #include "text/searchkey.h"
@@ -17,13 +16,14 @@
 
 namespace {
 
-jsonwriter *attached = nullptr;
-
 // A term's object is handed on in pieces of about this size.
 constexpr size_t emitsize = 65536;
 
-void sink(const char *msg) {
-    if (attached) attached->message(msg);
+// Where the usage text goes while a refused term collects it.
+std::string *joining = nullptr;
+
+void join(const char *msg) {
+    if (joining) *joining += msg;
 }
 
 const char *matchname(int kind) {
@@ -161,18 +161,6 @@ jsonwriter::jsonwriter(emitfn emit, void *ctx) : emit_(emit), ctx_(ctx) {}
 
 jsonwriter::~jsonwriter() {
     flushlines();
-    detach();
-}
-
-void jsonwriter::attach() {
-    attached = this;
-    setmsgsink(sink);
-}
-
-void jsonwriter::detach() {
-    if (attached != this) return;
-    attached = nullptr;
-    setmsgsink(nullptr);
 }
 
 void jsonwriter::finish() {
@@ -219,11 +207,13 @@ void jsonwriter::termend() {
 
 void jsonwriter::refused() {
     if (!usage_) return;
-    joining_ = true;
-    joined_.clear();
+    std::string joined;
+    joining = &joined;
+    setmsgsink(join);
     usage_();
-    joining_ = false;
-    adderror(joined_);
+    setmsgsink(nullptr);
+    joining = nullptr;
+    adderror(joined);
 }
 
 void jsonwriter::heading(const resultheading &h) {
@@ -236,7 +226,7 @@ void jsonwriter::heading(const resultheading &h) {
     jsonstr(f, modename(h.mode));
     if (h.op == resultop::search) {
         jsonkey(f, "index");
-        jsonstr(f, idxtab[settings.idxno].id);
+        jsonstr(f, h.indexid ? h.indexid : "");
         if (h.spelling) {
             jsonkey(f, "spelling");
             f += "true";
@@ -263,13 +253,13 @@ void jsonwriter::heading(const resultheading &h) {
         jsonkey(f, "strokes");
         jsonnum(f, h.strokes);
     }
-    if (h.bushustrokes > 0) {
+    if (h.radicalstrokes > 0) {
         jsonkey(f, "radicalstrokes");
-        jsonnum(f, h.bushustrokes);
+        jsonnum(f, h.radicalstrokes);
     }
-    if (h.bushu > 0) {
+    if (h.radical > 0) {
         jsonkey(f, "radical");
-        jsonnum(f, h.bushu);
+        jsonnum(f, h.radical);
         jsonkey(f, "radicalname");
         jsonsjis(f, h.bushuname ? h.bushuname : "");
     }
@@ -352,6 +342,11 @@ void jsonwriter::entry(const resultentry &e) {
         b.put("{\"position\":");
     }
     b.pos(e.pos);
+    if (e.kanji) {
+        b.put(",\"menu\":\"");
+        b.put(menutab[menukanji].id);
+        b.put("\"");
+    }
     b.put(",\"text\":\"");
     // A text whose first line is the headword (as most are) takes the
     // headword's conversion for it.
@@ -384,7 +379,10 @@ void jsonwriter::link(int mark, const std::string &path) {
     jsonkey(o, "mark", true);
     jsonstr(o, std::string_view(code, 4));
     jsonkey(o, "label");
-    jsonsjis(o, gaijistr(linkmarklead, mark));
+    // The mark itself, converted as the text is: its substitute, in UTF-8
+    // as it stands when a -g file gave it so.
+    const char pair[2] = {static_cast<char>(linkmarklead), static_cast<char>(mark)};
+    jsonsjis(o, std::string_view(pair, 2));
     jsonkey(o, "file");
     jsonstr(o, path);
     o += '}';
@@ -446,13 +444,6 @@ void jsonwriter::closing(uint64_t count, bool) {
 
 void jsonwriter::failure(const char *msg) {
     adderror(msg ? msg : "");
-}
-
-void jsonwriter::message(const char *msg) {
-    if (joining_)
-        joined_ += msg;
-    else
-        adderror(msg);
 }
 
 // A message without its line ends: a term's member, or outside a term a

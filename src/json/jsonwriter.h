@@ -22,13 +22,9 @@ class jsonwriter final : public resultwriter {
     jsonwriter(const jsonwriter &) = delete;
     jsonwriter &operator=(const jsonwriter &) = delete;
 
-    // While attached, the messages that the readers and the search-term
-    // conversion print go into this writer's objects as failure messages,
-    // not to standard output. One writer is attached at a time.
-    void attach();
-    void detach();
     // What a refused term adds to its failure messages: the text that fn
-    // prints (the usage text); none: nothing beyond the term's own message.
+    // prints through the output writer (the usage text), collected; none:
+    // nothing beyond the term's own message.
     void setusage(void (*fn)()) { usage_ = fn; }
     // Lines out of terms gathered until they reach about n bytes and handed
     // on together, each with its line end, as pieces without lineend: for a
@@ -53,9 +49,6 @@ class jsonwriter final : public resultwriter {
     void kanjiset(resultset s) override;
     void closing(uint64_t count, bool blank) override;
     void failure(const char *msg) override;
-
-    // A message (internal text) printed through the output writer.
-    void message(const char *msg);
 
   private:
     void openresults();
@@ -82,8 +75,6 @@ class jsonwriter final : public resultwriter {
     size_t linesn_ = 0;
     std::string *cur_ = nullptr;
     bool entryopen_ = false, firstlink_ = true;
-    bool joining_ = false; // collecting the usage text into one message
-    std::string joined_;
     std::vector<char> scratch_; // where an entry's object is made
 };
 

@@ -3,11 +3,22 @@
 
 #include <cstdarg>
 
-#include "base/message.h"
 #include "base/settings.h"
 #include "base/status.h"
+#include "text/codes.h"
 #include "text/output.h"
-#include "text/utf8.h"
+
+namespace {
+class printedsink final : public msgsink {
+  public:
+    void failure(const char *msg) override { putmsg(msg); }
+};
+printedsink printed;
+} // namespace
+
+msgsink &printsink() {
+    return printed;
+}
 
 int putfail(const char *s) {
     setfailed();
@@ -15,14 +26,13 @@ int putfail(const char *s) {
 }
 
 int putfailf(const char *fmt, ...) {
-    setfailed();
     va_list ap;
     va_start(ap, fmt);
-    const char *s = vmsgfmt(fmt, ap);
+    printed.vfailf(fmt, ap);
     va_end(ap);
-    return putmsg(s);
+    return 0;
 }
 
-void putreadfail(const char *path) {
-    putfailf("%s: ファイル %s が読めません\n", progname, dispname(path).c_str());
+void putreadfail(const char *path, msgsink *to) {
+    (to ? *to : printed).failf("%s: ファイル %s が読めません\n", progname, dispname(path).c_str());
 }

@@ -10,6 +10,7 @@
 
 #include "base/fileio.h"
 #include "base/settings.h"
+#include "text/codes.h"
 #include "text/fail.h"
 #include "text/output.h"
 #include "text/utf8.h"
@@ -178,14 +179,15 @@ int loadgaiji() {
     return 0;
 }
 
-int readgaiji() {
+int readgaiji(msgsink *msgs) {
     if (!settings.gaijifile) return 0;
+    msgsink &to = msgs ? *msgs : printsink();
     const char *name = settings.gaijifile->c_str();
     // Only a regular file is read: a directory would read as nothing and a
     // FIFO would wait for a writer that never comes.
     textfile f;
     if (!f.open(name)) {
-        putfailf("%s: 外字ファイル %s がオープンできません\n", progname, dispname(name).c_str());
+        to.failf("%s: 外字ファイル %s がオープンできません\n", progname, dispname(name).c_str());
         return -1;
     }
     // Under UTF-8 output a file that is UTF-8 throughout (a byte-order mark
@@ -193,7 +195,7 @@ int readgaiji() {
     // written whatever characters they hold. Any other file is Shift-JIS,
     // as it is under every other code, so that older files keep working.
     bool utf8 = false;
-    if (settings.kcode == kcodeutf8) {
+    if (outcodeof(settings.kcode).utf8) {
         utf8 = isutf8(f);
         f.rewind();
         if (utf8) {
@@ -225,7 +227,7 @@ int readgaiji() {
                 cut = !whole;
         }
         if (!sep || cut || setentry(line, utf8) != 0) {
-            putfailf("%s: 外字ファイル %s の%d行めにエラーがあります\n", progname,
+            to.failf("%s: 外字ファイル %s の%d行めにエラーがあります\n", progname,
                      dispname(name).c_str(), lineno);
             errors++;
         }

@@ -13,6 +13,7 @@
 #include "base/settings.h"
 #include "base/status.h"
 #include "base/sysio.h"
+#include "text/codes.h"
 #include "text/intr.h"
 #include "text/runconv.h"
 #include "text/utf8.h"
@@ -37,7 +38,7 @@ struct writerstate {
     size_t n = 0; // bytes in out
     char out[outcap] = {};
 };
-writerstate ws;
+writerstate st;
 // Installed by the driver for the run, not part of the writer's state.
 void (*usagetext)() = nullptr;
 // Installed by a harness that must regain control where the run would end.
@@ -46,27 +47,27 @@ void (*exitfn)(int) = nullptr;
 char streambuf[65536];
 
 void flushout() {
-    if (ws.n) sysputout(ws.out, ws.n);
-    ws.n = 0;
+    if (st.n) sysputout(st.out, st.n);
+    st.n = 0;
 }
 
 // Room for one step at the end of the buffer.
 inline char *room() {
-    if (ws.n > outcap - outslack) flushout();
-    return ws.out + ws.n;
+    if (st.n > outcap - outslack) flushout();
+    return st.out + st.n;
 }
 
 // Long pieces go to the stream without a copy here.
 void putraw(const void *p, size_t n) {
-    if (n >= outcap / 4 || n > outcap - ws.n) {
+    if (n >= outcap / 4 || n > outcap - st.n) {
         flushout();
         if (n >= outcap / 4) {
             sysputout(p, n);
             return;
         }
     }
-    std::memcpy(ws.out + ws.n, p, n);
-    ws.n += n;
+    std::memcpy(st.out + st.n, p, n);
+    st.n += n;
 }
 
 // The JIS escape into the kanji set, or back out of it.
@@ -75,43 +76,35 @@ void shiftto(bool kanji) {
     o[0] = 0x1B;
     o[1] = kanji ? '$' : '(';
     o[2] = static_cast<char>(kanji ? settings.kanjiin : settings.kanjiout);
-    ws.n += 3;
-    ws.shifted = kanji;
+    st.n += 3;
+    st.shifted = kanji;
 }
 
 void endshift() {
-    if (ws.shifted) shiftto(false);
+    if (st.shifted) shiftto(false);
+}
+
+// The row of the output code.
+const outcode &code() {
+    return outcodeof(settings.kcode);
 }
 
 // One single-byte character 0x01..0x80 in the output code.
 void putbyte(int c) {
     endshift();
-    if (settings.kcode == kcodeutf8 && c == 0x80) {
+    if (c == 0x80 && code().utf8) {
         putraw(utf8byte80, sizeof utf8byte80 - 1);
         return;
     }
     *room() = static_cast<char>(c);
-    ws.n++;
+    st.n++;
 }
 
 // One pair (l, t), l from 0x81, in the output code.
 void putpair(int l, int t) {
-    const int code = settings.kcode;
-    if (code == kcodejis && !ws.shifted) shiftto(true);
-    char *o = room();
-    if (code == kcodeutf8) {
-        ws.n += utf8pair(l, t, o);
-        return;
-    }
-    if (code == kcodejis || code == kcodeeuc) {
-        const unsigned flip = code == kcodeeuc ? 0x80 : 0;
-        o[0] = static_cast<char>(jistab.row[t > 0x9E][l] ^ flip);
-        o[1] = static_cast<char>(jistab.cell[t] ^ flip);
-    } else {
-        o[0] = static_cast<char>(l);
-        o[1] = static_cast<char>(t);
-    }
-    ws.n += 2;
+    const outcode &c = code();
+    if (c.escapes && !st.shifted) shiftto(true);
+    st.n += c.pair(l, t, room());
 }
 
 // Writes the ordinary characters from p on in the output code: single bytes
@@ -119,17 +112,18 @@ void putpair(int l, int t) {
 // lead byte from stop up, or at a lead byte whose second byte would lie at
 // end (which is never written).
 const unsigned char *putrun(const unsigned char *p, const unsigned char *end, int stop) {
-    if (settings.kcode == kcodesjis) {
+    const outcode &c = code();
+    if (!c.run) {
         const unsigned char *q = sjisrunend(p, end, stop);
         putraw(p, static_cast<size_t>(q - p));
         return q;
     }
     for (;;) {
-        runout r{ws.out + ws.n, ws.out + outcap - runslack, ws.shifted, settings.kanjiin,
+        runout r{st.out + st.n, st.out + outcap - runslack, st.shifted, settings.kanjiin,
                  settings.kanjiout};
-        const unsigned char *q = convertrun(settings.kcode, p, end, stop, r);
-        ws.n = static_cast<size_t>(r.o - ws.out);
-        ws.shifted = r.shifted;
+        const unsigned char *q = c.run(p, end, stop, r);
+        st.n = static_cast<size_t>(r.o - st.out);
+        st.shifted = r.shifted;
         if (q == end || r.o <= r.limit) return q;
         flushout(); // the buffer filled up: go on after it
         p = q;
@@ -155,9 +149,7 @@ void putsub(const char *sub) {
 // UTF-8 output they are written as they stand, whatever characters they
 // hold. The substitute of (l, t) when it is one of them, else null.
 const char *utf8subst(int l, int t) {
-    if (settings.kcode != kcodeutf8 || l < 0xF0 || l > 0xF8 || t < 0x40) return nullptr;
-    const int i = (l - 0xF0) * gaijicols + (t - 0x40);
-    return gaijiutf8[i] && gaijitab[i] ? gaijitab[i]->c_str() : nullptr;
+    return code().utf8 ? gaijiutf8str(l, t) : nullptr;
 }
 
 // The columns of a UTF-8 substitute as folding counts them: an ASCII
@@ -186,9 +178,9 @@ void putmsgbody(const unsigned char *p, const unsigned char *end) {
 
 // A lead byte left by kputc pairs with the first byte of the next text.
 const unsigned char *takepending(const unsigned char *p, const unsigned char *end) {
-    if (!ws.pending || p == end) return p;
-    putpair(ws.pending, *p);
-    ws.pending = 0;
+    if (!st.pending || p == end) return p;
+    putpair(st.pending, *p);
+    st.pending = 0;
     return p + 1;
 }
 
@@ -213,11 +205,11 @@ int kputc(int c) {
         endcall();
         return 0;
     }
-    if (ws.pending) {
-        putpair(ws.pending, c);
-        ws.pending = 0;
+    if (st.pending) {
+        putpair(st.pending, c);
+        st.pending = 0;
     } else if (c >= 0x81) {
-        ws.pending = c;
+        st.pending = c;
         return 0;
     } else {
         putbyte(c);
@@ -235,8 +227,14 @@ const char *gaijistr(int l, int t) {
         const auto &e = gaijitab[(l - 0xF0) * gaijicols + (t - 0x40)];
         if (e) return e->c_str();
     }
-    ws.fallback[codeform(l, t, ws.fallback)] = 0;
-    return ws.fallback;
+    st.fallback[codeform(l, t, st.fallback)] = 0;
+    return st.fallback;
+}
+
+const char *gaijiutf8str(int l, int t) {
+    if (l < 0xF0 || l > 0xF8 || t < 0x40 || t > 0xFF) return nullptr;
+    const int i = (l - 0xF0) * gaijicols + (t - 0x40);
+    return gaijiutf8[i] && gaijitab[i] ? gaijitab[i]->c_str() : nullptr;
 }
 
 int putasis(const char *s) {
@@ -251,8 +249,8 @@ int putasis(const char *s) {
 int putmsg(const char *s) {
     if (!s) return -1;
     if (intrpending) intrcheck();
-    if (ws.msgsink) {
-        ws.msgsink(s);
+    if (st.msgsink) {
+        st.msgsink(s);
         return 0;
     }
     const unsigned char *end = endof(s);
@@ -266,7 +264,7 @@ int puttext(const char *s) {
     const int width = settings.width;
     // Without folding and without JIS shifts (which puttext ends after every
     // substitute) the text prints exactly as a message does.
-    if (width <= 0 && settings.kcode != kcodejis) return putmsg(s);
+    if (width <= 0 && !code().escapes) return putmsg(s);
     if (intrpending) intrcheck();
     const unsigned char *end = endof(s);
     const unsigned char *p = takepending(bytesof(s), end);
@@ -340,7 +338,7 @@ int putmsgf(const char *fmt, ...) {
 }
 
 void setmsgsink(void (*fn)(const char *msg)) {
-    ws.msgsink = fn;
+    st.msgsink = fn;
 }
 
 void putbytes(const char *s, size_t n) {
@@ -352,10 +350,10 @@ void putbytes(const char *s, size_t n) {
 void putline(const char *s, size_t n) {
     if (intrpending) intrcheck();
     // A line that fits goes to the stream with its line end in one write.
-    if (n < outcap - ws.n) {
-        std::memcpy(ws.out + ws.n, s, n);
-        ws.out[ws.n + n] = '\n';
-        ws.n += n + 1;
+    if (n < outcap - st.n) {
+        std::memcpy(st.out + st.n, s, n);
+        st.out[st.n + n] = '\n';
+        st.n += n + 1;
     } else {
         flushout();
         sysputout(s, n);
@@ -369,51 +367,13 @@ void putflush() {
     std::fflush(stdout);
 }
 
-void jistosjis(std::string &out, int j1, int j2) {
-    if (j1 & 1) {
-        j2 += 0x1F;
-        if (j2 > 0x7E) j2 += 1;
-    } else {
-        j2 += 0x7E;
-    }
-    int s1 = (j1 + 0xE1) / 2;
-    if (s1 > 0x9F) s1 += 0x40;
-    out.push_back(static_cast<char>(s1 & 0xFF));
-    out.push_back(static_cast<char>(j2 & 0xFF));
+char *tosjis(const char *s) {
+    return tosjis(s, settings.kcode, st.query) ? st.query.data() : nullptr;
 }
 
-char *tosjis(const char *s) {
-    std::string &q = ws.query;
+bool tosjis(const char *s, int16_t code, std::string &q) {
     q.clear();
-    if (!s) return q.data();
-    if (settings.kcode == kcodesjis) {
-        q = s;
-        return q.data();
-    }
-    if (settings.kcode == kcodeutf8) return utf8tosjis(s, q) ? q.data() : nullptr;
-    bool inkanji = false;
-    int lead = -1;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
-    while (*p) {
-        int c = *p++;
-        if (lead >= 0) {
-            jistosjis(q, lead & 0x7F, c & 0x7F);
-            lead = -1;
-        } else if (c == 0x1B) {
-            if (!p[0] || !p[1]) break;
-            int a = p[0], b = p[1];
-            p += 2;
-            if (a == '$' && (b == '@' || b == 'B'))
-                inkanji = true;
-            else if (a == '(' && (b == 'J' || b == 'B'))
-                inkanji = false;
-        } else if (c >= 0x80 || inkanji) {
-            lead = c;
-        } else {
-            q.push_back(static_cast<char>(c));
-        }
-    }
-    return q.data();
+    return !s || outcodeof(code).input(s, q);
 }
 
 namespace {
@@ -453,7 +413,7 @@ void usage() {
 }
 
 void outputreset() {
-    ws = writerstate{};
+    st = writerstate{};
     for (auto &e : gaijitab)
         e.reset();
     for (bool &u : gaijiutf8)

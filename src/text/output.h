@@ -3,6 +3,7 @@
 // line folding; and the conversion of typed search terms back to Shift-JIS.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,9 @@ int kputc(int c);
 int kflush();
 // The substitute of code (l, t), or "[%02x%02x]" in a buffer the next call reuses.
 const char *gaijistr(int l, int t);
+// The substitute of code (l, t) when it is held in UTF-8 (gaijiutf8), else
+// null: a writer of UTF-8 takes it as it stands, whatever the output code.
+const char *gaijiutf8str(int l, int t);
 // Bytes written as they stand, any JIS shift ended first (UTF-8
 // substitutes under UTF-8 output); -1 for a null string.
 int putasis(const char *s);
@@ -52,11 +56,8 @@ void putflush();
 // buffer the next call reuses; the caller may write into it. Null only for
 // UTF-8 input that is malformed or has a character without a Shift-JIS form.
 char *tosjis(const char *s);
-
-// Appends the Shift-JIS pair of the JIS X 0208 code (j1, j2), each 0x21..0x7E
-// (other values give whatever the arithmetic gives); shared by tosjis and
-// the code escapes of typed terms.
-void jistosjis(std::string &out, int j1, int j2);
+// The same, for a term typed in code, into out; false where tosjis gives null.
+bool tosjis(const char *s, int16_t code, std::string &out);
 
 // Ends any JIS shift, flushes standard output and exits with the status;
 // when standard output could not be written, says so on standard error and

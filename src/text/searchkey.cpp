@@ -7,15 +7,13 @@
 #include <string_view>
 
 #include "base/settings.h"
-#include "text/fail.h"
+#include "text/codes.h"
 #include "text/gaiji.h"
 #include "text/output.h"
 
-char keybuf[21];
-
 namespace {
 
-constexpr size_t keymax = sizeof keybuf - 1;
+constexpr size_t keymax = sizeof(keystate::key) - 1;
 
 // Ten rows of five kana in vowel order (a i u e o), then the syllabic n;
 // the gaps of the y and w rows repeat a vowel. Two Shift-JIS bytes each.
@@ -44,13 +42,12 @@ constexpr int kanavoice[26] = {
 constexpr unsigned char kanavu[2] = {0x83, 0x94};
 constexpr unsigned char longmark[2] = {0x81, 0x5B};
 
-struct kanastate {
-    std::string kanabuf; // tokana's result; it grows: a lone j gives じっ, four bytes
-    std::string_view kanatab = hiratab;
-    // The text named a character other than kana itself or by an escape.
-    bool written = false;
+// Where the kana of a romanised run go, and the table they are taken from
+// (hiragana, or katakana after a '/').
+struct kanaout {
+    std::string &s;
+    std::string_view tab = hiratab;
 };
-kanastate st;
 
 int base(int c) {
     return c ? kanabase[c - 'a'] : 0;
@@ -59,16 +56,15 @@ int voice(int c) {
     return c ? kanavoice[c - 'a'] : 0;
 }
 
-void emit(std::string &out, int index, int adjust) {
-    out.push_back(st.kanatab[2 * index]);
-    out.push_back(
-        static_cast<char>(static_cast<unsigned char>(st.kanatab[2 * index + 1]) + adjust));
+void emit(kanaout &out, int index, int adjust) {
+    out.s.push_back(out.tab[2 * index]);
+    out.s.push_back(static_cast<char>(static_cast<unsigned char>(out.tab[2 * index + 1]) + adjust));
 }
 
 // One kana for consonant p (0: none) and vowel v in combination mode m:
 // 0 plain, 1 y-, 2 u-, 3 e-, 4 o-combination, -1 small kana. The vowel that
 // the combination already spelled (shi, fu, tsu, the, two) gives nothing.
-void kanasyl(std::string &out, int p, int v, int m) {
+void kanasyl(kanaout &out, int p, int v, int m) {
     if ((m == 1 && v == 'i') || (m == 2 && v == 'u') || (m == 3 && v == 'e') ||
         (m == 4 && v == 'o'))
         return;
@@ -76,7 +72,7 @@ void kanasyl(std::string &out, int p, int v, int m) {
 }
 
 // A consonant that no vowel followed: ん for m and n, else the small っ.
-void kanaflush(std::string &out, int p) {
+void kanaflush(kanaout &out, int p) {
     if (!p) return;
     if (p == 'm' || p == 'n')
         emit(out, kanan, 0);
@@ -95,7 +91,7 @@ bool endsrun(int c) {
 }
 
 // A romanised run from p up to the first byte that ends it; p is left there.
-void romanrun(const unsigned char *&p, std::string &out) {
+void romanrun(const unsigned char *&p, kanaout &out) {
     int pend = 0; // pending consonant
     int mode = 0;
     for (; !endsrun(*p); p++) {
@@ -140,7 +136,7 @@ void romanrun(const unsigned char *&p, std::string &out) {
             break;
         case 'v':
             kanaflush(out, pend);
-            out.append(reinterpret_cast<const char *>(kanavu), 2);
+            out.s.append(reinterpret_cast<const char *>(kanavu), 2);
             pend = 0;
             mode = 2;
             break;
@@ -209,7 +205,7 @@ void romanrun(const unsigned char *&p, std::string &out) {
             break;
         case '-':
             kanaflush(out, pend);
-            out.append(reinterpret_cast<const char *>(longmark), 2);
+            out.s.append(reinterpret_cast<const char *>(longmark), 2);
             pend = 0;
             break;
         default: // digits, blanks, punctuation, q: nothing of their own
@@ -273,18 +269,18 @@ bool escape(const unsigned char *&p, std::string &out) {
 // A byte that begins no character (half-width katakana 0xA0..0xDF, 0xFD..0xFF)
 // and a lead byte without its second byte make the text malformed, like a bad
 // escape: the caller reports the term instead of searching a part of it.
-const char *tokana(const char *text) {
+const char *tokana(keystate &ks, const char *text) {
     if (!text) return nullptr;
-    st.kanatab = hiratab;
-    st.written = false;
-    std::string &out = st.kanabuf;
+    ks.written = false;
+    std::string &out = ks.kana;
     out.clear();
     out.reserve(2 * std::strlen(text) + 1);
+    kanaout o{out};
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     while (*p) {
         int b = *p;
         if (b == '/') {
-            st.kanatab = st.kanatab == hiratab ? katatab : hiratab;
+            o.tab = o.tab == hiratab ? katatab : hiratab;
             p++;
         } else if (b == '.') {
             p++;
@@ -293,10 +289,10 @@ const char *tokana(const char *text) {
             // written character.
             auto c1 = static_cast<unsigned char>(out[out.size() - 2]),
                  c2 = static_cast<unsigned char>(out.back());
-            if (islead(c1) && !kanachar(c1, c2)) st.written = true;
+            if (islead(c1) && !kanachar(c1, c2)) ks.written = true;
         } else if (islead(b)) {
             if (!p[1]) return nullptr;
-            if (!kanachar(p[0], p[1])) st.written = true;
+            if (!kanachar(p[0], p[1])) ks.written = true;
             out.append(reinterpret_cast<const char *>(p), 2);
             p += 2;
         } else if (b >= 'A' && b <= 'Z') {
@@ -306,19 +302,19 @@ const char *tokana(const char *text) {
         } else if (b >= 0x81) {
             return nullptr;
         } else {
-            romanrun(p, out);
+            romanrun(p, o);
         }
     }
     return out.c_str();
 }
 
-const char *searchkey(const char *term, int &kind) {
+const char *searchkey(keystate &ks, const char *term, int &kind, int16_t code, msgsink &msgs) {
     if (!term) return nullptr;
-    char *s = tosjis(term);
-    if (!s) { // typed text that is no valid character sequence
-        putfailf("%s: 検索文字列に誤りがあります\n\n", progname);
+    if (!tosjis(term, code, ks.typed)) { // typed text that is no valid character sequence
+        msgs.failf("%s: 検索文字列に誤りがあります\n\n", progname);
         return nullptr;
     }
+    char *s = ks.typed.data();
     size_t n = std::strlen(s);
     auto fullstar = [&](size_t at) {
         return static_cast<unsigned char>(s[at]) == 0x81 &&
@@ -327,19 +323,20 @@ const char *searchkey(const char *term, int &kind) {
     size_t lead = n >= 1 && s[0] == '*' ? 1 : n >= 2 && fullstar(0) ? 2 : 0;
     size_t trail = n >= 1 && s[n - 1] == '*' ? 1 : n >= 2 && fullstar(n - 2) ? 2 : 0;
     if (lead && trail) {
-        putfailf("%s: 前方一致と後方一致を同時に指定することはできません\n\n", progname);
+        msgs.failf("%s: 前方一致と後方一致を同時に指定することはできません\n\n", progname);
         return nullptr;
     }
 
     int k = lead ? matchsuffix : trail ? matchprefix : matchexact;
     if (trail) s[n - trail] = '\0';
-    const char *r = tokana(s + lead);
+    const char *r = tokana(ks, s + lead);
     if (!r) {
-        putfailf("%s: 検索文字列に誤りがあります\n\n", progname);
+        msgs.failf("%s: 検索文字列に誤りがあります\n\n", progname);
         return nullptr;
     }
     // A NUL typed as an escape ends the key, as it ends every string here.
     std::string_view t(r);
+    char *keybuf = ks.key;
     if (k == matchsuffix) {
         if (t.size() > keymax) t.remove_prefix(t.size() - keymax);
         // Two-byte units from the end towards the start, as the suffix index
@@ -360,12 +357,4 @@ const char *searchkey(const char *term, int &kind) {
     if (!keybuf[0]) return nullptr;
     kind = k;
     return keybuf;
-}
-
-const char *keyfull() {
-    return st.kanabuf.c_str();
-}
-
-bool keywritten() {
-    return st.written;
 }

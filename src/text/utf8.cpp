@@ -77,31 +77,3 @@ bool utf8tosjis(const char *s, std::string &out) {
     }
     return true;
 }
-
-std::string dispname(const char *name) {
-    if (!name) return {};
-    if (settings.kcode != kcodeutf8) return name;
-    std::string out;
-    if (utf8tosjis(name, out)) return out;
-    out.clear();
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(name);
-    while (*p) {
-        size_t len = *p < 0x80             ? 1
-                     : (*p & 0xE0) == 0xC0 ? 2
-                     : (*p & 0xF0) == 0xE0 ? 3
-                     : (*p & 0xF8) == 0xF0 ? 4
-                                           : 1;
-        size_t have = 1;
-        while (have < len && (p[have] & 0xC0) == 0x80)
-            have++;
-        std::string one;
-        char piece[8] = {};
-        std::memcpy(piece, p, have);
-        if (have == len && utf8tosjis(piece, one))
-            out += one;
-        else
-            out.push_back('?');
-        p += have;
-    }
-    return out;
-}

@@ -25,7 +25,3 @@ long sjisof(uint32_t code);
 // A UTF-8 text in Shift-JIS; false when it is not UTF-8 or a character has
 // no Shift-JIS form (out then holds what converted before it).
 bool utf8tosjis(const char *s, std::string &out);
-// A name typed in the output code (a path, a file name) as internal text, so
-// that the output writer prints it as typed: with UTF-8 output the Shift-JIS
-// form of the name (a character without one becomes '?'); else the name.
-std::string dispname(const char *name);

@@ -5,25 +5,29 @@
 // says. A writer in front of the JSON writer holds a search to its limit and
 // notes the multimedia files of the entries, whose facts go with the answer.
 //
-// Concurrency: the core's state is one per process, so requests take turns
-// behind one lock, which covers the search and the JSON it makes; parsing
-// the request and sending the answer happen outside it, in parallel.
+// Concurrency: every request that searches takes a session of its own from
+// a pool (one is made when none is free, so there are as many as requests
+// run at once, one per worker thread), with its readers and their page
+// caches kept open from one request to the next; nothing of the core is
+// shared between requests but what the dictionary holds, found at the start.
 #include "web/webapi.h"
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "api/kotomaru.h"
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "base/sysio.h"
 #include "commands/bushulist.h"
 #include "commands/kanjisearch.h"
+#include "commands/session.h"
 #include "commands/showpos.h"
-#include "commands/termfiles.h"
 #include "commands/terms.h"
 #include "files/dn.h"
 #include "files/dnformat.h"
@@ -34,36 +38,54 @@
 
 namespace {
 
+// A session of the pool: a searcher, keeping its files open.
+using worker = kotomaru::searcher;
+
 struct webstate {
-    std::mutex core;
+    explicit webstate(dirlist dirs) : dict(std::move(dirs)) {}
     bool open = false;
-    std::string info;                    // the answer to /api/info
-    std::optional<std::string> radicals; // the answer to /api/radicals, once made
-    bool menus[menucount] = {};          // the texts the dictionary has
-    bool indexes[idxcount] = {};         // the main text's indexes it has
-    // The menu and index row whose files are located (-1: none).
-    int selmenu = -1, selidx = -1;
-    int defidx = 0; // the index row a search names none
+    kotomaru::dictionary dict;                 // what it holds
+    std::string info;                          // the answer to /api/info
+    int defidx = 0;                            // the index row a search names none
+    std::mutex poollock;                       // over pool
+    std::vector<std::unique_ptr<worker>> pool; // the sessions not in use
+    std::once_flag radicalsmade;
+    std::string radicals; // the answer to /api/radicals, once made
     std::atomic<uint64_t> requests{0}, waitns{0}, heldns{0};
 };
-webstate ws;
+// Made by webopen, ended by webclose.
+std::unique_ptr<webstate> st;
 
-// The core's lock, with the time spent waiting for it and holding it.
-class corelock {
+// A session of the pool for one request, with the time spent getting it
+// and holding it (what /api/lock reports).
+class borrowed {
   public:
-    corelock() {
+    borrowed() {
         const uint64_t asked = sysclockns();
-        lock_ = std::unique_lock<std::mutex>(ws.core);
+        {
+            const std::lock_guard<std::mutex> lock(st->poollock);
+            if (!st->pool.empty()) {
+                w_ = std::move(st->pool.back());
+                st->pool.pop_back();
+            }
+        }
+        if (!w_) w_ = std::make_unique<worker>(st->dict);
         got_ = sysclockns();
-        ws.waitns += got_ - asked;
-        ws.requests++;
+        st->waitns += got_ - asked;
+        st->requests++;
     }
-    ~corelock() { ws.heldns += sysclockns() - got_; }
-    corelock(const corelock &) = delete;
-    corelock &operator=(const corelock &) = delete;
+    ~borrowed() {
+        st->heldns += sysclockns() - got_;
+        const std::lock_guard<std::mutex> lock(st->poollock);
+        st->pool.push_back(std::move(w_));
+    }
+    borrowed(const borrowed &) = delete;
+    borrowed &operator=(const borrowed &) = delete;
+    worker &operator*() { return *w_; }
+    worker *operator->() { return w_.get(); }
 
   private:
-    std::unique_lock<std::mutex> lock_;
+    std::unique_ptr<worker> w_;
     uint64_t got_ = 0;
 };
 
@@ -202,27 +224,26 @@ const std::string *param(const webparams &p, const char *name) {
     return it == p.end() ? nullptr : &it->second;
 }
 
-// The files of menu row m with index row i located for the search.
-void selectfiles(int m, int i) {
-    if (ws.selmenu == m && ws.selidx == i) return;
-    settings.datno = static_cast<int16_t>(m);
-    settings.idxno = static_cast<int16_t>(i);
-    termsetup();
-    ws.selmenu = m;
-    ws.selidx = i;
+// What a request of the page asks of the core: terms are UTF-8.
+request pagerequest(int menu, int index) {
+    request rq;
+    rq.menu = menu;
+    rq.index = index;
+    rq.code = kcodeutf8;
+    return rq;
 }
 
 int menuof(const std::string *id, int fallback) {
     if (!id) return fallback;
     for (int m = 0; m < menucount; m++)
-        if (*id == menutab[m].id) return ws.menus[m] ? m : -1;
+        if (*id == menutab[m].id) return st->dict.hasmenu(m) ? m : -1;
     return -1;
 }
 
 int indexof(const std::string *id) {
-    if (!id) return ws.defidx;
+    if (!id) return st->defidx;
     for (int i = 0; i < idxcount; i++)
-        if (*id == idxtab[i].id) return ws.indexes[i] ? i : -1;
+        if (*id == idxtab[i].id) return st->dict.hasindex(i) ? i : -1;
     return -1;
 }
 
@@ -244,7 +265,7 @@ webreply search(const webparams &p) {
     if (term->find('\0') != std::string::npos) return jsonerror(400, "NUL in the term");
     const int menu = menuof(param(p, "m"), menumain);
     if (menu != menumain && menu != menukanji) return jsonerror(404, "no such text to search (m)");
-    const int idx = menu == menumain ? indexof(param(p, "i")) : ws.defidx;
+    const int idx = menu == menumain ? indexof(param(p, "i")) : st->defidx;
     if (idx < 0) return jsonerror(404, "no such index (i)");
     const std::string *mode = param(p, "mode");
     const bool keys = mode && *mode == "keys", heads = mode && *mode == "headwords";
@@ -257,17 +278,16 @@ webreply search(const webparams &p) {
 
     webreply r;
     std::string &o = r.body;
-    corelock lock;
-    selectfiles(menu, idx);
-    settings.idxonly = keys && !position;
-    settings.listonly = heads && !position;
-    settings.revidx = false;
+    request rq = pagerequest(menu, idx);
+    rq.mode = position ? resultmode::entries
+              : keys   ? resultmode::keys
+              : heads  ? resultmode::heads
+                       : resultmode::entries;
+    borrowed w;
     jsonbuf buf;
     jsonwriter jw(collect, &buf);
     pagewriter pw(jw, static_cast<size_t>(limit));
-    jw.attach();
-    searchterm(term->c_str(), pw);
-    jw.detach();
+    w->search(term->c_str(), rq, pw);
     o.reserve(buf.out.size() + 256);
     o += '{';
     jsonkey(o, "result", true);
@@ -290,18 +310,14 @@ webreply text(const webparams &p) {
         return jsonerror(404, "no such front-matter text (m)");
     webreply r;
     std::string &o = r.body;
-    corelock lock;
-    settings.datno = static_cast<int16_t>(menu);
-    settings.idxonly = settings.listonly = false;
-    ws.selmenu = -1; // the full print locates its own files
+    const request rq = pagerequest(menu, st->defidx);
+    borrowed w;
     jsonbuf buf;
     buf.lines = true;
     jsonwriter jw(collect, &buf);
     pagewriter pw(jw, static_cast<size_t>(-1));
-    jw.attach();
-    showall(pw);
+    showall(w->core(), rq, pw);
     jw.finish();
-    jw.detach();
     o += '{';
     jsonkey(o, "menu", true);
     jsonstr(o, menutab[menu].id);
@@ -354,33 +370,34 @@ bool searchable(long number) {
                        [&](const bushurow &b) { return b.number == number; });
 }
 
-// The radical list, each radical with the strokes of the radical
-// (from the radical stroke index), for the page's picker; made once.
-webreply radicals() {
-    if (!ws.menus[menukanji]) return jsonerror(404, "no kanji dictionary");
-    webreply r;
-    corelock lock;
-    if (!ws.radicals) {
-        selectfiles(menukanji, ws.defidx);
-        jsonbuf buf;
-        buf.lines = true;
-        jsonwriter jw(collect, &buf);
-        pagewriter pw(jw, 0);
-        jw.attach();
-        bushulist(pw);
-        std::vector<int> strokes(slsmaxradical + 1, 0);
-        if (dnopen(pathptr(bushuidxpath)) == 0) {
-            for (int s = 1; s <= dnmaxradicalstrokes; s++) {
+// The radical list, each radical with the strokes of the radical (from the
+// radical stroke index), for the page's picker.
+std::string makeradicals() {
+    const request rq = pagerequest(menukanji, st->defidx);
+    borrowed w;
+    session &s = w->core();
+    termsetup(s, rq);
+    jsonbuf buf;
+    buf.lines = true;
+    jsonwriter jw(collect, &buf);
+    pagewriter pw(jw, 0);
+    bushulist(s, rq, pw);
+    std::vector<int> strokes(slsmaxradical + 1, 0);
+    {
+        const routeto route(s, pw);
+        termfiles files(s);
+        if (files.open(filekind::dn, pathptr(s.paths.bushuidx)) == 0) {
+            for (int n = 1; n <= dnmaxradicalstrokes; n++) {
                 numlist list;
-                if (dnitem(static_cast<uint32_t>(s), list) != 0) continue;
-                for (uint32_t n : list)
-                    if (n <= static_cast<uint32_t>(slsmaxradical)) strokes[n] = s;
+                if (dnitem(s.readers.dn, static_cast<uint32_t>(n), list) != 0) continue;
+                for (uint32_t e : list)
+                    if (e <= static_cast<uint32_t>(slsmaxradical)) strokes[e] = n;
             }
-            dnclose();
         }
-        formstrokes(pw.radicals, strokes);
-        jw.finish();
-        jw.detach();
+    }
+    formstrokes(pw.radicals, strokes);
+    jw.finish();
+    {
         std::string o(1, '{');
         jsonkey(o, "radicals", true);
         o += '[';
@@ -407,18 +424,21 @@ webreply radicals() {
         o += '[';
         o += buf.out;
         o += "]}";
-        ws.radicals = std::move(o);
+        return o;
     }
-    r.body = *ws.radicals;
+}
+
+// Made once, for every request after.
+webreply radicals() {
+    if (!st->dict.hasmenu(menukanji)) return jsonerror(404, "no kanji dictionary");
+    std::call_once(st->radicalsmade, [] { st->radicals = makeradicals(); });
+    webreply r;
+    r.body = st->radicals;
     return r;
 }
 
 webreply media(std::string_view table, std::string_view file) {
-    mediafile m;
-    {
-        corelock lock;
-        m = mediaget(table, file);
-    }
+    mediafile m = mediaget(table, file);
     if (m.status != 200)
         return jsonerror(m.status, m.status == 403 ? "not served" : "no such file");
     webreply r;
@@ -445,7 +465,10 @@ webreply lockreply() {
 }
 
 // What the dictionary holds, for the page to offer no more than that.
-std::string makeinfo() {
+std::string makeinfo(const webstate &w) {
+    auto has = [&](const char *subdir, const char *name) {
+        return findfile(w.dict.dirs(), subdir, name).has_value();
+    };
     std::string o(1, '{');
     jsonkey(o, "version", true);
     jsonstr(o, progversion);
@@ -453,7 +476,7 @@ std::string makeinfo() {
     o += '[';
     bool first = true;
     for (int m = 0; m < menucount; m++) {
-        if (!ws.menus[m]) continue;
+        if (!w.dict.hasmenu(m)) continue;
         if (!first) o += ',';
         first = false;
         o += '{';
@@ -468,7 +491,7 @@ std::string makeinfo() {
     o += '[';
     first = true;
     for (int i = 0; i < idxcount; i++) {
-        if (!ws.indexes[i]) continue;
+        if (!w.dict.hasindex(i)) continue;
         const idxrow &row = idxtab[i];
         if (!first) o += ',';
         first = false;
@@ -478,17 +501,16 @@ std::string makeinfo() {
         jsonkey(o, "title");
         jsonsjis(o, row.title);
         jsonkey(o, "suffix");
-        o += row.revidxname && findfile(indexdir, row.revidxname) &&
-                     findfile(listdir, row.revlstname)
+        o += row.revidxname && has(indexdir, row.revidxname) && has(listdir, row.revlstname)
                  ? "true"
                  : "false";
         o += '}';
     }
     o += ']';
     jsonkey(o, "index");
-    jsonstr(o, idxtab[ws.defidx].id);
+    jsonstr(o, idxtab[w.defidx].id);
     jsonkey(o, "radicals");
-    o += ws.menus[menukanji] && findfile(listdir, kanjitab.bushusls2name) ? "true" : "false";
+    o += w.dict.hasmenu(menukanji) && has(listdir, kanjitab.bushusls2name) ? "true" : "false";
     o += '}';
     return o;
 }
@@ -497,55 +519,36 @@ std::string makeinfo() {
 
 int webopen() {
     webclose();
-    std::lock_guard<std::mutex> lock(ws.core);
-    // Terms come as UTF-8, and the answers are UTF-8 whatever was chosen.
+    // Terms come as UTF-8, and the answers are UTF-8 whatever was chosen:
+    // the output code of the whole process, set before any request runs.
     settings.kcode = kcodeutf8;
     settings.verbose = false;
-    keepfiles(true);
-    mediaopen();
-    for (int m = 0; m < menucount; m++)
-        ws.menus[m] = findfile(datadir, menutab[m].datname).has_value();
-    if (!ws.menus[menumain] && !ws.menus[menukanji]) return -1;
-    bool any = false;
-    for (int i = 0; i < idxcount; i++) {
-        ws.indexes[i] = ws.menus[menumain] && findfile(indexdir, idxtab[i].idxname) &&
-                        findfile(listdir, idxtab[i].lstname);
-        any = any || ws.indexes[i];
-    }
+    auto w = std::make_unique<webstate>(settings.dicpath ? *settings.dicpath : dirlist{});
+    if (!w->dict.searchable()) return -1;
     // The page starts on the index chosen with -i (in KOTOMARU), or the
     // first one there is.
-    ws.defidx = settings.idxno;
-    if (!ws.indexes[ws.defidx])
-        for (int i = 0; i < idxcount && any; i++)
-            if (ws.indexes[i]) {
-                ws.defidx = i;
-                break;
-            }
-    ws.info = makeinfo();
-    ws.open = true;
+    w->defidx = settings.idxno;
+    for (int i = 0; i < idxcount && !w->dict.hasindex(w->defidx); i++)
+        if (w->dict.hasindex(i)) w->defidx = i;
+    w->info = makeinfo(*w);
+    mediaopen(w->dict.dirs());
+    w->open = true;
+    st = std::move(w);
     return 0;
 }
 
 void webclose() {
-    std::lock_guard<std::mutex> lock(ws.core);
-    if (ws.open) keepfiles(false);
+    // Every request has ended: the sessions of the pool close their files.
+    st.reset();
     mediaclose();
-    ws.open = false;
-    ws.info.clear();
-    ws.radicals.reset();
-    std::fill(std::begin(ws.menus), std::end(ws.menus), false);
-    std::fill(std::begin(ws.indexes), std::end(ws.indexes), false);
-    ws.selmenu = ws.selidx = -1;
-    ws.defidx = 0;
-    ws.requests = ws.waitns = ws.heldns = 0;
 }
 
 webreply webanswer(std::string_view path, const webparams &params) {
-    if (!ws.open) return jsonerror(503, "no dictionary");
+    if (!st || !st->open) return jsonerror(503, "no dictionary");
     if (path == "/api/search") return search(params);
     if (path == "/api/info") {
         webreply r;
-        r.body = ws.info;
+        r.body = st->info;
         return r;
     }
     if (path == "/api/text") return text(params);
@@ -573,5 +576,6 @@ bool webhostok(std::string_view host, int port) {
 }
 
 weblockstats weblockstatsnow() {
-    return {ws.requests.load(), ws.waitns.load(), ws.heldns.load()};
+    if (!st) return {};
+    return {st->requests.load(), st->waitns.load(), st->heldns.load()};
 }

@@ -1,11 +1,9 @@
 // The web page's requests answered from the search core: what the
 // dictionary holds, searches of every kind (as the command line's terms),
 // the front-matter texts, the radical list and the multimedia files its link
-// tables name. The core's state belongs to the process (the readers with
-// their kept files, the settings, the message sink), so every answer that
-// uses it is made behind one lock, which is held for the search and the
-// making of its JSON only; the answer is a finished body that the server
-// sends after the lock is released.
+// tables name. Each request that searches has a session of the core to
+// itself (see webapi.cpp), so requests run in parallel; the answer is a
+// finished body that the server sends.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +40,7 @@ struct webreply {
 // external-character table applied): terms taken as UTF-8, the files kept
 // open from one request to the next, what the dictionary holds found. -1
 // when its directories hold neither the main text nor the kanji dictionary.
+// Called before the server starts, as webclose after it has stopped.
 int webopen();
 // Closes what the answers kept open and forgets what webopen found.
 void webclose();
@@ -56,9 +55,9 @@ webreply webanswer(std::string_view path, const webparams &params);
 // not answered.
 bool webhostok(std::string_view host, int port);
 
-// How the lock was used since webopen: requests that took it, the time
-// they waited for it and the time they held it.
-// (/api/lock answers the same.)
+// How the sessions were used since webopen: the requests that took one,
+// the time they waited to get it and the time they held it (summed over
+// requests that ran at once). /api/lock answers the same.
 struct weblockstats {
     uint64_t requests = 0, waitns = 0, heldns = 0;
 };

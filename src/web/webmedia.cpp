@@ -3,19 +3,22 @@
 // with the base name NAME, EXT is the extension of the table's kind, the
 // file is found in the kind's directory along the dictionary path, and the
 // file, its symbolic links resolved, lies inside a dictionary directory
-// (itself resolved). The names of a table are read once, when it is first
-// asked about; the dictionary does not change while it is served.
+// (itself resolved): the file as it was opened, whatever its name has come
+// to stand for meanwhile. The names of a table are read once, when it is
+// first asked about; the dictionary does not change while it is served.
+// What has been read is kept for every request, behind a lock of its own.
 #include "web/webmedia.h"
 
 #include <array>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <vector>
 
 #include "base/catalogue.h"
-#include "base/settings.h"
+#include "base/report.h"
 #include "base/sysio.h"
 #include "files/dhlink.h"
 #include "files/dhlinkformat.h"
@@ -24,6 +27,7 @@
 namespace {
 
 struct mediastate {
+    dirlist dirs;
     // The dictionary directories with their symbolic links resolved.
     std::vector<std::string> roots;
     // The base names of each link table, read on first use.
@@ -31,7 +35,8 @@ struct mediastate {
     // What each located link path stands for (none: not servable).
     std::map<std::string, std::optional<mediainfo>> bypath;
 };
-mediastate ms;
+mediastate st;
+std::mutex medialock; // over st
 
 // The kind of a link table: its directory and extension (the kinds that
 // share a table share both).
@@ -41,7 +46,11 @@ const linkkind *tablekind(int table) {
     return nullptr;
 }
 
-void quiet(const char *) {}
+// Drops every message.
+class quietsink final : public msgsink {
+  public:
+    void failure(const char *) override {}
+};
 
 // The records of a link table read at most: a disc's tables hold some
 // thousands; a damaged file of any size costs no more than this.
@@ -50,21 +59,21 @@ constexpr uint32_t tablemax = 1u << 20;
 // The base names of table t. Messages of the reader (a table that cannot
 // be opened) are no answer to anyone here: they are dropped.
 const std::set<std::string> &tablenames(int t) {
-    std::optional<std::set<std::string>> &slot = ms.names[t];
+    std::optional<std::set<std::string>> &slot = st.names[t];
     if (slot) return *slot;
     slot.emplace();
-    path_t p = findlinktable(t);
+    path_t p = findlinktable({st.dirs}, t);
     if (!p) return *slot;
-    setmsgsink(quiet);
-    if (linkopen(p->c_str()) == 0) {
+    quietsink quiet;
+    linkreader r(&quiet);
+    if (linkopen(r, p->c_str()) == 0) {
         unsigned char rec[linkrecsize];
-        for (uint32_t n = 1; n <= tablemax && linkread(n, rec) == 0; n++) {
+        for (uint32_t n = 1; n <= tablemax && linkread(r, n, rec) == 0; n++) {
             const char *base = reinterpret_cast<const char *>(rec);
             slot->emplace(base, strnlen(base, linknamelen));
         }
-        linkclose();
+        linkclose(r);
     }
-    setmsgsink(nullptr);
     return *slot;
 }
 
@@ -78,7 +87,7 @@ bool plainname(std::string_view n) {
 }
 
 bool inside(const std::string &real) {
-    for (const std::string &root : ms.roots)
+    for (const std::string &root : st.roots)
         if (real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
             (root.back() == '/' || real[root.size()] == '/'))
             return true;
@@ -117,16 +126,21 @@ mediafile resolve(int t, std::string_view file) {
     const std::string base(file.substr(0, dot));
     if (!plainname(base) || !tablenames(t).count(base)) return r;
     const std::string name(file);
-    path_t p = findfile(k->dir, name.c_str());
+    path_t p = findfile(st.dirs, k->dir, name.c_str());
     if (!p) return r;
     const std::string real = sysrealpath(p->c_str());
     if (real.empty()) return r;
     r.status = 403;
     if (!inside(real)) return r;
+    // The name may change between the look and the opening (a file swapped
+    // for a link out of the dictionary): what is served is what was opened,
+    // checked once it is open. A regular file only, not opened through a
+    // link: a directory, FIFO, device or link under the resolved name is
+    // refused, and so is a file that lies outside.
     auto f = std::make_shared<rofile>();
-    // A regular file only: a directory, FIFO or device under the name is refused.
-    if (!f->open(real.c_str()) || f->size() < 0) return r;
-    char head[16] = {};
+    std::string opened;
+    if (!f->opennolink(real.c_str(), opened) || f->size() < 0 || !inside(opened)) return r;
+    char head[picheadsize] = {};
     const size_t n = std::min<uint64_t>(sizeof head, static_cast<uint64_t>(f->size()));
     if (n > 0 && !f->readat(0, head, n)) return r;
     const auto pic = pictype(std::string_view(head, n));
@@ -145,34 +159,25 @@ mediafile resolve(int t, std::string_view file) {
 
 } // namespace
 
-std::optional<std::string_view> pictype(std::string_view h) {
-    auto starts = [&](std::string_view m, size_t at = 0) {
-        return h.size() >= at + m.size() && h.substr(at, m.size()) == m;
-    };
-    if (starts("\x89PNG\r\n\x1a\n")) return "image/png";
-    if (starts("\xff\xd8\xff")) return "image/jpeg";
-    if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
-    if (starts("RIFF") && starts("WEBP", 8)) return "image/webp";
-    if (starts("BM") && h.size() >= 14) return "image/bmp";
-    return std::nullopt;
-}
-
-void mediaopen() {
-    ms = mediastate{};
-    if (!settings.dicpath) return;
-    for (const std::string &d : *settings.dicpath) {
+void mediaopen(const dirlist &dirs) {
+    const std::lock_guard<std::mutex> lock(medialock);
+    st = mediastate{};
+    st.dirs = dirs;
+    for (const std::string &d : dirs) {
         std::string real = sysrealpath(d.c_str());
-        if (!real.empty()) ms.roots.push_back(std::move(real));
+        if (!real.empty()) st.roots.push_back(std::move(real));
     }
 }
 
 void mediaclose() {
-    ms = mediastate{};
+    const std::lock_guard<std::mutex> lock(medialock);
+    st = mediastate{};
 }
 
 const mediainfo *mediaforpath(const std::string &path) {
-    auto it = ms.bypath.find(path);
-    if (it == ms.bypath.end()) {
+    const std::lock_guard<std::mutex> lock(medialock);
+    auto it = st.bypath.find(path);
+    if (it == st.bypath.end()) {
         std::optional<mediainfo> info;
         // The path ends in DIR/NAME.EXT of the kind that located it.
         for (int t = 1; t <= linktables && !info; t++) {
@@ -185,12 +190,13 @@ const mediainfo *mediaforpath(const std::string &path) {
             mediafile m = resolve(t, file);
             if (m.status == 200) info = m.info;
         }
-        it = ms.bypath.emplace(path, std::move(info)).first;
+        it = st.bypath.emplace(path, std::move(info)).first;
     }
     return it->second ? &*it->second : nullptr;
 }
 
 mediafile mediaget(std::string_view table, std::string_view file) {
     if (table.size() != 1 || table[0] < '1' || table[0] > '0' + linktables) return {};
+    const std::lock_guard<std::mutex> lock(medialock);
     return resolve(table[0] - '0', file);
 }

@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/catalogue.h"
 #include "base/fileio.h"
+#include "files/picture.h" // pictype
 
 // What a servable file is, from its first bytes (a picture the browser
 // shows in the page) or else from its kind's extension (offered for
@@ -24,13 +26,15 @@ struct mediainfo {
     uint64_t size = 0;
 };
 
-// Readies the checks for the directories of settings.dicpath; forgets what
-// an earlier call read. Uses the readers: call it where the core may be used.
-void mediaopen();
+// Readies the checks for the dictionary directories dirs; forgets what an
+// earlier call read. The functions below may then be called from any
+// number of threads at once.
+void mediaopen(const dirlist &dirs);
 void mediaclose();
 
 // The file a located link path (as the link display hands it over) stands
-// for, when it may be served; none otherwise. Cached per path.
+// for, when it may be served; none otherwise. Cached per path, and good
+// until mediaclose.
 const mediainfo *mediaforpath(const std::string &path);
 
 // A request for /media/<table>/<file>: the file opened, with its facts,
@@ -43,7 +47,3 @@ struct mediafile {
     mediainfo info;
 };
 mediafile mediaget(std::string_view table, std::string_view file);
-
-// The media type of a file by its first bytes, when it is a picture that
-// browsers display (PNG, JPEG, GIF, WebP, BMP); none otherwise.
-std::optional<std::string_view> pictype(std::string_view head);

@@ -51,6 +51,19 @@ TEST(catalogue, spellingindexname) {
     EXPECT_EQ(names.count(spelltab.idxname), 0u);
 }
 
+// Nor is the full-text index's, nor is it the spelling index's.
+TEST(catalogue, fulltextname) {
+    EXPECT_STREQ(ftstab.dbname, "db130000.db");
+    EXPECT_STREQ(ftstab.title, "本文");
+    std::set<std::string> names = {kanjitab.idxname, kanjitab.strokeidxname, kanjitab.bushuidxname,
+                                   spelltab.idxname};
+    for (const idxrow &r : idxtab) {
+        names.insert(r.idxname);
+        if (r.revidxname) names.insert(r.revidxname);
+    }
+    EXPECT_EQ(names.count(ftstab.dbname), 0u);
+}
+
 TEST(catalogue, makepath) {
     EXPECT_EQ(makepath("/cdrom", "index", "db100000.idx"), "/cdrom/index/db100000.idx");
     EXPECT_EQ(makepath("C:", "index", "x.idx"), "C:/index/x.idx");
@@ -67,25 +80,21 @@ TEST(catalogue, findfile) {
     b.write("data/dh01.dat", "dat too");
     a.write("list/dir.lst/inner", ""); // a directory of that name exists too
 
-    EXPECT_FALSE(findfile("index", "db100000.idx")); // no -d at all
-    settings.dicpath = std::vector<std::string>{a.path(), b.path()};
-    EXPECT_EQ(findfile("index", "db100000.idx"), aidx); // only B has it
-    EXPECT_EQ(findfile("data", "dh01.dat"), adat);      // both: the first wins
-    EXPECT_EQ(findfile("list", "dir.lst"), a.path() + "/list/dir.lst");
-    EXPECT_FALSE(findfile("index", "db200000.idx"));
-    EXPECT_FALSE(findfile(nullptr, "dh01.dat"));
-    EXPECT_FALSE(findfile("data", nullptr));
+    EXPECT_FALSE(findfile({}, "index", "db100000.idx")); // no directory at all
+    const dirlist ab = {a.path(), b.path()};
+    EXPECT_EQ(findfile(ab, "index", "db100000.idx"), aidx); // only B has it
+    EXPECT_EQ(findfile(ab, "data", "dh01.dat"), adat);      // both: the first wins
+    EXPECT_EQ(findfile(ab, "list", "dir.lst"), a.path() + "/list/dir.lst");
+    EXPECT_FALSE(findfile(ab, "index", "db200000.idx"));
+    EXPECT_FALSE(findfile(ab, nullptr, "dh01.dat"));
+    EXPECT_FALSE(findfile(ab, "data", nullptr));
 
     // An empty entry is the root: the path begins with '/'.
-    settings.dicpath = std::vector<std::string>{"/nonexistent", ""};
     std::string rel = a.path().substr(1) + "/data";
-    EXPECT_EQ(findfile(rel.c_str(), "dh01.dat"), adat);
-    settings.dicpath = std::vector<std::string>{};
-    EXPECT_FALSE(findfile("data", "dh01.dat"));
+    EXPECT_EQ(findfile({"/nonexistent", ""}, rel.c_str(), "dh01.dat"), adat);
 
     // Existence only: a file that cannot be read is still found.
     std::string locked = a.write("data/dh02.dat", "x");
     chmod(locked.c_str(), 0);
-    settings.dicpath = std::vector<std::string>{a.path()};
-    EXPECT_EQ(findfile("data", "dh02.dat"), locked);
+    EXPECT_EQ(findfile({a.path()}, "data", "dh02.dat"), locked);
 }

@@ -61,6 +61,14 @@ TEST(wfile, temporariesgo) {
     }
     EXPECT_TRUE(dirnames(t.path()).empty()) << "the destructor removes an uncommitted file";
     {
+        wfile gone;
+        ASSERT_TRUE(gone.create(t.path() + "/x", 16));
+        EXPECT_TRUE(gone.write("buffered", 8));
+        gone.discard();
+        EXPECT_FALSE(gone.write("after", 5)) << "a write after discard fails";
+        EXPECT_FALSE(gone.commit());
+    }
+    {
         wfile scratch;
         ASSERT_TRUE(scratch.create(t.path() + "/run"));
         scratch.write("run", 3);
@@ -137,6 +145,47 @@ TEST(wfile, staletemporaries) {
     fs::current_path(t.path());
     EXPECT_EQ(tempsof("out", ".part"), std::vector<std::string>{"out.part9zZ000"});
     fs::current_path(home);
+}
+
+// A directory appears whole under its name, replacing an older one only
+// then; one not committed goes with everything in it, also at an early end.
+TEST(wdir, replacesonlywhencommitted) {
+    tempdir t;
+    const std::string final = t.path() + "/out";
+    t.write("out/old.txt", "the old one");
+    {
+        wdir d;
+        ASSERT_TRUE(d.create(final + "/"));
+        EXPECT_EQ(fs::path(d.path()).filename().string().substr(0, 4), "out.");
+        savefile((d.path() + "/new.txt").c_str(), "the new one");
+        ASSERT_TRUE(makedirs(d.path() + "/res"));
+        EXPECT_EQ(bytesof(final + "/old.txt"), "the old one");
+        ASSERT_TRUE(d.commit());
+    }
+    EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{"out"});
+    EXPECT_EQ(dirnames(final), (std::vector<std::string>{"new.txt", "res"}));
+    {
+        wdir d;
+        ASSERT_TRUE(d.create(final));
+        savefile((d.path() + "/part.txt").c_str(), "half");
+    }
+    EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{"out"}) << "the destructor removes it";
+    {
+        wdir d;
+        ASSERT_TRUE(d.create(final));
+        ASSERT_TRUE(makedirs(d.path() + "/res/deep"));
+        droptemps();
+        EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{"out"}) << "so does droptemps";
+        EXPECT_FALSE(d.commit());
+    }
+    // A file under the final name is not replaced by a directory.
+    t.write("file", "a file");
+    wdir d;
+    ASSERT_TRUE(d.create(t.path() + "/file"));
+    EXPECT_FALSE(d.commit());
+    EXPECT_EQ(bytesof(t.path() + "/file"), "a file");
+    EXPECT_EQ(dirnames(t.path()), (std::vector<std::string>{"file", "out"}));
+    EXPECT_FALSE(wdir().create(t.path() + "/nodir/x"));
 }
 
 TEST(dirlock, onebuildatatime) {

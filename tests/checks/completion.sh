@@ -1,9 +1,14 @@
 #!/bin/bash
-# The bash completion: options, the -m and -i ids with their titles as the
-# program lists them, directories after -d (in a list too) and files after
-# -g, nothing once the terms have begun; and the compiler's options.
+# The bash completion: options (the long ones as each program's --help lists
+# them), the -m and -i ids with their titles as the program lists them,
+# directories after -d (in a list too) and files after -g, nothing once the
+# terms have begun; the compiler's and the web server's options.
 # Usage: bash tests/checks/completion.sh KOTOMARU-PROGRAM [SOURCE-DIR]
+# (the other two programs beside the first; the server's cases are left out
+# when it is not built).
 prog=$1
+mkdict=$(dirname "$prog")/kotomaru-mkdict
+web=$(dirname "$prog")/kotomaru-web
 top=${2:-$(cd "$(dirname "$0")/../.." && pwd)}
 export LC_ALL=C.UTF-8
 # shellcheck source=/dev/null
@@ -51,22 +56,47 @@ check "-dother;dict/abc/$nl-dother;dict/abd/" _kotomaru "$prog" "-dother;dict/a"
 check "dict/abc/$nl""dict/abd/" _kotomaru "$prog" -d dict/a
 check "-gdict/gaiji.txt " _kotomaru "$prog" -gdict/g
 check "dict/abc/$nl""dict/abd/$nl""dict/abfile " _kotomaru "$prog" -d dict -g dict/ab
-check "--build-spelling$nl--help$nl--version" _kotomaru "$prog" --
+check "--build-spelling$nl--export$nl--help$nl--json$nl--version" _kotomaru "$prog" --
 check "--build-spelling" _kotomaru "$prog" -d dict --b
+check "--json" _kotomaru "$prog" -d dict --j
 check "-cu" _kotomaru "$prog" -cu
 check "-zd$nl-zg$nl-zh$nl-zi$nl-zp" _kotomaru "$prog" -z
-check "--build-spelling$nl--help$nl--version$nl-b$nl-c$nl-d$nl-f$nl-g$nl-i$nl-l$nl-m$nl-p$nl-r$nl-v$nl-w$nl-x$nl-z" \
+check "--build-spelling$nl--export$nl--help$nl--json$nl--version$nl-b$nl-c$nl-d$nl-f$nl-g$nl-i$nl-l$nl-m$nl-p$nl-r$nl-v$nl-w$nl-x$nl-z" \
     _kotomaru "$prog" -
+# Whatever the locale, and the code of the text of --help with it.
+LC_ALL=C check "--export" _kotomaru "$prog" --e
+# Every long option --help lists is completed: a new one needs no change here.
+while read -r opt; do
+    check "$opt" _kotomaru "$prog" "$opt"
+done < <(LC_ALL=C "$prog" --help | LC_ALL=C sed -n 's/^    \(--[a-z-]*\).*/\1/p')
 # Once a term is given, everything after it is a term.
 check "" _kotomaru "$prog" -d dict kyouto -
 check "" _kotomaru "$prog" -ddict kyouto -m
 
-check "--edict" _kotomaru_mkdict kotomaru-mkdict --e
-check "--spelling$nl--suffix" _kotomaru_mkdict kotomaru-mkdict --s
-check "dict/abc/$nl""dict/abd/" _kotomaru_mkdict kotomaru-mkdict -o dict/a
-check "dict/abfile " _kotomaru_mkdict kotomaru-mkdict -o out --edict dict/abf
-check "--memory" _kotomaru_mkdict kotomaru-mkdict --m
-check "" _kotomaru_mkdict kotomaru-mkdict --memory d
+check "--edict" _kotomaru_mkdict "$mkdict" --e
+check "--spelling$nl--suffix" _kotomaru_mkdict "$mkdict" --s
+check "--edict$nl--force$nl--help$nl--kanjidic$nl--memory$nl--spelling$nl--suffix$nl--version$nl-h$nl-o$nl-q" \
+    _kotomaru_mkdict "$mkdict" -
+check "dict/abc/$nl""dict/abd/" _kotomaru_mkdict "$mkdict" -o dict/a
+check "dict/abfile " _kotomaru_mkdict "$mkdict" -o out --edict dict/abf
+check "--memory" _kotomaru_mkdict "$mkdict" --m
+check "" _kotomaru_mkdict "$mkdict" --memory d
+
+if [ -x "$web" ]; then
+    check "--help$nl--listen$nl--port$nl--version$nl-d$nl-g$nl-h" _kotomaru_web "$web" -
+    check "--listen" _kotomaru_web "$web" -d dict --l
+    check "dict/abc/$nl""dict/abd/" _kotomaru_web "$web" -d dict/a
+    check "other,dict/abc/$nl""other,dict/abd/" _kotomaru_web "$web" -d other,dict/a
+    check "dict/gaiji.txt " _kotomaru_web "$web" -d dict -g dict/g
+    check "" _kotomaru_web "$web" --port 8
+fi
+# Each program's name has the completion of its own.
+for name in kotomaru kotomaru-mkdict kotomaru-web; do
+    complete -p "$name" >/dev/null 2>&1 || {
+        echo "completion: none for $name" >&2
+        status=1
+    }
+done
 
 [ $status = 0 ] && echo "completion: every case completes as it should"
 exit $status

@@ -6,7 +6,7 @@ top=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$top" || exit 2
 cf=${CLANG_FORMAT:-clang-format}
 if ! command -v "$cf" >/dev/null 2>&1; then
-    echo "format: $cf is not installed (make deps installs it)" >&2
+    echo "format: $cf is not installed (make test installs it)" >&2
     exit 1
 fi
 files=$(git ls-files -co --exclude-standard -- '*.cpp' '*.h' 2>/dev/null || find src tests tools fuzz bench -name '*.cpp' -o -name '*.h')

@@ -12,7 +12,7 @@ layer() {
     text/*) echo 1 ;;
     files/*) echo 2 ;;
     commands/*) echo 3 ;;
-    driver/* | json/* | web/*) echo 4 ;;
+    driver/* | json/* | web/* | api/*) echo 4 ;;
     *) echo x ;;
     esac
 }

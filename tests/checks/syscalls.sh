@@ -19,9 +19,9 @@ calls="$calls|fwrite_unlocked|fread_unlocked|__fpurge"
 decl='(bool|int|long|void|size_t|int64_t|auto|char|static|inline)[[:space:]*&]+'
 
 status=0
-# The web server's glue sets options of the HTTP library's listening socket:
-# sockets are that library's domain, not the dictionary's files.
-exempt='^tools/kotomaru-web/main\.cpp$'
+# The web server's connections: sockets are its domain, not the
+# dictionary's files.
+exempt='^tools/kotomaru-web/httpserver\.cpp$'
 files=$(find src tools -name '*.cpp' -o -name '*.h' | grep -v '^src/base/sysio_[a-z]*\.cpp$' |
     grep -vE "$exempt" | sort)
 for f in $files; do

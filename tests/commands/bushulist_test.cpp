@@ -23,7 +23,7 @@ struct radicals {
 
 fixkanjidict labelled(std::vector<std::string> labels, uint32_t labelsize = 16) {
     fixkanjidict d;
-    d.bushulabels = std::move(labels);
+    d.radicallabels = std::move(labels);
     d.labelsize = labelsize;
     return d;
 }

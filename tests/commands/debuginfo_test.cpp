@@ -13,8 +13,14 @@
 #include "files/inf.h"
 #include "files/infwrite.h"
 #include "files/lstwrite.h"
+#include "files/readers.h"
 #include "files/slswrite.h"
 #include "support/testutil.h"
+
+namespace {
+// The readers of these tests; the test listener closes them after each test.
+readerset rs;
+} // namespace
 
 namespace {
 
@@ -252,9 +258,9 @@ TEST(debuginfo, infdump) {
     dictionary d;
     // The page dumps as the INF reader prints them, beside the DAT pages.
     resetall();
-    ASSERT_EQ(infopen(d.at("data/dh01.inf").c_str()), 0);
-    ASSERT_EQ(datopen(d.at("data/dh01.dat").c_str()), 0);
-    const std::string pages = capture([] { infdump(5, 6); });
+    ASSERT_EQ(infopen(rs.inf, d.at("data/dh01.inf").c_str()), 0);
+    ASSERT_EQ(datopen(rs.dat, d.at("data/dh01.dat").c_str()), 0);
+    const std::string pages = capture([] { infdump(rs.inf, rs.dat, 5, 6); });
     resetall();
     ASSERT_NE(pages.find("INFページ番号: 6"), std::string::npos);
 

@@ -443,8 +443,8 @@ TEST(kanjisearch, damagedlists) {
         // Radical numbers that the radical list lacks, and a radical counted
         // twice: its kanji come twice, and show twice.
         fixkanjidict g = kanjidict();
-        g.rawbushustrokes[2] = {0, 7, 9999, 18, 7};
-        g.rawbushustrokes[5] = {};
+        g.rawradicalstrokes[2] = {0, 7, 9999, 18, 7};
+        g.rawradicalstrokes[5] = {};
         dict k(g);
         const std::string sls = "SLS: 部首画数2の項目が見つかりません\n";
         EXPECT_EQ(k.run({"-l", "//2"}),
@@ -482,7 +482,7 @@ TEST(kanjisearch, sharedlists) {
         // all 108, whose list is as many copies of record 1 (一, radical 1)
         // as the kanji list has records: 285 * 32 records.
         fixkanjidict g = kanjidict();
-        g.rawbushustrokes[3] = numlist(g.radicalitems, 108);
+        g.rawradicalstrokes[3] = numlist(g.radicalitems, 108);
         fixfiles files = kanjifiles(g);
         std::string &sls = files["list/dl320.sls"];
         const uint32_t item = 16 + 16;
@@ -556,22 +556,22 @@ TEST(bushufind, cases) {
         {"\xB1", 0, nullptr},  // no conversion rule
         {".j3021", 0, nullptr},
     };
+    keystate ks;
     for (const auto &r : rows) {
         const char *name = "unset";
-        EXPECT_EQ(bushufind(r.field, name), r.number) << r.field;
+        EXPECT_EQ(bushufind(ks, r.field, name), r.number) << r.field;
         if (r.name) {
-            EXPECT_EQ(name, bushuname) << r.field;
             EXPECT_STREQ(name, r.name) << r.field;
         } else {
             EXPECT_STREQ(name, "unset") << r.field;
         }
     }
     const char *name = "unset";
-    EXPECT_EQ(bushufind(nullptr, name), -1);
+    EXPECT_EQ(bushufind(ks, nullptr, name), -1);
     EXPECT_STREQ(name, "unset");
     // A converted field of 65536 bytes is longer than every name.
     const std::string longfield(32768, 'a');
-    EXPECT_EQ(bushufind(longfield.c_str(), name), 0);
+    EXPECT_EQ(bushufind(ks, longfield.c_str(), name), 0);
 }
 
 TEST(bushutab, rows) {

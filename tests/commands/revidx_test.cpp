@@ -25,8 +25,14 @@
 #include "files/idx.h"
 #include "files/idxwrite.h"
 #include "files/lst.h"
+#include "files/readers.h"
 #include "support/dictfixture.h"
 #include "support/testutil.h"
+
+namespace {
+// The readers of these tests; the test listener closes them after each test.
+readerset rs;
+} // namespace
 
 namespace fs = std::filesystem;
 
@@ -306,16 +312,17 @@ struct revdict {
     std::string inproc(int step, const char *outname = "db110000.idx") const {
         incwd cwd(work.path());
         if (step != 2) {
-            EXPECT_EQ(idxopen(fwdpath().c_str()), 0);
+            EXPECT_EQ(idxopen(rs.idx, fwdpath().c_str()), 0);
+            idxlist(rs.idx, &rs.lst, nullptr);
         }
         if (step == 0 || step == 1) {
-            EXPECT_EQ(lstopen((dict.path() + "/list/d100000.lst").c_str()), 0);
-            EXPECT_EQ(datopen((dict.path() + "/data/dh01.dat").c_str()), 0);
+            EXPECT_EQ(lstopen(rs.lst, (dict.path() + "/list/d100000.lst").c_str()), 0);
+            EXPECT_EQ(datopen(rs.dat, (dict.path() + "/data/dh01.dat").c_str()), 0);
         }
-        std::string out = capture([&] { buildrevidx(outname, step); });
-        idxclose();
-        lstclose();
-        datclose();
+        std::string out = capture([&] { buildrevidx(rs, outname, step); });
+        idxclose(rs.idx);
+        lstclose(rs.lst);
+        datclose(rs.dat);
         return masked(out);
     }
 };
@@ -463,19 +470,19 @@ TEST(buildrevidx, allsteps) {
 TEST(buildrevidx, readback) {
     revdict d = edgedict();
     ASSERT_EQ(d.run("").status, 0);
-    ASSERT_EQ(idxopen(d.wpath("db110000.idx").c_str()), 0);
+    ASSERT_EQ(idxopen(rs.idx, d.wpath("db110000.idx").c_str()), 0);
     const char *found = nullptr;
     numlist list;
-    ASSERT_EQ(idxprefix("すし", 0, found, list), 0);
+    ASSERT_EQ(idxprefix(rs.idx, "すし", 0, found, list), 0);
     EXPECT_STREQ(found, "すしさこけくきかおえ");
     EXPECT_EQ(list, numlist{2});
     std::vector<std::pair<std::string, numlist>> hits;
-    for (int next = 0; idxprefix("のね", next, found, list) == 0; next = 1)
+    for (int next = 0; idxprefix(rs.idx, "のね", next, found, list) == 0; next = 1)
         hits.emplace_back(found, list);
     const std::vector<std::pair<std::string, numlist>> want = {{"のねぬになとてつちた", {5}},
                                                                {"のねぬになとてつちた", {6}}};
     EXPECT_EQ(hits, want);
-    idxclose();
+    idxclose(rs.idx);
 }
 
 TEST(buildrevidx, shapes) {
@@ -957,12 +964,14 @@ TEST(buildrevidx, forwardcutshort) {
             ASSERT_EQ(savefile(d.fwdpath().c_str(), d.fwd), 0);
             {
                 incwd cwd(d.work.path());
-                ASSERT_EQ(idxopen(d.fwdpath().c_str()), 0);
-                ASSERT_EQ(lstopen((d.dict.path() + "/list/d100000.lst").c_str()), 0);
-                ASSERT_EQ(datopen((d.dict.path() + "/data/dh01.dat").c_str()), 0);
+                ASSERT_EQ(idxopen(rs.idx, d.fwdpath().c_str()), 0);
+                idxlist(rs.idx, &rs.lst, nullptr);
+                ASSERT_EQ(lstopen(rs.lst, (d.dict.path() + "/list/d100000.lst").c_str()), 0);
+                ASSERT_EQ(datopen(rs.dat, (d.dict.path() + "/data/dh01.dat").c_str()), 0);
                 fs::resize_file(d.fwdpath(), r.size);
                 int rc = 0;
-                EXPECT_EQ(masked(capture([&] { rc = buildrevidx("db110000.idx", step); })), r.out);
+                EXPECT_EQ(masked(capture([&] { rc = buildrevidx(rs, "db110000.idx", step); })),
+                          r.out);
                 EXPECT_EQ(rc, -1);
                 resetall();
             }
@@ -1029,11 +1038,12 @@ TEST(buildrevidx, interrupt) {
             if (r.step == 2) d.work.write("work1.tmp", list);
             if (r.step == 3) d.work.write("work2.tmp", sortedlist);
             if (r.step != 2) {
-                ASSERT_EQ(idxopen(d.fwdpath().c_str()), 0);
+                ASSERT_EQ(idxopen(rs.idx, d.fwdpath().c_str()), 0);
+                idxlist(rs.idx, &rs.lst, nullptr);
             }
-            ASSERT_EQ(lstopen((d.dict.path() + "/list/d100000.lst").c_str()), 0);
-            ASSERT_EQ(datopen((d.dict.path() + "/data/dh01.dat").c_str()), 0);
-            runinterrupted([&] { buildrevidx("db110000.idx", r.step); }, usec);
+            ASSERT_EQ(lstopen(rs.lst, (d.dict.path() + "/list/d100000.lst").c_str()), 0);
+            ASSERT_EQ(datopen(rs.dat, (d.dict.path() + "/data/dh01.dat").c_str()), 0);
+            runinterrupted([&] { buildrevidx(rs, "db110000.idx", r.step); }, usec);
             resetall();
             const std::map<std::string, std::vector<std::string>> may = {
                 {"db110000.idx", {old, built}}, {"work1.tmp", {list}}, {"work2.tmp", {sortedlist}}};

@@ -21,8 +21,14 @@
 #include "files/idx.h"
 #include "files/idxwrite.h"
 #include "files/lst.h"
+#include "files/readers.h"
 #include "support/dictfixture.h"
 #include "support/testutil.h"
+
+namespace {
+// The readers of these tests; the test listener closes them after each test.
+readerset rs;
+} // namespace
 
 namespace fs = std::filesystem;
 
@@ -267,10 +273,11 @@ TEST(buildspelling, interrupt) {
         for (const std::string &n : d.left())
             fs::remove(d.wpath(n));
         d.work.write("db120000.idx", old);
-        ASSERT_EQ(idxopen((d.dict.path() + "/index/db100000.idx").c_str()), 0);
-        ASSERT_EQ(lstopen((d.dict.path() + "/list/d100000.lst").c_str()), 0);
-        ASSERT_EQ(datopen((d.dict.path() + "/data/dh01.dat").c_str()), 0);
-        runinterrupted([] { buildspelling("db120000.idx"); }, usec);
+        ASSERT_EQ(idxopen(rs.idx, (d.dict.path() + "/index/db100000.idx").c_str()), 0);
+        idxlist(rs.idx, &rs.lst, nullptr);
+        ASSERT_EQ(lstopen(rs.lst, (d.dict.path() + "/list/d100000.lst").c_str()), 0);
+        ASSERT_EQ(datopen(rs.dat, (d.dict.path() + "/data/dh01.dat").c_str()), 0);
+        runinterrupted([] { buildspelling(rs, "db120000.idx"); }, usec);
         resetall();
         EXPECT_EQ(d.left(), std::vector<std::string>{"db120000.idx"});
         const std::string now = d.file("db120000.idx");

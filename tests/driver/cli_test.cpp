@@ -42,6 +42,16 @@ const std::string usagetail =
     "    (<音訓>|<漢字>)/<総画数>/(<部首画数>|<部首名>|.<部首番号>): 漢字検索(-m2)\n";
 const std::string usageplain = usagehead + usagetail;
 const std::string usagefull = usagehead + usagedebug + usagetail;
+// What --help adds after the usage text: the options that it leaves out,
+// every long option among them.
+const std::string helptail =
+    "その他のオプション:\n"
+    "    -c<コード>: 出力と検索指定の漢字コードを指定する (e:EUC s:Shift-JIS u:UTF-8 j:JIS)\n"
+    "    --json: 結果をJSON Lines (UTF-8) で出力する\n"
+    "    --export: 本文全体をJSON Linesで出力する (-mと組み合わせて使う)\n"
+    "    --build-spelling: 表記インデックスファイルを作成する\n"
+    "    --help: この使用法を表示する\n"
+    "    --version: バージョンを表示する\n";
 
 const std::string nopath = "kotomaru: 辞書検索パスが設定されていません\n";
 
@@ -550,10 +560,10 @@ TEST(cli, helpandversion) {
         std::string env;
         std::string out;
     } rows[] = {
-        {{"--help"}, "", usageplain},
-        {{"-v", "--help"}, "", usagefull},  // the options before it count
-        {{"--help", "-w"}, "", usageplain}, // and nothing after it is read
-        {{"--help", "-d/x", "term"}, "-ce", sjisto(usageplain, 'e')},
+        {{"--help"}, "", usageplain + helptail},
+        {{"-v", "--help"}, "", usagefull + helptail},  // the options before it count
+        {{"--help", "-w"}, "", usageplain + helptail}, // and nothing after it is read
+        {{"--help", "-d/x", "term"}, "-ce", sjisto(usageplain + helptail, 'e')},
     };
     for (const auto &r : rows) {
         runresult res = run(r.args, r.env);
@@ -567,6 +577,14 @@ TEST(cli, helpandversion) {
     const std::string build = res.out.substr(first.size());
     EXPECT_GT(build.size(), 1u);
     EXPECT_EQ(build.find('\n'), build.size() - 1) << res.out;
+    // Every long option that --help lists is one the program takes (-zp
+    // then prints the settings, where an unknown one gets the usage text).
+    for (size_t at = 0; (at = helptail.find("    --", at)) != std::string::npos; at++) {
+        const std::string name = helptail.substr(at + 4, helptail.find_first_of(":=", at) - at - 4);
+        res = run({"-d/x", name, "-zp"});
+        EXPECT_EQ(res.status, 0) << name;
+        EXPECT_NE(res.out, usageplain) << name;
+    }
     // A value where there is none to take, an unknown name: the usage text.
     for (const char *bad : {"--help=yes", "--version=2", "--nosuch", "--", "--HELP"}) {
         res = run({"-d/x", bad, "term"});

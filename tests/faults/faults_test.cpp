@@ -25,6 +25,7 @@
 
 #include "base/fileio.h"
 #include "support/dictfixture.h"
+#include "support/exportfixture.h"
 #include "support/kanjifixture.h"
 #include "support/testutil.h"
 
@@ -291,11 +292,12 @@ fixkanjidict kanjidict() {
 
 // The dictionaries, written once for all the sweeps of the program.
 struct dicts {
-    tempdir main, kanji, inputs;
+    tempdir main, kanji, inputs, exportmedia;
     std::string gaiji, terms;
     dicts() {
         writedict(main, maindict());
         writekanji(kanji, kanjidict());
+        exportfixture::writemedia(exportmedia.path());
         gaiji = inputs.write("gaiji.txt", "; substitutes of the user's own\nf4ae\t[\nf4af\t]\n");
         terms = inputs.write("terms.txt", "ai\n\nkai\nu*\n");
     }
@@ -384,6 +386,23 @@ sweepcase compiler() {
     };
     c.source = dict().inputs.path();
     c.finals = {"dict"};
+    return c;
+}
+
+// The export fixture in one format over an older export: a file, or a
+// directory with a file in it.
+sweepcase exportformat(const std::string &format) {
+    sweepcase c{KOTOMARU_EXPORTFAULTBIN, {format, "out", dict().exportmedia.path()}};
+    c.prepare = [format](const std::string &work) {
+        if (format == "yomitan") {
+            savefile((work + "/out").c_str(), "an older export");
+        } else {
+            fs::create_directories(work + "/out");
+            savefile((work + "/out/old.txt").c_str(), "an older export");
+        }
+    };
+    c.source = dict().exportmedia.path();
+    c.finals = {"out"};
     return c;
 }
 
@@ -528,4 +547,8 @@ TEST(faultsweep, suffixsteps) {
 }
 TEST(faultsweep, compiler) {
     sweep("compiler", compiler());
+}
+TEST(faultsweep, exportformats) {
+    for (const char *format : {"yomitan", "stardict", "dictd"})
+        sweep(std::string("export to ") + format, exportformat(format));
 }

@@ -8,26 +8,32 @@
 #include "files/dat.h"
 #include "files/datformat.h"
 #include "files/datwrite.h"
+#include "files/readers.h"
 #include "support/testutil.h"
+
+namespace {
+// The readers of these tests; the test listener closes them after each test.
+readerset rs;
+} // namespace
 
 namespace {
 
 int openout(const std::string &path, std::string &out) {
     int r = 0;
-    out = capture([&] { r = datopen(path.c_str()); });
+    out = capture([&] { r = datopen(rs.dat, path.c_str()); });
     return r;
 }
 
 // Opens a DAT file of the given pages in t.
 std::string opendat(const tempdir &t, const std::vector<std::string> &pages) {
     const std::string path = t.write("data/d.dat", datbuild(pages));
-    EXPECT_EQ(datopen(path.c_str()), 0);
+    EXPECT_EQ(datopen(rs.dat, path.c_str()), 0);
     return path;
 }
 
 std::string textat(uint32_t page, uint32_t offset) {
     std::string out = "untouched";
-    if (dattext(page, offset, out) != 0) return "FAIL";
+    if (dattext(rs.dat, page, offset, out) != 0) return "FAIL";
     return out;
 }
 
@@ -43,25 +49,25 @@ TEST(dat, roundtrip) {
     EXPECT_EQ(get32le(bytes.data() + 8), 20u);
     EXPECT_EQ(bytes.substr(28, 20), pages[0]);
     opendat(t, pages);
-    EXPECT_EQ(datgetcount(), 3u);
+    EXPECT_EQ(datgetcount(rs.dat), 3u);
     for (uint32_t p = 1; p <= 3; p++) {
-        ASSERT_EQ(datpage(p), 0) << p;
-        EXPECT_EQ(std::string(datgetpage(), datgetlen()), pages[p - 1]);
-        EXPECT_EQ(datgetpage()[datgetlen()], '\0');
+        ASSERT_EQ(datpage(rs.dat, p), 0) << p;
+        EXPECT_EQ(std::string(datgetpage(rs.dat), datgetlen(rs.dat)), pages[p - 1]);
+        EXPECT_EQ(datgetpage(rs.dat)[datgetlen(rs.dat)], '\0');
     }
     EXPECT_EQ(textat(1, 0), "first\nentry\n");
     EXPECT_EQ(textat(1, 13), "second\n");
     EXPECT_EQ(textat(2, 0), "FAIL"); // an empty page has no offset 0
     EXPECT_EQ(textat(3, 0), "\x82\xa0\xf0\x40\n");
-    EXPECT_EQ(datclose(), 0);
-    EXPECT_EQ(datclose(), -1);
-    EXPECT_EQ(datgetpage(), nullptr);
-    EXPECT_EQ(datgetlen(), 0u);
-    EXPECT_EQ(datgetcount(), 0u);
-    EXPECT_EQ(datpage(1), -1);
+    EXPECT_EQ(datclose(rs.dat), 0);
+    EXPECT_EQ(datclose(rs.dat), -1);
+    EXPECT_EQ(datgetpage(rs.dat), nullptr);
+    EXPECT_EQ(datgetlen(rs.dat), 0u);
+    EXPECT_EQ(datgetcount(rs.dat), 0u);
+    EXPECT_EQ(datpage(rs.dat, 1), -1);
     EXPECT_EQ(textat(1, 0), "FAIL");
-    EXPECT_EQ(dathead(), -1);
-    EXPECT_EQ(datdump(1, 1), -1);
+    EXPECT_EQ(dathead(rs.dat), -1);
+    EXPECT_EQ(datdump(rs.dat, 1, 1), -1);
 }
 
 TEST(dat, text) {
@@ -88,7 +94,7 @@ TEST(dat, text) {
     };
     for (const auto &r : rows)
         EXPECT_EQ(textat(r.page, r.offset), r.want) << r.page << "." << r.offset;
-    datclose();
+    datclose(rs.dat);
 }
 
 TEST(dat, longentry) {
@@ -100,25 +106,26 @@ TEST(dat, longentry) {
     page[5001] = '\r';
     page[datmaxpage - 1] = '\r';
     opendat(t, {page});
-    ASSERT_EQ(dattext(1, 0, entrybuf), 0);
-    EXPECT_EQ(entrybuf, std::string(5000, 'a') + "\n");
-    ASSERT_EQ(dattext(1, 5002, entrybuf), 0);
-    EXPECT_EQ(entrybuf, std::string(datmaxpage - 5003, 'a') + "\n");
-    datclose();
+    std::string text;
+    ASSERT_EQ(dattext(rs.dat, 1, 0, text), 0);
+    EXPECT_EQ(text, std::string(5000, 'a') + "\n");
+    ASSERT_EQ(dattext(rs.dat, 1, 5002, text), 0);
+    EXPECT_EQ(text, std::string(datmaxpage - 5003, 'a') + "\n");
+    datclose(rs.dat);
 }
 
 TEST(dat, pagerange) {
     tempdir t;
     opendat(t, {});
-    EXPECT_EQ(datpage(1), -1); // 0 pages
-    EXPECT_EQ(datpage(0), -1);
-    datclose();
+    EXPECT_EQ(datpage(rs.dat, 1), -1); // 0 pages
+    EXPECT_EQ(datpage(rs.dat, 0), -1);
+    datclose(rs.dat);
     opendat(t, {"a", "b", "c"});
-    EXPECT_EQ(datpage(0), -1);
-    EXPECT_EQ(datpage(3), 0);
-    EXPECT_EQ(datpage(4), -1);
-    EXPECT_EQ(datpage(0xFFFFFFFF), -1);
-    datclose();
+    EXPECT_EQ(datpage(rs.dat, 0), -1);
+    EXPECT_EQ(datpage(rs.dat, 3), 0);
+    EXPECT_EQ(datpage(rs.dat, 4), -1);
+    EXPECT_EQ(datpage(rs.dat, 0xFFFFFFFF), -1);
+    datclose(rs.dat);
 }
 
 TEST(dat, directory) {
@@ -142,10 +149,10 @@ TEST(dat, directory) {
         std::string bytes = datbuild({"one\r", std::string(32000, 'x')});
         put32le(bytes.data() + datdirpos(2) + r.field, r.value);
         const std::string path = t.write("d.dat", bytes);
-        ASSERT_EQ(datopen(path.c_str()), 0);
-        EXPECT_EQ(datpage(2), r.want) << r.name;
-        EXPECT_EQ(datgetlen(), r.want == 0 ? 32000u : 0u) << r.name;
-        datclose();
+        ASSERT_EQ(datopen(rs.dat, path.c_str()), 0);
+        EXPECT_EQ(datpage(rs.dat, 2), r.want) << r.name;
+        EXPECT_EQ(datgetlen(rs.dat), r.want == 0 ? 32000u : 0u) << r.name;
+        datclose(rs.dat);
     }
     // A count far beyond the directory: the missing entries fail at the read.
     resetall();
@@ -153,12 +160,12 @@ TEST(dat, directory) {
     std::string bytes = datbuild({"one\r"});
     put32le(bytes.data(), 0xFFFFFFFF);
     const std::string path = t.write("d.dat", bytes);
-    ASSERT_EQ(datopen(path.c_str()), 0);
-    EXPECT_EQ(datpage(1), 0);
-    EXPECT_EQ(datpage(2), -1);
-    EXPECT_EQ(datpage(0xFFFFFFFF), -1);
-    capture([] { EXPECT_EQ(datdump(1, 0xFFFFFFFF), -1); });
-    datclose();
+    ASSERT_EQ(datopen(rs.dat, path.c_str()), 0);
+    EXPECT_EQ(datpage(rs.dat, 1), 0);
+    EXPECT_EQ(datpage(rs.dat, 2), -1);
+    EXPECT_EQ(datpage(rs.dat, 0xFFFFFFFF), -1);
+    capture([] { EXPECT_EQ(datdump(rs.dat, 1, 0xFFFFFFFF), -1); });
+    datclose(rs.dat);
 }
 
 TEST(dat, cache) {
@@ -166,28 +173,28 @@ TEST(dat, cache) {
     // seen in what it forgets.
     tempdir t;
     const std::string path = opendat(t, {"one one\r", std::string(32001, 'x')});
-    ASSERT_EQ(datpage(1), 0);
-    EXPECT_EQ(datgetlen(), 8u);
+    ASSERT_EQ(datpage(rs.dat, 1), 0);
+    EXPECT_EQ(datgetlen(rs.dat), 8u);
     EXPECT_EQ(textat(1, 0), "one one\n");
     // A failed load forgets the cached page, and page 1 loads again.
-    EXPECT_EQ(datpage(2), -1);
-    EXPECT_EQ(datgetlen(), 0u);
+    EXPECT_EQ(datpage(rs.dat, 2), -1);
+    EXPECT_EQ(datgetlen(rs.dat), 0u);
     EXPECT_EQ(textat(1, 0), "one one\n");
     // A page out of range leaves the loaded page as it is.
-    EXPECT_EQ(datpage(3), -1);
-    EXPECT_EQ(datgetlen(), 8u);
+    EXPECT_EQ(datpage(rs.dat, 3), -1);
+    EXPECT_EQ(datgetlen(rs.dat), 8u);
     // Closing forgets it too: a file changed between runs is read afresh.
-    datclose();
+    datclose(rs.dat);
     savefile(path.c_str(), datbuild({"third\r"}));
-    ASSERT_EQ(datopen(path.c_str()), 0);
+    ASSERT_EQ(datopen(rs.dat, path.c_str()), 0);
     EXPECT_EQ(textat(1, 0), "third\n");
-    datclose();
+    datclose(rs.dat);
 }
 
 TEST(dat, openfailures) {
     tempdir t;
     std::string out;
-    EXPECT_EQ(capture([] { EXPECT_EQ(datopen(nullptr), -1); }),
+    EXPECT_EQ(capture([] { EXPECT_EQ(datopen(rs.dat, nullptr), -1); }),
               "kotomaru: DATファイルがありません\n");
     const std::string missing = t.path() + "/data/none.dat";
     EXPECT_EQ(openout(missing, out), -1);
@@ -195,31 +202,31 @@ TEST(dat, openfailures) {
     const std::string shortfile = t.write("short.dat", h("010000"));
     EXPECT_EQ(openout(shortfile, out), -1);
     EXPECT_EQ(out, "kotomaru: DATファイルヘッダーが読めません\n");
-    EXPECT_EQ(datclose(), -1);
+    EXPECT_EQ(datclose(rs.dat), -1);
     // The count alone opens; the pages it announces fail at the directory.
     const std::string bare = t.write("bare.dat", h("02000000"));
     ASSERT_EQ(openout(bare, out), 0);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(datgetcount(), 2u);
-    EXPECT_EQ(datpage(1), -1);
-    EXPECT_EQ(datclose(), 0);
+    EXPECT_EQ(datgetcount(rs.dat), 2u);
+    EXPECT_EQ(datpage(rs.dat, 1), -1);
+    EXPECT_EQ(datclose(rs.dat), 0);
     // A second open fails silently; the open file and its page stay.
     const std::string good = t.write("good.dat", datbuild({"kept\r"}));
     ASSERT_EQ(openout(good, out), 0);
-    ASSERT_EQ(datpage(1), 0);
+    ASSERT_EQ(datpage(rs.dat, 1), 0);
     EXPECT_EQ(openout(bare, out), -1);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(datgetcount(), 1u);
+    EXPECT_EQ(datgetcount(rs.dat), 1u);
     EXPECT_EQ(textat(1, 0), "kept\n");
-    datclose();
+    datclose(rs.dat);
 }
 
 TEST(dat, head) {
     tempdir t;
     const std::string path = opendat(t, {"a", "b"});
-    EXPECT_EQ(capture([] { EXPECT_EQ(dathead(), 0); }),
+    EXPECT_EQ(capture([] { EXPECT_EQ(dathead(rs.dat), 0); }),
               "《DATヘッダー情報》\n   DATファイル名: " + path + "\n   DATページ総数: 2\n\n");
-    datclose();
+    datclose(rs.dat);
 }
 
 TEST(dat, dump) {
@@ -227,7 +234,7 @@ TEST(dat, dump) {
     opendat(t, {"AB\rCD\r", "X\r\r\r", "\x82\xa0\r\rY"});
     std::string out;
     int r = 0;
-    out = capture([&] { r = datdump(1, 3); });
+    out = capture([&] { r = datdump(rs.dat, 1, 3); });
     EXPECT_EQ(r, 0);
     EXPECT_EQ(out, "《DATページダンプ》\nDATページ番号: 1\n  DATページ長: 6\n\n"
                    "AB\nCD\n\n"
@@ -239,21 +246,21 @@ TEST(dat, dump) {
     EXPECT_EQ(textat(3, 0), "\x82\xa0\n");
     EXPECT_EQ(textat(2, 0), "X\n");
 
-    out = capture([&] { r = datdump(3, 2); });
+    out = capture([&] { r = datdump(rs.dat, 3, 2); });
     EXPECT_EQ(r, 0);
     EXPECT_EQ(out, "");
     // From N - 1 past the end: two pages, then the dump stops.
-    out = capture([&] { r = datdump(2, 8); });
+    out = capture([&] { r = datdump(rs.dat, 2, 8); });
     EXPECT_EQ(r, -1);
     EXPECT_EQ(out.find("DATページ番号: 1\n"), std::string::npos);
     EXPECT_NE(out.find("DATページ番号: 2\n"), std::string::npos);
     EXPECT_TRUE(out.ends_with("\x82\xa0\n\nY\n"));
     // A page of line ends only shrinks to one, never before the start.
-    datclose();
+    datclose(rs.dat);
     opendat(t, {"\r\r\r", ""});
-    out = capture([&] { r = datdump(1, 2); });
+    out = capture([&] { r = datdump(rs.dat, 1, 2); });
     EXPECT_EQ(r, 0);
     EXPECT_EQ(out, "《DATページダンプ》\nDATページ番号: 1\n  DATページ長: 3\n\n\n\n"
                    "《DATページダンプ》\nDATページ番号: 2\n  DATページ長: 0\n\n\n");
-    datclose();
+    datclose(rs.dat);
 }

@@ -6,20 +6,26 @@
 
 #include "files/dhlink.h"
 #include "files/dhlinkwrite.h"
+#include "files/readers.h"
 #include "support/testutil.h"
+
+namespace {
+// The readers of these tests; the test listener closes them after each test.
+readerset rs;
+} // namespace
 
 namespace {
 
 std::string rec(uint32_t n) {
     unsigned char out[linkrecsize];
     std::memset(out, '?', sizeof out);
-    if (linkread(n, out) != 0) return "FAIL";
+    if (linkread(rs.link, n, out) != 0) return "FAIL";
     return std::string(reinterpret_cast<char *>(out), sizeof out);
 }
 
 int openout(const char *path, std::string &out) {
     int r = 0;
-    out = capture([&] { r = linkopen(path); });
+    out = capture([&] { r = linkopen(rs.link, path); });
     return r;
 }
 
@@ -30,7 +36,7 @@ TEST(dhlink, roundtrip) {
     const std::string bytes = dhlinkbuild({"ABCD", "ABCDEFGH", "ABCDEFGHIJ"});
     ASSERT_EQ(bytes.size(), 48u);
     const std::string path = t.write("data/dhlink02.tbl", bytes);
-    ASSERT_EQ(linkopen(path.c_str()), 0);
+    ASSERT_EQ(linkopen(rs.link, path.c_str()), 0);
     EXPECT_EQ(hexof(rec(1)), hexof("ABCD" + std::string(12, '\0')));
     EXPECT_EQ(hexof(rec(2)), hexof("ABCDEFGH" + std::string(8, '\0'))); // no NUL in the name
     EXPECT_EQ(hexof(rec(3)), hexof("ABCDEFGH" + std::string(8, '\0'))); // cut at 8
@@ -38,18 +44,18 @@ TEST(dhlink, roundtrip) {
     EXPECT_EQ(rec(4), "FAIL");
     EXPECT_EQ(rec(0), "FAIL");
     EXPECT_EQ(rec(0xFFFFFFFF), "FAIL");
-    EXPECT_EQ(linkclose(), 0);
-    EXPECT_EQ(linkclose(), -1);
+    EXPECT_EQ(linkclose(rs.link), 0);
+    EXPECT_EQ(linkclose(rs.link), -1);
     EXPECT_EQ(rec(1), "FAIL");
 }
 
 TEST(dhlink, partialrecord) {
     tempdir t;
     const std::string path = t.write("t.tbl", dhlinkbuild({"ONE", "TWO"}).substr(0, 26));
-    ASSERT_EQ(linkopen(path.c_str()), 0);
+    ASSERT_EQ(linkopen(rs.link, path.c_str()), 0);
     EXPECT_NE(rec(1), "FAIL");
     EXPECT_EQ(rec(2), "FAIL");
-    linkclose();
+    linkclose(rs.link);
 }
 
 TEST(dhlink, openfailures) {
@@ -70,8 +76,8 @@ TEST(dhlink, openfailures) {
     EXPECT_EQ(openout(other.c_str(), out), -1);
     EXPECT_EQ(out, "");
     EXPECT_EQ(rec(1), "FAIL");
-    EXPECT_EQ(linkclose(), 0);
-    ASSERT_EQ(linkopen(other.c_str()), 0);
+    EXPECT_EQ(linkclose(rs.link), 0);
+    ASSERT_EQ(linkopen(rs.link, other.c_str()), 0);
     EXPECT_EQ(rec(1).substr(0, 2), std::string("X\0", 2));
-    linkclose();
+    linkclose(rs.link);
 }

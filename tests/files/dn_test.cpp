@@ -7,9 +7,15 @@
 #include "files/dnwrite.h"
 #include "files/lst.h"
 #include "files/lstwrite.h"
+#include "files/readers.h"
 #include "files/sls.h"
 #include "files/slswrite.h"
 #include "support/testutil.h"
+
+namespace {
+// The readers of these tests; the test listener closes them after each test.
+readerset rs;
+} // namespace
 
 namespace {
 
@@ -23,41 +29,41 @@ TEST(dn, roundtrip) {
         resetall();
         tempdir t;
         std::string p = t.write("index/dn310000.idx", dnbuild(sample, itemsize));
-        ASSERT_EQ(dnopen(p.c_str()), 0);
+        ASSERT_EQ(dnopen(rs.dn, p.c_str()), 0);
         for (uint32_t n = 1; n <= sample.size(); n++) {
             numlist l{99};
-            EXPECT_EQ(dnitem(n, l), 0) << n;
+            EXPECT_EQ(dnitem(rs.dn, n, l), 0) << n;
             EXPECT_EQ(l, sample[n - 1]) << "item " << n << " size " << itemsize;
         }
         numlist l{99};
-        EXPECT_EQ(dnitem(0, l), -1);
+        EXPECT_EQ(dnitem(rs.dn, 0, l), -1);
         EXPECT_TRUE(l.empty());
-        EXPECT_EQ(dnitem(5, l), -1);
-        EXPECT_EQ(dnitem(0xFFFFFFFFu, l), -1);
+        EXPECT_EQ(dnitem(rs.dn, 5, l), -1);
+        EXPECT_EQ(dnitem(rs.dn, 0xFFFFFFFFu, l), -1);
         // A failed lookup leaves the reader usable.
-        EXPECT_EQ(dnitem(4, l), 0);
+        EXPECT_EQ(dnitem(rs.dn, 4, l), 0);
         EXPECT_EQ(l, numlist{42});
-        EXPECT_EQ(dnclose(), 0);
-        EXPECT_EQ(dnclose(), -1);
-        EXPECT_EQ(dnitem(1, l), -1);
+        EXPECT_EQ(dnclose(rs.dn), 0);
+        EXPECT_EQ(dnclose(rs.dn), -1);
+        EXPECT_EQ(dnitem(rs.dn, 1, l), -1);
     }
 }
 
 TEST(dn, emptyfile) {
     tempdir t;
     std::string p = t.write("dn.idx", dnbuild({}));
-    ASSERT_EQ(dnopen(p.c_str()), 0);
+    ASSERT_EQ(dnopen(rs.dn, p.c_str()), 0);
     numlist l;
-    EXPECT_EQ(dnitem(1, l), -1);
-    EXPECT_EQ(dnclose(), 0);
+    EXPECT_EQ(dnitem(rs.dn, 1, l), -1);
+    EXPECT_EQ(dnclose(rs.dn), 0);
 }
 
 TEST(dn, headerreport) {
     tempdir t;
     std::string p = t.write("index/dn310000.idx", dnbuild(sample));
-    EXPECT_EQ(capture([] { EXPECT_EQ(dnhead(), -1); }), "");
-    ASSERT_EQ(dnopen(p.c_str()), 0);
-    std::string out = capture([] { EXPECT_EQ(dnhead(), 0); });
+    EXPECT_EQ(capture([] { EXPECT_EQ(dnhead(rs.dn), -1); }), "");
+    ASSERT_EQ(dnopen(rs.dn, p.c_str()), 0);
+    std::string out = capture([] { EXPECT_EQ(dnhead(rs.dn), 0); });
     EXPECT_EQ(out, "《漢字検索DNインデックスヘッダー情報》\n"
                    "    DNファイル名: " +
                        p +
@@ -67,7 +73,7 @@ TEST(dn, headerreport) {
                        "          項目数: 4\n"
                        "      項目サイズ: 12\n"
                        "\n");
-    dnclose();
+    dnclose(rs.dn);
 }
 
 TEST(dn, openfailures) {
@@ -86,17 +92,17 @@ TEST(dn, openfailures) {
          "kotomaru: DNインデックスファイルヘッダーが読めません\n"},
     };
     for (const auto &r : rows) {
-        std::string out = capture([&] { EXPECT_EQ(dnopen(r.path), -1) << r.name; });
+        std::string out = capture([&] { EXPECT_EQ(dnopen(rs.dn, r.path), -1) << r.name; });
         EXPECT_EQ(out, r.msg) << r.name;
-        EXPECT_EQ(dnclose(), -1) << r.name; // left closed
+        EXPECT_EQ(dnclose(rs.dn), -1) << r.name; // left closed
     }
     // A second open fails silently and the first file stays open.
-    ASSERT_EQ(dnopen(good.c_str()), 0);
-    EXPECT_EQ(capture([&] { EXPECT_EQ(dnopen(shorthdr.c_str()), -1); }), "");
+    ASSERT_EQ(dnopen(rs.dn, good.c_str()), 0);
+    EXPECT_EQ(capture([&] { EXPECT_EQ(dnopen(rs.dn, shorthdr.c_str()), -1); }), "");
     numlist l;
-    EXPECT_EQ(dnitem(1, l), 0);
+    EXPECT_EQ(dnitem(rs.dn, 1, l), 0);
     EXPECT_EQ(l, sample[0]);
-    EXPECT_EQ(dnclose(), 0);
+    EXPECT_EQ(dnclose(rs.dn), 0);
 }
 
 // Each row damages one field of a valid file; the lookup fails without a
@@ -124,12 +130,12 @@ TEST(dn, damagedfields) {
         resetall();
         tempdir t;
         std::string p = t.write("dn.idx", r.bytes);
-        ASSERT_EQ(dnopen(p.c_str()), 0) << r.field;
+        ASSERT_EQ(dnopen(rs.dn, p.c_str()), 0) << r.field;
         numlist l{99};
-        std::string out = capture([&] { EXPECT_EQ(dnitem(r.n, l), -1) << r.field; });
+        std::string out = capture([&] { EXPECT_EQ(dnitem(rs.dn, r.n, l), -1) << r.field; });
         EXPECT_EQ(out, "") << r.field;
         EXPECT_TRUE(l.empty()) << r.field;
-        EXPECT_EQ(dnclose(), 0) << r.field;
+        EXPECT_EQ(dnclose(rs.dn), 0) << r.field;
     }
 }
 
@@ -138,11 +144,11 @@ TEST(dn, itemsizezeroreadsthefirstitem) {
     resetall();
     tempdir t;
     std::string p = t.write("dn.idx", patched32(dnbuild(sample), 44, 0));
-    ASSERT_EQ(dnopen(p.c_str()), 0);
+    ASSERT_EQ(dnopen(rs.dn, p.c_str()), 0);
     numlist l;
-    EXPECT_EQ(dnitem(3, l), 0);
+    EXPECT_EQ(dnitem(rs.dn, 3, l), 0);
     EXPECT_EQ(l, sample[0]);
-    dnclose();
+    dnclose(rs.dn);
 }
 
 TEST(dn, listsheldtowhattheyname) {
@@ -169,19 +175,20 @@ TEST(dn, listsheldtowhattheyname) {
         {"three records and five radicals", lst.c_str(), sls5.c_str(), true},
     };
     for (const row &r : rows) {
-        ASSERT_EQ(dnopen(dn.c_str()), 0);
+        ASSERT_EQ(dnopen(rs.dn, dn.c_str()), 0);
+        dnlists(rs.dn, &rs.lst, &rs.sls);
         if (r.lst) {
-            ASSERT_EQ(lstopen(r.lst), 0);
+            ASSERT_EQ(lstopen(rs.lst, r.lst), 0);
         }
         if (r.sls) {
-            ASSERT_EQ(slsopen(r.sls), 0);
+            ASSERT_EQ(slsopen(rs.sls, r.sls), 0);
         }
         numlist l;
-        EXPECT_EQ(dnitem(1, l), 0) << r.name;
-        EXPECT_EQ(dnitem(2, l), r.five ? 0 : -1) << r.name;
+        EXPECT_EQ(dnitem(rs.dn, 1, l), 0) << r.name;
+        EXPECT_EQ(dnitem(rs.dn, 2, l), r.five ? 0 : -1) << r.name;
         EXPECT_EQ(l.size(), r.five ? 5u : 0u) << r.name;
-        dnclose();
-        lstclose();
-        slsclose();
+        dnclose(rs.dn);
+        lstclose(rs.lst);
+        slsclose(rs.sls);
     }
 }

@@ -15,8 +15,14 @@
 #include "files/idxwrite.h"
 #include "files/lst.h"
 #include "files/lstwrite.h"
+#include "files/readers.h"
 #include "support/dictfixture.h"
 #include "support/testutil.h"
+
+namespace {
+// The readers of these tests; the test listener closes them after each test.
+readerset rs;
+} // namespace
 
 namespace {
 
@@ -63,7 +69,7 @@ std::vector<hit> enumerate(const char *key) {
     std::vector<hit> out;
     const char *found = nullptr;
     numlist list;
-    for (int next = 0; idxprefix(key, next, found, list) == 0; next = 1) {
+    for (int next = 0; idxprefix(rs.idx, key, next, found, list) == 0; next = 1) {
         out.push_back({found, list});
         if (out.size() > 100000) break;
     }
@@ -71,7 +77,7 @@ std::vector<hit> enumerate(const char *key) {
 }
 
 std::string opencapture(const char *path, int &rc) {
-    return capture([&] { rc = idxopen(path); });
+    return capture([&] { rc = idxopen(rs.idx, path); });
 }
 
 // The sorted key pool of the round trips: two-byte codes, some extended by
@@ -184,7 +190,7 @@ TEST(idx, roundtripgeometries) {
         EXPECT_EQ(b.size(), field(b, olsttab) + 8 * r.nkeys);
 
         idxfile f(b);
-        ASSERT_EQ(idxopen(f.path.c_str()), 0);
+        ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
         auto cut = [&](const std::string &s) {
             return s.substr(0, std::min<size_t>(s.size(), ks));
         };
@@ -199,7 +205,7 @@ TEST(idx, roundtripgeometries) {
             SCOPED_TRACE("query " + hexof(q));
             // Exact: the key's first keysize bytes equal an item key.
             numlist list;
-            int rc = idxfind(q.c_str(), list);
+            int rc = idxfind(rs.idx, q.c_str(), list);
             auto it = std::find_if(entries.begin(), entries.end(),
                                    [&](const idxentry &e) { return cut(e.key) == cut(q); });
             if (it == entries.end()) {
@@ -220,9 +226,9 @@ TEST(idx, roundtripgeometries) {
             listing += cut(e.key) + " (2)\n";
         listing += "\n";
         int rc = 0;
-        EXPECT_EQ(capture([&] { rc = idxkeys(0); }), listing);
+        EXPECT_EQ(capture([&] { rc = idxkeys(rs.idx, 0); }), listing);
         EXPECT_EQ(rc, 0);
-        EXPECT_EQ(idxclose(), 0);
+        EXPECT_EQ(idxclose(rs.idx), 0);
     }
 }
 
@@ -246,16 +252,16 @@ TEST(idx, pageboundaries) {
     std::string b = treefile();
     ASSERT_EQ(field(b, onlevels), 2u);
     idxfile f(b);
-    ASSERT_EQ(idxopen(f.path.c_str()), 0);
+    ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
     numlist list;
     const std::pair<const char *, uint32_t> edges[] = {
         {"ka3", 3}, {"ka4", 4}, {"kb", 6}, {"kc", 7}, {"ke", 9}};
     for (auto [key, n] : edges) {
-        ASSERT_EQ(idxfind(key, list), 0) << key;
+        ASSERT_EQ(idxfind(rs.idx, key, list), 0) << key;
         EXPECT_EQ(list, (numlist{n, n + 1000})) << key;
     }
-    EXPECT_EQ(idxfind("kf", list), -1) << "greater than every key, root full";
-    EXPECT_EQ(idxfind("k", list), -1) << "proper prefix, exact";
+    EXPECT_EQ(idxfind(rs.idx, "kf", list), -1) << "greater than every key, root full";
+    EXPECT_EQ(idxfind(rs.idx, "k", list), -1) << "proper prefix, exact";
     EXPECT_TRUE(list.empty());
 
     std::vector<hit> ka = enumerate("ka");
@@ -266,7 +272,7 @@ TEST(idx, pageboundaries) {
         << "last item of a full last leaf page";
     EXPECT_EQ(enumerate("k").size(), 9u);
     EXPECT_EQ(enumerate("kf").size(), 0u);
-    idxclose();
+    idxclose(rs.idx);
 }
 
 TEST(idx, lastleafkeyfoundoninnerlevel) {
@@ -276,13 +282,13 @@ TEST(idx, lastleafkeyfoundoninnerlevel) {
     size_t leaf0 = slotpos(b, 1, 0, 0);
     std::fill(b.begin() + leaf0, b.begin() + leaf0 + 42, '\0');
     idxfile f(b);
-    ASSERT_EQ(idxopen(f.path.c_str()), 0);
+    ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
     numlist list;
-    ASSERT_EQ(idxfind("ka3", list), 0);
+    ASSERT_EQ(idxfind(rs.idx, "ka3", list), 0);
     EXPECT_EQ(list, (numlist{3, 1003}));
-    EXPECT_EQ(idxfind("ka1", list), -1);
-    EXPECT_EQ(idxfind("ka4", list), 0);
-    idxclose();
+    EXPECT_EQ(idxfind(rs.idx, "ka1", list), -1);
+    EXPECT_EQ(idxfind(rs.idx, "ka4", list), 0);
+    idxclose(rs.idx);
 }
 
 TEST(idx, emptytailandlonger) {
@@ -290,13 +296,13 @@ TEST(idx, emptytailandlonger) {
     g.keysize = 6;
     g.pageitems = 3;
     idxfile f(idxbuild(entriesof({"a", "b", "c", "d", "e"}), g));
-    ASSERT_EQ(idxopen(f.path.c_str()), 0);
+    ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
     numlist list;
-    EXPECT_EQ(idxfind("ea", list), -1) << "after the last used item";
-    EXPECT_EQ(idxfind("e", list), 0);
+    EXPECT_EQ(idxfind(rs.idx, "ea", list), -1) << "after the last used item";
+    EXPECT_EQ(idxfind(rs.idx, "e", list), 0);
     EXPECT_EQ(enumerate("e").size(), 1u) << "the empty tail ends the enumeration";
     EXPECT_EQ(enumerate("").size(), 5u) << "an empty prefix stops at the empty tail too";
-    idxclose();
+    idxclose(rs.idx);
 }
 
 TEST(idx, properprefix) {
@@ -304,11 +310,11 @@ TEST(idx, properprefix) {
     g.keysize = 6;
     g.pageitems = 2;
     idxfile f(idxbuild(entriesof({"abc", "abd", "b"}), g));
-    ASSERT_EQ(idxopen(f.path.c_str()), 0);
+    ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
     numlist list;
-    EXPECT_EQ(idxfind("ab", list), -1);
+    EXPECT_EQ(idxfind(rs.idx, "ab", list), -1);
     EXPECT_EQ(enumerate("ab"), (std::vector<hit>{{"abc", {1, 1001}}, {"abd", {2, 1002}}}));
-    idxclose();
+    idxclose(rs.idx);
 }
 
 TEST(idx, equalkeys) {
@@ -317,12 +323,12 @@ TEST(idx, equalkeys) {
     g.pageitems = 2;
     std::vector<idxentry> e{{"x", {1}}, {"y", {2}}, {"y", {3, 4}}, {"y", {5}}, {"z", {6}}};
     idxfile f(idxbuild(e, g));
-    ASSERT_EQ(idxopen(f.path.c_str()), 0);
+    ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
     EXPECT_EQ(enumerate("y"), (std::vector<hit>{{"y", {2}}, {"y", {3, 4}}, {"y", {5}}}));
     numlist list;
-    ASSERT_EQ(idxfind("y", list), 0);
+    ASSERT_EQ(idxfind(rs.idx, "y", list), 0);
     EXPECT_EQ(list, numlist{5}) << "the root's copy, the last y of the first level-1 page";
-    idxclose();
+    idxclose(rs.idx);
 }
 
 TEST(idx, fullkeyfield) {
@@ -330,23 +336,23 @@ TEST(idx, fullkeyfield) {
     g.keysize = 4;
     g.pageitems = 2;
     idxfile f(idxbuild({{"abcd", {7, 8}}, {"abce", {9}}, {"あ", {10}}}, g));
-    ASSERT_EQ(idxopen(f.path.c_str()), 0);
+    ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
     numlist list;
-    ASSERT_EQ(idxfind("abcdxyz", list), 0) << "the compare stops after keysize bytes";
+    ASSERT_EQ(idxfind(rs.idx, "abcdxyz", list), 0) << "the compare stops after keysize bytes";
     EXPECT_EQ(list, (numlist{7, 8}));
-    EXPECT_EQ(idxfind("abc", list), -1);
+    EXPECT_EQ(idxfind(rs.idx, "abc", list), -1);
     EXPECT_EQ(enumerate("abc"), (std::vector<hit>{{"abcd", {7, 8}}, {"abce", {9}}}));
     // A prefix longer than the key field is compared over the field only.
     EXPECT_EQ(enumerate("abcexyz"), (std::vector<hit>{{"abce", {9}}}));
     const char *found = nullptr;
-    ASSERT_EQ(idxprefix("abcd", 0, found, list), 0);
+    ASSERT_EQ(idxprefix(rs.idx, "abcd", 0, found, list), 0);
     EXPECT_EQ(std::string(found), "abcd");
 
     int rc = 0;
-    EXPECT_EQ(capture([&] { rc = idxkeys(1); }),
+    EXPECT_EQ(capture([&] { rc = idxkeys(rs.idx, 1); }),
               "abcd (2)\nabce (1)\nあ (1)\n\n3件の結果が表示されました\n\n");
     EXPECT_EQ(rc, 0);
-    idxclose();
+    idxclose(rs.idx);
 }
 
 TEST(idx, headreport) {
@@ -354,27 +360,27 @@ TEST(idx, headreport) {
     g.keysize = 6;
     g.pageitems = 2;
     idxfile f(idxbuild(entriesof(keypool(8)), g));
-    ASSERT_EQ(idxopen(f.path.c_str()), 0);
+    ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
     int rc = 0;
-    EXPECT_EQ(capture([&] { rc = idxhead(); }), "《インデックスヘッダー情報》\n"
-                                                "   IDXファイル名: " +
-                                                    f.path +
-                                                    "\n"
-                                                    "  ヘッダーサイズ: 72\n"
-                                                    "   LST要素番号表: 0x10c\n"
-                                                    "   IDXページ総数: 7\n"
-                                                    " IDXページサイズ: 28\n"
-                                                    "  ページ内項目数: 2\n"
-                                                    "      項目サイズ: 14\n"
-                                                    "  項目キーサイズ: 6\n"
-                                                    "      ページ段数: 3\n"
-                                                    " レベル0ページ数: 1\n"
-                                                    " レベル1ページ数: 2\n"
-                                                    " レベル2ページ数: 4\n"
-                                                    "\n");
+    EXPECT_EQ(capture([&] { rc = idxhead(rs.idx); }), "《インデックスヘッダー情報》\n"
+                                                      "   IDXファイル名: " +
+                                                          f.path +
+                                                          "\n"
+                                                          "  ヘッダーサイズ: 72\n"
+                                                          "   LST要素番号表: 0x10c\n"
+                                                          "   IDXページ総数: 7\n"
+                                                          " IDXページサイズ: 28\n"
+                                                          "  ページ内項目数: 2\n"
+                                                          "      項目サイズ: 14\n"
+                                                          "  項目キーサイズ: 6\n"
+                                                          "      ページ段数: 3\n"
+                                                          " レベル0ページ数: 1\n"
+                                                          " レベル1ページ数: 2\n"
+                                                          " レベル2ページ数: 4\n"
+                                                          "\n");
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(idxclose(), 0);
-    EXPECT_EQ(capture([&] { rc = idxhead(); }), "");
+    EXPECT_EQ(idxclose(rs.idx), 0);
+    EXPECT_EQ(capture([&] { rc = idxhead(rs.idx); }), "");
     EXPECT_EQ(rc, -1);
 }
 
@@ -391,57 +397,57 @@ TEST(idx, openandclose) {
     std::string shortpath = good.t.write("index/short.idx", treefile().substr(0, 71));
     EXPECT_EQ(opencapture(shortpath.c_str(), rc), headermsg);
     EXPECT_EQ(rc, -1);
-    EXPECT_EQ(idxclose(), -1) << "left closed";
-    EXPECT_EQ(idxgethdr(), nullptr);
-    EXPECT_EQ(idxgetpage(), nullptr);
-    EXPECT_EQ(idxgetpath(), nullptr);
+    EXPECT_EQ(idxclose(rs.idx), -1) << "left closed";
+    EXPECT_EQ(idxgethdr(rs.idx), nullptr);
+    EXPECT_EQ(idxgetpage(rs.idx), nullptr);
+    EXPECT_EQ(idxgetpath(rs.idx), nullptr);
 
     EXPECT_EQ(opencapture(good.path.c_str(), rc), "");
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(opencapture(shortpath.c_str(), rc), "") << "second open, silent";
     EXPECT_EQ(rc, -1);
-    EXPECT_EQ(std::string(idxgetpath()), good.path) << "the open file untouched";
-    ASSERT_NE(idxgethdr(), nullptr);
-    EXPECT_EQ(idxgethdr()->nlevels, 2u);
-    EXPECT_EQ(idxgethdr()->levelpages[1], 3u);
+    EXPECT_EQ(std::string(idxgetpath(rs.idx)), good.path) << "the open file untouched";
+    ASSERT_NE(idxgethdr(rs.idx), nullptr);
+    EXPECT_EQ(idxgethdr(rs.idx)->nlevels, 2u);
+    EXPECT_EQ(idxgethdr(rs.idx)->levelpages[1], 3u);
 
     std::string b = treefile();
-    ASSERT_EQ(idxpage(1, 2), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(idxgetpage()), 42),
+    ASSERT_EQ(idxpage(rs.idx, 1, 2), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(idxgetpage(rs.idx)), 42),
               b.substr(slotpos(b, 1, 2, 0), 42));
-    EXPECT_EQ(idxpage(1, 3), -1) << "beyond the level, though inside the file";
-    EXPECT_EQ(idxpage(2, 0), -1);
-    EXPECT_EQ(idxpage(0, -1), -1);
-    EXPECT_EQ(idxpage(-1, 0), -1);
+    EXPECT_EQ(idxpage(rs.idx, 1, 3), -1) << "beyond the level, though inside the file";
+    EXPECT_EQ(idxpage(rs.idx, 2, 0), -1);
+    EXPECT_EQ(idxpage(rs.idx, 0, -1), -1);
+    EXPECT_EQ(idxpage(rs.idx, -1, 0), -1);
     numlist list;
-    ASSERT_EQ(idxnums(8, 2, list), 0);
+    ASSERT_EQ(idxnums(rs.idx, 8, 2, list), 0);
     EXPECT_EQ(list, (numlist{0x00010000, 0}));
 
-    EXPECT_EQ(idxclose(), 0);
-    EXPECT_EQ(idxclose(), -1);
+    EXPECT_EQ(idxclose(rs.idx), 0);
+    EXPECT_EQ(idxclose(rs.idx), -1);
     const char *found = nullptr;
-    EXPECT_EQ(idxfind("ka1", list), -1);
-    EXPECT_EQ(idxprefix("ka", 0, found, list), -1);
-    EXPECT_EQ(idxnums(0, 1, list), -1);
-    EXPECT_EQ(capture([&] { rc = idxkeys(1); }), "");
+    EXPECT_EQ(idxfind(rs.idx, "ka1", list), -1);
+    EXPECT_EQ(idxprefix(rs.idx, "ka", 0, found, list), -1);
+    EXPECT_EQ(idxnums(rs.idx, 0, 1, list), -1);
+    EXPECT_EQ(capture([&] { rc = idxkeys(rs.idx, 1); }), "");
     EXPECT_EQ(rc, -1);
 }
 
 TEST(idx, enumerationstate) {
     idxfile f(treefile());
-    ASSERT_EQ(idxopen(f.path.c_str()), 0);
+    ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
     const char *found = nullptr;
     numlist list;
-    EXPECT_EQ(idxprefix("ka", 1, found, list), -1) << "no enumeration yet";
-    ASSERT_EQ(idxprefix("ka", 0, found, list), 0);
-    EXPECT_EQ(idxprefix("ka", 1, found, list), 0);
+    EXPECT_EQ(idxprefix(rs.idx, "ka", 1, found, list), -1) << "no enumeration yet";
+    ASSERT_EQ(idxprefix(rs.idx, "ka", 0, found, list), 0);
+    EXPECT_EQ(idxprefix(rs.idx, "ka", 1, found, list), 0);
     EXPECT_EQ(std::string(found), "ka2");
-    idxclose();
-    ASSERT_EQ(idxopen(f.path.c_str()), 0);
-    EXPECT_EQ(idxprefix("ka", 1, found, list), -1) << "closing ends the enumeration";
+    idxclose(rs.idx);
+    ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
+    EXPECT_EQ(idxprefix(rs.idx, "ka", 1, found, list), -1) << "closing ends the enumeration";
     EXPECT_EQ(enumerate("kz").size(), 0u);
-    EXPECT_EQ(idxprefix("kz", 1, found, list), -1) << "a failed start leaves none";
-    idxclose();
+    EXPECT_EQ(idxprefix(rs.idx, "kz", 1, found, list), -1) << "a failed start leaves none";
+    idxclose(rs.idx);
 }
 
 // Each header field outside the format is refused at open with the header
@@ -475,7 +481,7 @@ TEST(idx, badheaderfields) {
         int rc = 0;
         EXPECT_EQ(opencapture(f.path.c_str(), rc), r.opens ? "" : headermsg) << r.name;
         EXPECT_EQ(rc, r.opens ? 0 : -1) << r.name;
-        EXPECT_EQ(idxclose(), r.opens ? 0 : -1) << r.name;
+        EXPECT_EQ(idxclose(rs.idx), r.opens ? 0 : -1) << r.name;
     }
 }
 
@@ -486,34 +492,34 @@ TEST(idx, damagedpagesandlists) {
     {
         // Cut inside leaf page 1: pages and lists beyond are gone.
         idxfile f(b.substr(0, slotpos(b, 1, 1, 1)));
-        ASSERT_EQ(idxopen(f.path.c_str()), 0);
-        EXPECT_EQ(capture([&] { rc = idxfind("ka4", list); }), "");
+        ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
+        EXPECT_EQ(capture([&] { rc = idxfind(rs.idx, "ka4", list); }), "");
         EXPECT_EQ(rc, -1);
-        EXPECT_EQ(idxfind("ka1", list), -1);
+        EXPECT_EQ(idxfind(rs.idx, "ka1", list), -1);
         EXPECT_EQ(enumerate("k").size(), 0u);
-        EXPECT_EQ(capture([&] { rc = idxkeys(1); }), "ka1 (4)\nka2 (2)\nka3 (2)\n")
+        EXPECT_EQ(capture([&] { rc = idxkeys(rs.idx, 1); }), "ka1 (4)\nka2 (2)\nka3 (2)\n")
             << "stops at the short page";
         EXPECT_EQ(rc, -1);
-        idxclose();
+        idxclose(rs.idx);
     }
     {
         // A header alone opens; every read fails.
         idxfile f(b.substr(0, 72));
-        ASSERT_EQ(idxopen(f.path.c_str()), 0);
-        EXPECT_EQ(idxfind("ka1", list), -1);
-        EXPECT_EQ(capture([&] { rc = idxkeys(0); }), "");
+        ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
+        EXPECT_EQ(idxfind(rs.idx, "ka1", list), -1);
+        EXPECT_EQ(capture([&] { rc = idxkeys(rs.idx, 0); }), "");
         EXPECT_EQ(rc, -1);
-        idxclose();
+        idxclose(rs.idx);
     }
     {
         // The last list cut by four bytes.
         idxfile f(b.substr(0, b.size() - 4));
-        ASSERT_EQ(idxopen(f.path.c_str()), 0);
-        EXPECT_EQ(idxfind("ke", list), -1);
+        ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
+        EXPECT_EQ(idxfind(rs.idx, "ke", list), -1);
         EXPECT_TRUE(list.empty());
-        EXPECT_EQ(idxfind("kd", list), 0);
+        EXPECT_EQ(idxfind(rs.idx, "kd", list), 0);
         EXPECT_EQ(enumerate("k").size(), 8u);
-        idxclose();
+        idxclose(rs.idx);
     }
     // Damaged item fields: the lookup fails without allocating the list.
     struct row {
@@ -529,11 +535,11 @@ TEST(idx, damagedpagesandlists) {
         std::string d = b;
         setfield(d, slotpos(d, 1, 2, 1) + r.field, r.value); // leaf item kd
         idxfile f(d);
-        ASSERT_EQ(idxopen(f.path.c_str()), 0);
-        EXPECT_EQ(idxfind("kd", list), -1) << r.name;
-        EXPECT_EQ(idxfind("kc", list), 0) << r.name;
+        ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
+        EXPECT_EQ(idxfind(rs.idx, "kd", list), -1) << r.name;
+        EXPECT_EQ(idxfind(rs.idx, "kc", list), 0) << r.name;
         EXPECT_EQ(enumerate("k").size(), 7u) << r.name << ": ends at kd";
-        idxclose();
+        idxclose(rs.idx);
     }
 }
 
@@ -555,20 +561,20 @@ TEST(idx, damagedlevels) {
         std::string b = treefile();
         setfield(b, r.off, r.value);
         idxfile f(b);
-        ASSERT_EQ(idxopen(f.path.c_str()), 0) << r.name;
-        EXPECT_EQ(idxfind("ka1", list), r.found ? 0 : -1) << r.name;
-        idxclose();
+        ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0) << r.name;
+        EXPECT_EQ(idxfind(rs.idx, "ka1", list), r.found ? 0 : -1) << r.name;
+        idxclose(rs.idx);
     }
     // A child page number beyond the level's count is not read, though the
     // file has bytes there.
     std::string b = treefile();
     setfield(b, olevelpages + 4, 2);
     idxfile f(b);
-    ASSERT_EQ(idxopen(f.path.c_str()), 0);
-    EXPECT_EQ(idxfind("kd", list), -1);
-    EXPECT_EQ(idxfind("ke", list), 0) << "found on the root";
+    ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
+    EXPECT_EQ(idxfind(rs.idx, "kd", list), -1);
+    EXPECT_EQ(idxfind(rs.idx, "ke", list), 0) << "found on the root";
     EXPECT_EQ(enumerate("k").size(), 6u) << "the leaf level ends after page 1";
-    idxclose();
+    idxclose(rs.idx);
 }
 
 TEST(idx, longlist) {
@@ -580,13 +586,13 @@ TEST(idx, longlist) {
     g.keysize = 6;
     g.pageitems = 2;
     idxfile f(idxbuild({{"a", {1}}, {"b", big}, {"c", {2}}}, g));
-    ASSERT_EQ(idxopen(f.path.c_str()), 0);
+    ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
     numlist list;
-    ASSERT_EQ(idxfind("b", list), 0);
+    ASSERT_EQ(idxfind(rs.idx, "b", list), 0);
     EXPECT_EQ(list, big);
-    ASSERT_EQ(idxfind("c", list), 0);
+    ASSERT_EQ(idxfind(rs.idx, "c", list), 0);
     EXPECT_EQ(list, numlist{2});
-    idxclose();
+    idxclose(rs.idx);
 }
 
 namespace {
@@ -625,26 +631,24 @@ TEST(idx, listsheldtowhattheyname) {
         tempdir t;
         const std::string idx = t.write("index/db100000.idx", idxbuild(e));
         const std::string lst = t.write("list/d100000.lst", lstof(3));
-        if (r.located) {
-            settings.dicpath = std::vector<std::string>{t.path()};
-            locatewords();
-        }
-        ASSERT_EQ(idxopen(idx.c_str()), 0) << r.name;
+        ASSERT_EQ(idxopen(rs.idx, idx.c_str()), 0) << r.name;
+        // The caller names the list file, or the list reader that has it open.
+        idxlist(rs.idx, r.open ? &rs.lst : nullptr, r.located ? lst.c_str() : nullptr);
         if (r.open) {
-            ASSERT_EQ(lstopen(lst.c_str()), 0) << r.name;
+            ASSERT_EQ(lstopen(rs.lst, lst.c_str()), 0) << r.name;
         }
         numlist list;
-        EXPECT_EQ(idxfind("b", list), 0) << r.name;
+        EXPECT_EQ(idxfind(rs.idx, "b", list), 0) << r.name;
         EXPECT_EQ(list, (numlist{1, 2, 3})) << r.name;
-        EXPECT_EQ(idxfind("c", list), r.bounded ? -1 : 0) << r.name;
+        EXPECT_EQ(idxfind(rs.idx, "c", list), r.bounded ? -1 : 0) << r.name;
         EXPECT_EQ(list.size(), r.bounded ? 0u : 4u) << r.name;
         // The enumeration ends at the damaged list, as at an unreadable one.
         const std::vector<std::string> want = r.bounded
                                                   ? std::vector<std::string>{"a", "b"}
                                                   : std::vector<std::string>{"a", "b", "c", "d"};
         EXPECT_EQ(keysof(enumerate("")), want) << r.name;
-        idxclose();
-        lstclose();
+        idxclose(rs.idx);
+        lstclose(rs.lst);
     }
     // The list file's records are those its count declares and it holds.
     struct counted {
@@ -664,12 +668,13 @@ TEST(idx, listsheldtowhattheyname) {
         const std::string idx = t.write("index/db100000.idx", idxbuild(e));
         std::string l = patched32(lstof(4), 42, c.count);
         const std::string lst = t.write("list/d100000.lst", l.substr(0, l.size() - c.cut));
-        ASSERT_EQ(idxopen(idx.c_str()), 0) << c.name;
-        ASSERT_EQ(lstopen(lst.c_str()), 0) << c.name;
+        ASSERT_EQ(idxopen(rs.idx, idx.c_str()), 0) << c.name;
+        idxlist(rs.idx, &rs.lst, nullptr);
+        ASSERT_EQ(lstopen(rs.lst, lst.c_str()), 0) << c.name;
         numlist list;
-        EXPECT_EQ(idxfind("c", list), c.cfound ? 0 : -1) << c.name;
-        idxclose();
-        lstclose();
+        EXPECT_EQ(idxfind(rs.idx, "c", list), c.cfound ? 0 : -1) << c.name;
+        idxclose(rs.idx);
+        lstclose(rs.lst);
     }
 }
 
@@ -692,15 +697,14 @@ TEST(idx, damagedcountinasparsefile) {
     const std::string idx = t.write("index/db100000.idx", b);
     std::filesystem::resize_file(idx, field(b, olsttab) + field(b, item + 20) + uint64_t(huge) * 4);
 
-    settings.dicpath = std::vector<std::string>{t.path()};
-    locatewords();
-    ASSERT_EQ(idxopen(idx.c_str()), 0);
+    ASSERT_EQ(idxopen(rs.idx, idx.c_str()), 0);
+    idxlist(rs.idx, nullptr, (t.path() + "/list/d100000.lst").c_str());
     numlist list;
-    EXPECT_EQ(idxfind("あお", list), -1);
+    EXPECT_EQ(idxfind(rs.idx, "あお", list), -1);
     EXPECT_EQ(list.capacity(), 0u) << "nothing allocated";
-    EXPECT_EQ(idxfind("いえ", list), 0);
+    EXPECT_EQ(idxfind(rs.idx, "いえ", list), 0);
     EXPECT_EQ(keysof(enumerate("あ")), std::vector<std::string>{"あい"});
-    idxclose();
+    idxclose(rs.idx);
 
     // The whole program: the key list (which opens no list file) and the
     // search show nothing of あお, and the other keys as before.

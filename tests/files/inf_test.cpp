@@ -10,7 +10,13 @@
 #include "files/inf.h"
 #include "files/infformat.h"
 #include "files/infwrite.h"
+#include "files/readers.h"
 #include "support/testutil.h"
+
+namespace {
+// The readers of these tests; the test listener closes them after each test.
+readerset rs;
+} // namespace
 
 namespace {
 
@@ -40,13 +46,13 @@ struct files {
 void openboth(files &f, const std::vector<std::string> &dat, const std::string &infbytes) {
     f.dat = f.t.write("data/d.dat", datbuild(dat));
     f.inf = f.t.write("data/d.inf", infbytes);
-    ASSERT_EQ(datopen(f.dat.c_str()), 0);
-    ASSERT_EQ(infopen(f.inf.c_str()), 0);
+    ASSERT_EQ(datopen(rs.dat, f.dat.c_str()), 0);
+    ASSERT_EQ(infopen(rs.inf, f.inf.c_str()), 0);
 }
 
 std::string dump(uint32_t first, uint32_t last, int want = 0) {
     int r = 0;
-    std::string out = capture([&] { r = infdump(first, last); });
+    std::string out = capture([&] { r = infdump(rs.inf, rs.dat, first, last); });
     EXPECT_EQ(r, want);
     return out;
 }
@@ -105,30 +111,30 @@ TEST(inf, roundtrip) {
     EXPECT_EQ(bytes.size(), pageat + pagelen);
     files f;
     openboth(f, {datpage1}, bytes);
-    EXPECT_TRUE(infisopen());
+    EXPECT_TRUE(infisopen(rs.inf));
     inflink l{};
-    EXPECT_EQ(inffindlink(5, l), -1); // no page loaded yet
-    ASSERT_EQ(infpage(1), 0);
+    EXPECT_EQ(inffindlink(rs.inf, 5, l), -1); // no page loaded yet
+    ASSERT_EQ(infpage(rs.inf, 1), 0);
     // The first record at the position, not a later one.
-    ASSERT_EQ(inffindlink(5, l), 0);
+    ASSERT_EQ(inffindlink(rs.inf, 5, l), 0);
     EXPECT_EQ(l.pos, 5u);
     EXPECT_EQ(l.len, 2u);
     EXPECT_EQ(l.type, 20003u);
     EXPECT_EQ(l.target, 3u);
     EXPECT_EQ(std::string(l.label, 4), "0001");
-    ASSERT_EQ(inffindlink(40, l), 0);
+    ASSERT_EQ(inffindlink(rs.inf, 40, l), 0);
     EXPECT_EQ(l.target, 1u);
     EXPECT_EQ(std::string(l.label, 4), "12  ");
-    EXPECT_EQ(inffindlink(6, l), -1);
-    EXPECT_EQ(infpage(0), -1);
-    EXPECT_EQ(infpage(2), -1);
-    EXPECT_EQ(infclose(), 0);
-    EXPECT_FALSE(infisopen());
-    EXPECT_EQ(infclose(), -1);
-    EXPECT_EQ(inffindlink(5, l), -1);
-    EXPECT_EQ(infpage(1), -1);
-    EXPECT_EQ(infhead(), -1);
-    EXPECT_EQ(infdump(1, 1), -1);
+    EXPECT_EQ(inffindlink(rs.inf, 6, l), -1);
+    EXPECT_EQ(infpage(rs.inf, 0), -1);
+    EXPECT_EQ(infpage(rs.inf, 2), -1);
+    EXPECT_EQ(infclose(rs.inf), 0);
+    EXPECT_FALSE(infisopen(rs.inf));
+    EXPECT_EQ(infclose(rs.inf), -1);
+    EXPECT_EQ(inffindlink(rs.inf, 5, l), -1);
+    EXPECT_EQ(infpage(rs.inf, 1), -1);
+    EXPECT_EQ(infhead(rs.inf), -1);
+    EXPECT_EQ(infdump(rs.inf, rs.dat, 1, 1), -1);
 }
 
 TEST(inf, dump) {
@@ -220,7 +226,7 @@ TEST(inf, tablesoutsidepage) {
         ASSERT_NE(tables, std::string::npos) << r.name;
         EXPECT_EQ(out.substr(tables), r.tables) << r.name;
         inflink l;
-        EXPECT_EQ(inffindlink(5, l), r.findlink ? 0 : -1) << r.name;
+        EXPECT_EQ(inffindlink(rs.inf, 5, l), r.findlink ? 0 : -1) << r.name;
     }
 }
 
@@ -234,14 +240,14 @@ TEST(inf, shortpageheader) {
     const uint32_t page2 = get32le(bytes.data() + infdirpos(2) + infooffset);
     put32le(bytes.data() + page2 + infphextra, 0x1234);
     openboth(f, {datpage1, datpage1}, bytes);
-    ASSERT_EQ(infpage(1), 0);
+    ASSERT_EQ(infpage(rs.inf, 1), 0);
     std::string out = dump(2, 2);
     EXPECT_NE(out.find("     INFページ長: 4\n"), std::string::npos);
     EXPECT_NE(out.find("      付帯情報表アドレス: 00001234\n"), std::string::npos);
     EXPECT_NE(out.find("        文字属性表サイズ: 00000000\n"), std::string::npos);
     EXPECT_EQ(out.find("《文字属性表》"), std::string::npos);
     inflink l;
-    EXPECT_EQ(inffindlink(5, l), -1);
+    EXPECT_EQ(inffindlink(rs.inf, 5, l), -1);
 }
 
 TEST(inf, pagelimits) {
@@ -256,7 +262,7 @@ TEST(inf, pagelimits) {
         bytes.resize(70000);
         put32le(bytes.data() + infdirpos(1) + infolength, r.length);
         openboth(f, {"text"}, bytes);
-        EXPECT_EQ(infpage(1), r.want) << r.length;
+        EXPECT_EQ(infpage(rs.inf, 1), r.want) << r.length;
     }
     // Directory entries and page data that the file does not hold.
     std::string cut = infbuild({sampledesc()}).substr(0, 20);
@@ -275,7 +281,7 @@ TEST(inf, pagelimits) {
         resetall();
         files f;
         openboth(f, {datpage1, datpage1}, b.bytes);
-        EXPECT_EQ(infpage(b.page), -1) << b.name;
+        EXPECT_EQ(infpage(rs.inf, b.page), -1) << b.name;
     }
 }
 
@@ -301,7 +307,7 @@ TEST(inf, dumprange) {
     {
         files f;
         openboth(f, {datpage1}, infbuild({sampledesc()}));
-        datclose();
+        datclose(rs.dat);
         EXPECT_EQ(dump(1, 1, -1), "");
     }
 }
@@ -309,41 +315,41 @@ TEST(inf, dumprange) {
 TEST(inf, cache) {
     files f;
     openboth(f, {datpage1}, infbuild({sampledesc()}));
-    ASSERT_EQ(infpage(1), 0);
+    ASSERT_EQ(infpage(rs.inf, 1), 0);
     infpagedesc other;
     other.links = {{7, 1, 0, 42, "9999"}};
     savefile(f.inf.c_str(), infbuild({other}));
     // Still the page as first loaded.
-    ASSERT_EQ(infpage(1), 0);
+    ASSERT_EQ(infpage(rs.inf, 1), 0);
     inflink l;
-    EXPECT_EQ(inffindlink(5, l), 0);
-    EXPECT_EQ(inffindlink(7, l), -1);
+    EXPECT_EQ(inffindlink(rs.inf, 5, l), 0);
+    EXPECT_EQ(inffindlink(rs.inf, 7, l), -1);
     // A failed load forgets it; so does closing.
-    EXPECT_EQ(infpage(2), -1); // out of range: the cache stays
-    EXPECT_EQ(inffindlink(5, l), 0);
-    infclose();
-    ASSERT_EQ(infopen(f.inf.c_str()), 0);
-    ASSERT_EQ(infpage(1), 0);
-    ASSERT_EQ(inffindlink(7, l), 0);
+    EXPECT_EQ(infpage(rs.inf, 2), -1); // out of range: the cache stays
+    EXPECT_EQ(inffindlink(rs.inf, 5, l), 0);
+    infclose(rs.inf);
+    ASSERT_EQ(infopen(rs.inf, f.inf.c_str()), 0);
+    ASSERT_EQ(infpage(rs.inf, 1), 0);
+    ASSERT_EQ(inffindlink(rs.inf, 7, l), 0);
     EXPECT_EQ(l.target, 42u);
     std::string bytes = infbuild({sampledesc()});
     put32le(bytes.data() + infdirpos(1) + infolength, 65536);
     savefile(f.inf.c_str(), bytes);
-    infclose();
-    ASSERT_EQ(infopen(f.inf.c_str()), 0);
-    EXPECT_EQ(infpage(1), -1);
-    EXPECT_EQ(inffindlink(7, l), -1);
+    infclose(rs.inf);
+    ASSERT_EQ(infopen(rs.inf, f.inf.c_str()), 0);
+    EXPECT_EQ(infpage(rs.inf, 1), -1);
+    EXPECT_EQ(inffindlink(rs.inf, 7, l), -1);
 }
 
 TEST(inf, openfailures) {
     tempdir t;
     auto openout = [](const std::string &p, std::string &out) {
         int r = 0;
-        out = capture([&] { r = infopen(p.c_str()); });
+        out = capture([&] { r = infopen(rs.inf, p.c_str()); });
         return r;
     };
     std::string out;
-    EXPECT_EQ(capture([] { EXPECT_EQ(infopen(nullptr), -1); }),
+    EXPECT_EQ(capture([] { EXPECT_EQ(infopen(rs.inf, nullptr), -1); }),
               "kotomaru: INFファイルがありません\n");
     const std::string missing = t.path() + "/none.inf";
     EXPECT_EQ(openout(missing, out), -1);
@@ -351,20 +357,20 @@ TEST(inf, openfailures) {
     const std::string shortfile = t.write("short.inf", h("01000000 000000"));
     EXPECT_EQ(openout(shortfile, out), -1);
     EXPECT_EQ(out, "kotomaru: INFファイルヘッダーが読めません\n");
-    EXPECT_FALSE(infisopen());
+    EXPECT_FALSE(infisopen(rs.inf));
     const std::string good = t.write("good.inf", infbuild({sampledesc()}));
     ASSERT_EQ(openout(good, out), 0);
-    ASSERT_EQ(infpage(1), 0);
+    ASSERT_EQ(infpage(rs.inf, 1), 0);
     EXPECT_EQ(openout(shortfile, out), -1);
     EXPECT_EQ(out, "");
     inflink l;
-    EXPECT_EQ(inffindlink(5, l), 0);
-    infclose();
+    EXPECT_EQ(inffindlink(rs.inf, 5, l), 0);
+    infclose(rs.inf);
 }
 
 TEST(inf, head) {
     files f;
     openboth(f, {datpage1, datpage1}, infbuild({sampledesc(), {}}));
-    EXPECT_EQ(capture([] { EXPECT_EQ(infhead(), 0); }),
+    EXPECT_EQ(capture([] { EXPECT_EQ(infhead(rs.inf), 0); }),
               "《INFヘッダー情報》\n   INFファイル名: " + f.inf + "\n   INFページ総数: 2\n\n");
 }

@@ -8,7 +8,13 @@
 #include "files/lst.h"
 #include "files/lstformat.h"
 #include "files/lstwrite.h"
+#include "files/readers.h"
 #include "support/testutil.h"
+
+namespace {
+// The readers of these tests; the test listener closes them after each test.
+readerset rs;
+} // namespace
 
 namespace {
 
@@ -24,7 +30,7 @@ std::vector<lstentry> sample() {
 
 int openout(const std::string &path, std::string &out) {
     int r = 0;
-    out = capture([&] { r = lstopen(path.c_str()); });
+    out = capture([&] { r = lstopen(rs.lst, path.c_str()); });
     return r;
 }
 
@@ -36,17 +42,17 @@ TEST(lst, roundtrip) {
     ASSERT_EQ(bytes.size(), 54u * 4);
     EXPECT_EQ(get32le(bytes.data() + 42), 3u);
     const std::string path = t.write("list/a.lst", bytes);
-    ASSERT_EQ(lstopen(path.c_str()), 0);
+    ASSERT_EQ(lstopen(rs.lst, path.c_str()), 0);
 
     lstrec r;
-    ASSERT_EQ(lstread(1, r), 0);
+    ASSERT_EQ(lstread(rs.lst, 1, r), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char *>(r.raw), 54), bytes.substr(54, 54));
     EXPECT_EQ(lstheadword(r), "\x82\xa0");
     EXPECT_EQ(lstkanjipage(r), -1);
     EXPECT_EQ(lstpos(r).page, 812u);
     EXPECT_EQ(lstpos(r).offset, 40u);
 
-    ASSERT_EQ(lstread(2, r), 0);
+    ASSERT_EQ(lstread(rs.lst, 2, r), 0);
     EXPECT_EQ(lstheadword(r), "kanji");
     EXPECT_EQ(lstkanjipage(r), 5);
     EXPECT_EQ(lstpos(r).page, 5u); // the kanji page, at offset 0
@@ -54,19 +60,19 @@ TEST(lst, roundtrip) {
     EXPECT_EQ(lstrawpos(r).page, 77u); // the stored fields, for the suffix builder
     EXPECT_EQ(lstrawpos(r).offset, 99u);
 
-    ASSERT_EQ(lstread(3, r), 0); // record K
+    ASSERT_EQ(lstread(rs.lst, 3, r), 0); // record K
     EXPECT_EQ(lstheadword(r), head42);
     EXPECT_EQ(lstpos(r).page, 0xFFFFFFFFu);
     EXPECT_EQ(lstpos(r).offset, 32000u);
 
-    EXPECT_EQ(lstread(0, r), -1);
-    EXPECT_EQ(lstread(4, r), -1); // K + 1
-    EXPECT_EQ(lstread(0xFFFFFFFF, r), -1);
-    EXPECT_EQ(lstclose(), 0);
-    EXPECT_EQ(lstclose(), -1);
-    EXPECT_EQ(lstread(1, r), -1);
-    EXPECT_EQ(lstnext(0, r), -1);
-    EXPECT_EQ(lsthead(), -1);
+    EXPECT_EQ(lstread(rs.lst, 0, r), -1);
+    EXPECT_EQ(lstread(rs.lst, 4, r), -1); // K + 1
+    EXPECT_EQ(lstread(rs.lst, 0xFFFFFFFF, r), -1);
+    EXPECT_EQ(lstclose(rs.lst), 0);
+    EXPECT_EQ(lstclose(rs.lst), -1);
+    EXPECT_EQ(lstread(rs.lst, 1, r), -1);
+    EXPECT_EQ(lstnext(rs.lst, 0, r), -1);
+    EXPECT_EQ(lsthead(rs.lst), -1);
 }
 
 TEST(lst, kanjipagefield) {
@@ -97,24 +103,24 @@ TEST(lst, next) {
     std::string bytes = lstbuild(sample());
     bytes.resize(54 * 3 + 30);
     const std::string path = t.write("a.lst", bytes);
-    ASSERT_EQ(lstopen(path.c_str()), 0);
+    ASSERT_EQ(lstopen(rs.lst, path.c_str()), 0);
     lstrec r;
-    ASSERT_EQ(lstnext(0, r), 0);
+    ASSERT_EQ(lstnext(rs.lst, 0, r), 0);
     EXPECT_EQ(lstheadword(r), "\x82\xa0");
-    ASSERT_EQ(lstnext(1, r), 0);
+    ASSERT_EQ(lstnext(rs.lst, 1, r), 0);
     EXPECT_EQ(lstheadword(r), "kanji");
-    EXPECT_EQ(lstnext(1, r), -1);
-    EXPECT_EQ(lstnext(1, r), -1);
+    EXPECT_EQ(lstnext(rs.lst, 1, r), -1);
+    EXPECT_EQ(lstnext(rs.lst, 1, r), -1);
     // Flag 0 starts over whatever was read; flag 1 goes on from any read.
-    ASSERT_EQ(lstread(2, r), 0);
-    ASSERT_EQ(lstnext(0, r), 0);
+    ASSERT_EQ(lstread(rs.lst, 2, r), 0);
+    ASSERT_EQ(lstnext(rs.lst, 0, r), 0);
     EXPECT_EQ(lstheadword(r), "\x82\xa0");
-    ASSERT_EQ(lstread(1, r), 0);
-    ASSERT_EQ(lstnext(1, r), 0);
+    ASSERT_EQ(lstread(rs.lst, 1, r), 0);
+    ASSERT_EQ(lstnext(rs.lst, 1, r), 0);
     EXPECT_EQ(lstheadword(r), "kanji");
     // The header still says 3: record 3 is missing and fails at the read.
-    EXPECT_EQ(lstread(3, r), -1);
-    lstclose();
+    EXPECT_EQ(lstread(rs.lst, 3, r), -1);
+    lstclose(rs.lst);
 }
 
 TEST(lst, countbeyondrecords) {
@@ -122,17 +128,17 @@ TEST(lst, countbeyondrecords) {
     std::string bytes = lstbuild(sample());
     put32le(bytes.data() + lstocount, 1000000);
     const std::string path = t.write("a.lst", bytes);
-    ASSERT_EQ(lstopen(path.c_str()), 0);
+    ASSERT_EQ(lstopen(rs.lst, path.c_str()), 0);
     lstrec r;
-    EXPECT_EQ(lstread(3, r), 0);
-    EXPECT_EQ(lstread(4, r), -1);
-    EXPECT_EQ(lstread(1000000, r), -1);
+    EXPECT_EQ(lstread(rs.lst, 3, r), 0);
+    EXPECT_EQ(lstread(rs.lst, 4, r), -1);
+    EXPECT_EQ(lstread(rs.lst, 1000000, r), -1);
     // lstnext ignores the count and stops at the end of the file.
     int n = 0;
-    for (int flag = 0; lstnext(flag, r) == 0; flag = 1)
+    for (int flag = 0; lstnext(rs.lst, flag, r) == 0; flag = 1)
         n++;
     EXPECT_EQ(n, 3);
-    lstclose();
+    lstclose(rs.lst);
 }
 
 TEST(lst, openfailures) {
@@ -141,35 +147,35 @@ TEST(lst, openfailures) {
     const std::string shortfile = t.write("short.lst", lstbuild({}).substr(0, 53));
     std::string out;
 
-    EXPECT_EQ(capture([] { EXPECT_EQ(lstopen(nullptr), -1); }),
+    EXPECT_EQ(capture([] { EXPECT_EQ(lstopen(rs.lst, nullptr), -1); }),
               "kotomaru: LSTファイルがありません\n");
     const std::string missing = t.path() + "/none.lst";
     EXPECT_EQ(openout(missing, out), -1);
     EXPECT_EQ(out, "kotomaru: LSTファイル " + missing + " がオープンできません\n");
     EXPECT_EQ(openout(shortfile, out), -1);
     EXPECT_EQ(out, "kotomaru: LSTファイルヘッダーが読めません\n");
-    EXPECT_EQ(lstclose(), -1); // closed again after the header failure
+    EXPECT_EQ(lstclose(rs.lst), -1); // closed again after the header failure
 
     // An empty list (header only) opens; it has no records.
     const std::string empty = t.write("empty.lst", lstbuild({}));
     ASSERT_EQ(openout(empty, out), 0);
     lstrec r;
-    EXPECT_EQ(lstread(1, r), -1);
-    EXPECT_EQ(lstnext(0, r), -1);
-    EXPECT_EQ(lstclose(), 0);
+    EXPECT_EQ(lstread(rs.lst, 1, r), -1);
+    EXPECT_EQ(lstnext(rs.lst, 0, r), -1);
+    EXPECT_EQ(lstclose(rs.lst), 0);
     // A second open fails silently and leaves the first file open.
     ASSERT_EQ(openout(good, out), 0);
     EXPECT_EQ(openout(empty, out), -1);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(lstread(3, r), 0);
-    EXPECT_EQ(lstclose(), 0);
+    EXPECT_EQ(lstread(rs.lst, 3, r), 0);
+    EXPECT_EQ(lstclose(rs.lst), 0);
 }
 
 TEST(lst, head) {
     tempdir t;
     const std::string path = t.write("list/d300000.lst", lstbuild(sample()));
-    ASSERT_EQ(lstopen(path.c_str()), 0);
-    EXPECT_EQ(capture([] { EXPECT_EQ(lsthead(), 0); }),
+    ASSERT_EQ(lstopen(rs.lst, path.c_str()), 0);
+    EXPECT_EQ(capture([] { EXPECT_EQ(lsthead(rs.lst), 0); }),
               "《LSTヘッダー情報》\n   LSTファイル名: " + path + "\n   LSTデータ件数: 3\n\n");
-    lstclose();
+    lstclose(rs.lst);
 }

@@ -6,28 +6,19 @@
 
 #include <string>
 
-#include "files/dat.h"
-#include "files/dhlink.h"
-#include "files/dn.h"
-#include "files/idx.h"
-#include "files/inf.h"
-#include "files/lst.h"
-#include "files/sls.h"
+#include <map>
+
+#include "files/readers.h"
 #include "support/dictfixture.h"
 #include "support/testutil.h"
 
 namespace {
 
-struct kindrow {
-    const char *kind; // as the messages name it
-    int (*open)(const char *);
-    int (*close)();
-};
-const kindrow kinds[] = {
-    {"インデックス", idxopen, idxclose}, {"LST", lstopen, lstclose},
-    {"DAT", datopen, datclose},          {"INF", infopen, infclose},
-    {"DHLINK", linkopen, linkclose},     {"DNインデックス", dnopen, dnclose},
-    {"SLS", slsopen, slsclose},
+// Each file kind of the table as its reader's messages name it: a kind
+// added to the table without a row here fails the test.
+const std::map<std::string, std::string> msgkinds = {
+    {"idx", "インデックス"},  {"lst", "LST"}, {"dat", "DAT"},       {"inf", "INF"},
+    {"dn", "DNインデックス"}, {"sls", "SLS"}, {"dhlink", "DHLINK"},
 };
 
 } // namespace
@@ -36,15 +27,18 @@ TEST(reader, refusesfilesthatarenotregular) {
     tempdir t;
     fifofile fifo(t.path() + "/fifo");
     const std::string places[] = {fifo.path(), t.path(), "/dev/null"};
-    for (const kindrow &k : kinds) {
+    readerset rs;
+    for (const readerkind &k : readerkinds()) {
+        ASSERT_EQ(msgkinds.count(k.name), 1u) << k.name;
+        const std::string &kind = msgkinds.at(k.name);
         for (const std::string &p : places) {
             int rc = 0;
-            const std::string out = capture([&] { rc = k.open(p.c_str()); });
-            EXPECT_EQ(out, "kotomaru: " + std::string(k.kind) + "ファイル " + p +
-                               " がオープンできません\n")
-                << k.kind << " " << p;
-            EXPECT_EQ(rc, -1) << k.kind << " " << p;
-            EXPECT_EQ(k.close(), -1) << k.kind << " " << p << ": left closed";
+            const std::string out = capture([&] { rc = k.open(rs, p.c_str()); });
+            EXPECT_EQ(out, "kotomaru: " + kind + "ファイル " + p + " がオープンできません\n")
+                << k.name << " " << p;
+            EXPECT_EQ(rc, -1) << k.name << " " << p;
+            EXPECT_FALSE(k.isopen(rs)) << k.name << " " << p;
+            EXPECT_EQ(k.close(rs), -1) << k.name << " " << p << ": left closed";
         }
     }
 }

@@ -5,9 +5,15 @@
 #include "base/byteorder.h"
 #include "files/lst.h"
 #include "files/lstwrite.h"
+#include "files/readers.h"
 #include "files/sls.h"
 #include "files/slswrite.h"
 #include "support/testutil.h"
+
+namespace {
+// The readers of these tests; the test listener closes them after each test.
+readerset rs;
+} // namespace
 
 namespace {
 
@@ -36,68 +42,68 @@ std::vector<unsigned char> itembytes(const slsentry &e, uint32_t listoff) {
 TEST(sls, roundtrip) {
     tempdir t;
     std::string p = t.write("list/dl320.sls", slsbuild(sample, labelsize, auxsize));
-    EXPECT_EQ(slslabelsize(), 0u);
-    ASSERT_EQ(slsopen(p.c_str()), 0);
-    EXPECT_EQ(slslabelsize(), labelsize);
+    EXPECT_EQ(slslabelsize(rs.sls), 0u);
+    ASSERT_EQ(slsopen(rs.sls, p.c_str()), 0);
+    EXPECT_EQ(slslabelsize(rs.sls), labelsize);
     for (uint32_t n : {1u, 2u, 4u}) {
         numlist l{99};
-        EXPECT_EQ(slsitem(n, l), 0) << n;
+        EXPECT_EQ(slsitem(rs.sls, n, l), 0) << n;
         EXPECT_EQ(l, sample[n - 1].nums) << n;
     }
     numlist l{99};
-    EXPECT_EQ(slsitem(3, l), -1); // an empty list fails
+    EXPECT_EQ(slsitem(rs.sls, 3, l), -1); // an empty list fails
     EXPECT_TRUE(l.empty());
-    EXPECT_EQ(slsitem(0, l), -1);
-    EXPECT_EQ(slsitem(5, l), -1);
-    EXPECT_EQ(slsitem(4, l), 0); // still usable
-    EXPECT_EQ(slsclose(), 0);
-    EXPECT_EQ(slsclose(), -1);
-    EXPECT_EQ(slslabelsize(), 0u);
-    EXPECT_EQ(slsitem(1, l), -1);
+    EXPECT_EQ(slsitem(rs.sls, 0, l), -1);
+    EXPECT_EQ(slsitem(rs.sls, 5, l), -1);
+    EXPECT_EQ(slsitem(rs.sls, 4, l), 0); // still usable
+    EXPECT_EQ(slsclose(rs.sls), 0);
+    EXPECT_EQ(slsclose(rs.sls), -1);
+    EXPECT_EQ(slslabelsize(rs.sls), 0u);
+    EXPECT_EQ(slsitem(rs.sls, 1, l), -1);
 }
 
 TEST(sls, walk) {
     tempdir t;
     std::string p = t.write("list/dl330.sls", slsbuild(sample, labelsize, auxsize));
     std::vector<unsigned char> item{1};
-    EXPECT_EQ(slsnext(0, item), -1); // nothing open
-    ASSERT_EQ(slsopen(p.c_str()), 0);
+    EXPECT_EQ(slsnext(rs.sls, 0, item), -1); // nothing open
+    ASSERT_EQ(slsopen(rs.sls, p.c_str()), 0);
     const uint32_t offs[] = {0, 12, 16, 16};
     for (int round = 0; round < 2; round++) {
         for (size_t i = 0; i < sample.size(); i++) {
-            ASSERT_EQ(slsnext(i == 0 ? 0 : 1, item), 0) << i;
+            ASSERT_EQ(slsnext(rs.sls, i == 0 ? 0 : 1, item), 0) << i;
             EXPECT_EQ(item, itembytes(sample[i], offs[i])) << "item " << i + 1;
         }
-        EXPECT_EQ(slsnext(1, item), -1);
+        EXPECT_EQ(slsnext(rs.sls, 1, item), -1);
         EXPECT_TRUE(item.empty());
-        EXPECT_EQ(slsnext(1, item), -1);
-        EXPECT_EQ(slsnext(7, item), -1);
+        EXPECT_EQ(slsnext(rs.sls, 1, item), -1);
+        EXPECT_EQ(slsnext(rs.sls, 7, item), -1);
     }
     // Without a first call the walk starts at the first item too.
-    slsclose();
-    ASSERT_EQ(slsopen(p.c_str()), 0);
-    ASSERT_EQ(slsnext(1, item), 0);
+    slsclose(rs.sls);
+    ASSERT_EQ(slsopen(rs.sls, p.c_str()), 0);
+    ASSERT_EQ(slsnext(rs.sls, 1, item), 0);
     EXPECT_EQ(item, itembytes(sample[0], 0));
-    slsclose();
+    slsclose(rs.sls);
 }
 
 TEST(sls, noitems) {
     tempdir t;
     std::string p = t.write("empty.sls", slsbuild({}, labelsize));
-    ASSERT_EQ(slsopen(p.c_str()), 0);
+    ASSERT_EQ(slsopen(rs.sls, p.c_str()), 0);
     std::vector<unsigned char> item;
-    EXPECT_EQ(slsnext(0, item), -1);
+    EXPECT_EQ(slsnext(rs.sls, 0, item), -1);
     numlist l;
-    EXPECT_EQ(slsitem(1, l), -1);
-    slsclose();
+    EXPECT_EQ(slsitem(rs.sls, 1, l), -1);
+    slsclose(rs.sls);
 }
 
 TEST(sls, headerreport) {
     tempdir t;
     std::string p = t.write("list/dl320.sls", slsbuild(sample, labelsize, auxsize));
-    EXPECT_EQ(capture([] { EXPECT_EQ(slshead(), -1); }), "");
-    ASSERT_EQ(slsopen(p.c_str()), 0);
-    std::string out = capture([] { EXPECT_EQ(slshead(), 0); });
+    EXPECT_EQ(capture([] { EXPECT_EQ(slshead(rs.sls), -1); }), "");
+    ASSERT_EQ(slsopen(rs.sls, p.c_str()), 0);
+    std::string out = capture([] { EXPECT_EQ(slshead(rs.sls), 0); });
     EXPECT_EQ(out, "《漢字検索SLSヘッダー情報》\n"
                    "   SLSファイル名: " +
                        p +
@@ -109,7 +115,7 @@ TEST(sls, headerreport) {
                        "    ラベルサイズ: 8\n"
                        "補助データサイズ: 4\n"
                        "\n");
-    slsclose();
+    slsclose(rs.sls);
 }
 
 // Header fields that would make an item unreadable, or the walk stand still,
@@ -134,25 +140,25 @@ TEST(sls, openfailures) {
     };
     for (const auto &r : rows) {
         std::string p = t.write("bad.sls", r.bytes);
-        std::string out = capture([&] { EXPECT_EQ(slsopen(p.c_str()), -1) << r.name; });
+        std::string out = capture([&] { EXPECT_EQ(slsopen(rs.sls, p.c_str()), -1) << r.name; });
         EXPECT_EQ(out, r.msg) << r.name;
-        EXPECT_EQ(slsclose(), -1) << r.name;
+        EXPECT_EQ(slsclose(rs.sls), -1) << r.name;
     }
-    EXPECT_EQ(capture([] { EXPECT_EQ(slsopen(nullptr), -1); }),
+    EXPECT_EQ(capture([] { EXPECT_EQ(slsopen(rs.sls, nullptr), -1); }),
               "kotomaru: SLSファイルがありません\n");
-    EXPECT_EQ(capture([] { EXPECT_EQ(slsopen("/nonexistent/dl320.sls"), -1); }),
+    EXPECT_EQ(capture([] { EXPECT_EQ(slsopen(rs.sls, "/nonexistent/dl320.sls"), -1); }),
               "kotomaru: SLSファイル /nonexistent/dl320.sls がオープンできません\n");
 
     // The largest item size is accepted.
     std::string big = t.write("big.sls", slsbuild({{"x", "", {3}}}, 65535 - 16));
-    ASSERT_EQ(slsopen(big.c_str()), 0);
+    ASSERT_EQ(slsopen(rs.sls, big.c_str()), 0);
     numlist l;
-    EXPECT_EQ(slsitem(1, l), 0);
+    EXPECT_EQ(slsitem(rs.sls, 1, l), 0);
     EXPECT_EQ(l, numlist{3});
     // A second open fails silently; the first file stays open.
-    EXPECT_EQ(capture([&] { EXPECT_EQ(slsopen(good.c_str()), -1); }), "");
-    EXPECT_EQ(slslabelsize(), 65535u - 16);
-    EXPECT_EQ(slsclose(), 0);
+    EXPECT_EQ(capture([&] { EXPECT_EQ(slsopen(rs.sls, good.c_str()), -1); }), "");
+    EXPECT_EQ(slslabelsize(rs.sls), 65535u - 16);
+    EXPECT_EQ(slsclose(rs.sls), 0);
 }
 
 TEST(sls, damagedfields) {
@@ -177,12 +183,12 @@ TEST(sls, damagedfields) {
         resetall();
         tempdir t;
         std::string p = t.write("d.sls", r.bytes);
-        ASSERT_EQ(slsopen(p.c_str()), 0) << r.field;
+        ASSERT_EQ(slsopen(rs.sls, p.c_str()), 0) << r.field;
         numlist l{99};
-        std::string out = capture([&] { EXPECT_EQ(slsitem(r.n, l), -1) << r.field; });
+        std::string out = capture([&] { EXPECT_EQ(slsitem(rs.sls, r.n, l), -1) << r.field; });
         EXPECT_EQ(out, "") << r.field;
         EXPECT_TRUE(l.empty()) << r.field;
-        EXPECT_EQ(slsclose(), 0) << r.field;
+        EXPECT_EQ(slsclose(rs.sls), 0) << r.field;
     }
 }
 
@@ -203,14 +209,14 @@ TEST(sls, walkends) {
         resetall();
         tempdir t;
         std::string p = t.write("d.sls", r.bytes);
-        ASSERT_EQ(slsopen(p.c_str()), 0) << r.field;
+        ASSERT_EQ(slsopen(rs.sls, p.c_str()), 0) << r.field;
         std::vector<unsigned char> item;
         int got = 0;
-        for (int flag = 0; got < 100 && slsnext(flag, item) == 0; flag = 1)
+        for (int flag = 0; got < 100 && slsnext(rs.sls, flag, item) == 0; flag = 1)
             got++;
         EXPECT_EQ(got, r.items) << r.field;
-        EXPECT_EQ(slsnext(1, item), -1) << r.field;
-        slsclose();
+        EXPECT_EQ(slsnext(rs.sls, 1, item), -1) << r.field;
+        slsclose(rs.sls);
     }
 }
 
@@ -220,14 +226,15 @@ TEST(sls, listsheldtowhattheyname) {
     tempdir t;
     const std::string p = t.write("list/dl320.sls", slsbuild(sample, labelsize, auxsize));
     const std::string lst = t.write("list/d320000.lst", lstbuild(std::vector<lstentry>(2)));
-    ASSERT_EQ(slsopen(p.c_str()), 0);
+    ASSERT_EQ(slsopen(rs.sls, p.c_str()), 0);
+    slslist(rs.sls, &rs.lst);
     numlist l;
-    EXPECT_EQ(slsitem(1, l), 0) << "no list file open";
-    ASSERT_EQ(lstopen(lst.c_str()), 0);
-    EXPECT_EQ(slsitem(1, l), -1);
+    EXPECT_EQ(slsitem(rs.sls, 1, l), 0) << "no list file open";
+    ASSERT_EQ(lstopen(rs.lst, lst.c_str()), 0);
+    EXPECT_EQ(slsitem(rs.sls, 1, l), -1);
     EXPECT_TRUE(l.empty());
-    EXPECT_EQ(slsitem(4, l), 0);
+    EXPECT_EQ(slsitem(rs.sls, 4, l), 0);
     EXPECT_EQ(l, (numlist{1, 2}));
-    lstclose();
-    slsclose();
+    lstclose(rs.lst);
+    slsclose(rs.sls);
 }

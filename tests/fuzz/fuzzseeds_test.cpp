@@ -85,17 +85,15 @@ TEST_P(fuzzseeds_test, seedsanddamagedcopies) {
         }
     }
     EXPECT_GT(runs, seeds.size());
-    // The harness closed what it opened.
-    EXPECT_EQ(idxclose(), -1);
-    EXPECT_EQ(lstclose(), -1);
-    EXPECT_EQ(datclose(), -1);
-    EXPECT_EQ(infclose(), -1);
-    EXPECT_EQ(linkclose(), -1);
-    EXPECT_EQ(dnclose(), -1);
-    EXPECT_EQ(slsclose(), -1);
+    // The harness put back what it changed.
     EXPECT_EQ(settings.kcode, kcodesjis);
     EXPECT_FALSE(settings.gaijifile.has_value());
-    EXPECT_FALSE(infpath.has_value());
+}
+
+// Every file kind of the reader table has a fuzz target of its name.
+TEST(fuzzseeds, everyfilekindisfuzzed) {
+    for (const readerkind &k : readerkinds())
+        EXPECT_NE(fuzzfind(k.name), nullptr) << k.name;
 }
 
 std::vector<std::string> targetnames() {
@@ -112,21 +110,16 @@ INSTANTIATE_TEST_SUITE_P(all, fuzzseeds_test, ::testing::ValuesIn(targetnames())
 // seed opens (the damaged copies above then start from a file that works).
 TEST(fuzzseeds, seedsopen) {
     quietstdout q;
-    for (const std::string &s : fuzzseeds("idx")) {
-        std::string p = writeinput("in", reinterpret_cast<const uint8_t *>(s.data()), s.size());
-        if (s.empty()) continue;
-        EXPECT_EQ(idxopen(p.c_str()), 0);
-        idxclose();
-    }
-    for (const std::string &s : fuzzseeds("dn")) {
-        std::string p = writeinput("in", reinterpret_cast<const uint8_t *>(s.data()), s.size());
-        EXPECT_EQ(dnopen(p.c_str()), 0);
-        dnclose();
-    }
-    for (const std::string &s : fuzzseeds("sls")) {
-        std::string p = writeinput("in", reinterpret_cast<const uint8_t *>(s.data()), s.size());
-        EXPECT_EQ(slsopen(p.c_str()), 0);
-        slsclose();
+    readerset rs;
+    for (const char *name : {"idx", "lst", "dat", "dn", "sls", "dhlink"}) {
+        const readerkind *k = readerkindof(name);
+        ASSERT_NE(k, nullptr) << name;
+        for (const std::string &s : fuzzseeds(name)) {
+            if (s.empty()) continue;
+            std::string p = writeinput("in", reinterpret_cast<const uint8_t *>(s.data()), s.size());
+            EXPECT_EQ(k->open(rs, p.c_str()), 0) << name;
+            k->close(rs);
+        }
     }
 }
 

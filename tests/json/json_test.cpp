@@ -134,6 +134,44 @@ emitted lines(size_t batch) {
     return e;
 }
 
+TEST(json, utf8substitutes) {
+    // Substitutes held in UTF-8 (a -g file read as UTF-8) are the characters
+    // they were written as, as -cu prints them, in the text and in a link's
+    // label; only what JSON must escape is escaped, and a byte that is no
+    // UTF-8 becomes U+FFFD.
+    ASSERT_EQ(loadgaiji(), 0);
+    settings.kcode = kcodeutf8;
+    struct row {
+        int l, t;
+        std::string sub;
+    } subs[] = {
+        {0xF7, 0xA8, u8s(u8"\U0001F600")},
+        {0xF0, 0xB8, u8s(u8"\u03B1")},
+        {0xF7, 0xDA, u8s(u8"［図］")},
+        {0xF0, 0xB9, "\"q\"\\" + h("01")},
+    };
+    for (const row &s : subs) {
+        const int i = (s.l - 0xF0) * gaijicols + (s.t - 0x40);
+        gaijitab[i] = s.sub;
+        gaijiutf8[i] = true;
+    }
+    const std::string text = h("F7A8") + "円" + h("F0B8 F7DA") + "x" + h("F0B9 F0CB");
+    EXPECT_EQ(parsed(sjis(text)), capture([&] { putmsg(text.c_str()); }));
+    EXPECT_EQ(parsed(sjis(text)),
+              u8s(u8"\U0001F600円\u03B1［図］x\"q\"\\") + h("01") + u8s(u8"（公）"));
+    // A substitute cut inside a character (possible only through the table
+    // itself) stays valid JSON.
+    gaijitab[0xB8 - 0x40] = h("CE");
+    EXPECT_EQ(parsed(sjis(h("F0B8"))), h("EF BF BD"));
+
+    emitted e;
+    jsonwriter w(keep, &e);
+    w.entry({std::nullopt, {1, 0}, "a"});
+    w.link(0xDA, "f.fif");
+    w.finish();
+    EXPECT_EQ(nlohmann::json::parse(e.text).at("links").at(0).at("label"), u8s(u8"［図］"));
+}
+
 TEST(json, batchedlines) {
     // Whatever the batch, the same bytes in the same order: the failure
     // among the entries, the term's object after them all.

@@ -156,6 +156,26 @@ TEST(jsonrun, termobjects) {
     EXPECT_EQ(d.objects({"-x", "ai*"})[0].at("count"), 2);
 }
 
+TEST(jsonrun, substitutesofagaijifile) {
+    // The texts of a -g file reach JSON as -cu prints them: a UTF-8 file's
+    // as the characters written, a Shift-JIS file's converted; in the text
+    // and in the links' labels, with -cu or in a UTF-8 locale without -c.
+    dict d;
+    const std::string utf8 = d.t.write("utf8.txt", u8s(u8"f0b8\t\U0001F600\u03B1\nf7da\t［図］\n"));
+    const std::string sjis = d.t.write("sjis.txt", "f0b8\t＜ｋｇ＞\nf7da\t［図］\n");
+    for (const std::string &file : {utf8, sjis})
+        sameasprinted(d, {"-g", file, "ai", "aikagi"}, 2, file.c_str());
+    const std::vector<json> o = d.objects({"-g", utf8, "ai", "aikagi"});
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o[0].at("results").at(0).at("text"),
+              u8s(u8"あい【愛】\n\"いつくしむ\"\tこと\U0001F600\u03B1\n"));
+    EXPECT_EQ(o[1].at("results").at(0).at("links").at(0).at("label"), u8s(u8"［図］"));
+    const std::vector<std::string> args = d.args("--json", {"-g", utf8, "ai", "aikagi"});
+    const runresult inutf8 = runkotomaru(args, {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(inutf8.status, 0);
+    EXPECT_EQ(inutf8.out, runok(args));
+}
+
 TEST(jsonrun, failures) {
     {
         fixdict f = maindict();
@@ -279,6 +299,59 @@ TEST(jsonrun, kanjisearchasprinted) {
     std::vector<json> radicals = d.objects({"-b"});
     EXPECT_EQ(radicals.size(), 285u);
     EXPECT_EQ(printedradicals(radicals) + "\n", d.printed({"-b"}));
+}
+
+TEST(jsonrun, kanjipositionsnametheirmenu) {
+    // Every result at a position of the kanji dictionary says "menu": "2",
+    // whatever gave it: its search's entries and headwords, a position
+    // under -m2, its listing, full print and export. Positions of the main
+    // text have none, but for a main-list record that names a kanji page.
+    kdict d(0);
+    struct row {
+        const char *name;
+        std::vector<std::string> args;
+        bool kanji;
+    } rows[] = {
+        {"kanji entries", {"-m2", "ai"}, true},
+        {"kanji headwords", {"-m2", "-l", "ai/12/.108"}, true},
+        {"kanji position", {"-m2", "3.0"}, true},
+        {"kanji listing", {"-m2", "-l"}, true},
+        {"kanji full print", {"-m2", "-p"}, true},
+        {"kanji export", {"-m2", "--export"}, true},
+        {"entries", {"ai"}, false},
+        {"headwords", {"-l", "a*"}, false},
+        {"position", {"1.0"}, false},
+        {"full print", {"-p"}, false},
+        {"export", {"--export"}, false},
+        {"listing", {"-l"}, false},
+    };
+    for (const auto &r : rows) {
+        std::vector<json> results;
+        for (const json &o : d.objects(r.args)) {
+            if (!o.contains("term")) {
+                results.push_back(o);
+                continue;
+            }
+            for (const json &e : o.at("results"))
+                results.push_back(e);
+        }
+        EXPECT_FALSE(results.empty()) << r.name;
+        for (const json &e : results) {
+            if (!e.contains("position")) continue; // a failure
+            // The main list's records with a kanji page (ぺーじ, ぬけ) stand
+            // for the kanji dictionary's entries there.
+            const std::string head = e.value("headword", "");
+            const bool kanji = r.kanji || (r.args == std::vector<std::string>{"-l"} &&
+                                           (head == u8s(u8"ぺーじ") || head == u8s(u8"ぬけ")));
+            if (kanji)
+                EXPECT_EQ(e.value("menu", ""), "2") << r.name << ": " << e.dump();
+            else
+                EXPECT_FALSE(e.contains("menu")) << r.name << ": " << e.dump();
+        }
+    }
+    // The member follows the position, the order the listing has it in.
+    const std::string line = runok(d.args("--json", {"-m2", "3.0"}));
+    EXPECT_NE(line.find(R"("position":"3.0","menu":"2","text":)"), std::string::npos) << line;
 }
 
 } // namespace

@@ -136,20 +136,20 @@ fixfiles kanjifiles(const fixkanjidict &d) {
     for (size_t r = 0; r < byradical.size(); r++)
         radicals[d.kanji[byradical[r]].radical - 1].nums.push_back(static_cast<uint32_t>(r + 1));
     f["list/dl320.sls"] = slsbuild(radicals, 16);
-    std::vector<numlist> bushustrokes(d.bushuitems);
+    std::vector<numlist> radicalstrokes(d.radicalstrokeitems);
     for (const auto &[radical, s] : d.radstrokes) {
-        if (s < 1 || static_cast<uint32_t>(s) > d.bushuitems)
+        if (s < 1 || static_cast<uint32_t>(s) > d.radicalstrokeitems)
             throw std::invalid_argument("radical stroke count outside the index");
-        bushustrokes[s - 1].push_back(static_cast<uint32_t>(radical));
+        radicalstrokes[s - 1].push_back(static_cast<uint32_t>(radical));
     }
-    for (const auto &[s, nums] : d.rawbushustrokes)
-        bushustrokes.at(s - 1) = nums;
-    f["index/dn320000.idx"] = dnbuild(bushustrokes);
+    for (const auto &[s, nums] : d.rawradicalstrokes)
+        radicalstrokes.at(s - 1) = nums;
+    f["index/dn320000.idx"] = dnbuild(radicalstrokes);
 
     // The radical list's labels.
     std::vector<slsentry> labels;
-    if (d.bushulabels) {
-        for (const std::string &l : *d.bushulabels)
+    if (d.radicallabels) {
+        for (const std::string &l : *d.radicallabels)
             labels.push_back({l, d.aux, {1}});
     } else {
         for (int r = 1; r <= 285; r++)

@@ -36,13 +36,13 @@ struct fixkanjidict {
     std::map<std::string, numlist> rawkeys;
     // Items of dn320000.idx given as they are, in place of the ones derived
     // from radstrokes (radical stroke count -> radical numbers).
-    std::map<int, numlist> rawbushustrokes;
-    uint32_t strokeitems = 30;   // items of dn310000.idx: total stroke counts 1 to this
-    uint32_t bushuitems = 17;    // items of dn320000.idx: radical stroke counts 1 to this
-    uint32_t radicalitems = 285; // items of dl320.sls: radical numbers 1 to this
+    std::map<int, numlist> rawradicalstrokes;
+    uint32_t strokeitems = 30;        // items of dn310000.idx: total stroke counts 1 to this
+    uint32_t radicalstrokeitems = 17; // items of dn320000.idx: radical stroke counts 1 to this
+    uint32_t radicalitems = 285;      // items of dl320.sls: radical numbers 1 to this
     // Labels of dl330.sls, item 1 first; none: for each number 1 to 285 the
     // first bushutab name with that number, or "－" when the table has none.
-    std::optional<std::vector<std::string>> bushulabels;
+    std::optional<std::vector<std::string>> radicallabels;
     uint32_t labelsize = 16, auxsize = 0;
     std::string aux; // auxiliary data of every dl330.sls item
     // DHLINK tables by number (1 to 4): base names, record 1 first; media

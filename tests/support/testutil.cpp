@@ -24,7 +24,6 @@
 #include "base/message.h"
 #include "base/settings.h"
 #include "base/status.h"
-#include "commands/termfiles.h"
 #include "files/readers.h"
 #include "text/intr.h"
 #include "text/output.h"
@@ -203,7 +202,7 @@ void runinterrupted(const std::function<void()> &build, long usec) {
     std::fflush(stdout);
     EXPECT_EXIT(
         {
-            std::freopen("/dev/null", "w", stdout);
+            if (!std::freopen("/dev/null", "w", stdout)) std::exit(3);
             interruptafter(usec);
             build();
             std::exit(0);
@@ -448,13 +447,11 @@ fifofile::~fifofile() {
 
 void resetall() {
     closeall();
-    keepfiles(false);
     consolereset();
     std::fflush(stdout);
     settingsreset();
     // The host's byte order, as the program's start-up finds it.
     testbyteorder();
-    catalogreset();
     outputreset();
     msgbuf.clear();
     statusreset();

@@ -7,9 +7,20 @@
 
 #include "base/settings.h"
 #include "support/testutil.h"
+#include "text/fail.h"
 #include "text/searchkey.h"
 
 namespace {
+
+// The conversion state of these tests, and the conversions as the word
+// search calls them: terms in the output code, messages printed.
+keystate ks;
+const char *searchkey(const char *term, int &kind) {
+    return searchkey(ks, term, kind, settings.kcode, printsink());
+}
+const char *tokana(const char *text) {
+    return tokana(ks, text);
+}
 
 // The text in a heap block of exactly its size, so that a read past the
 // terminator is caught by the address sanitizer.
@@ -172,7 +183,7 @@ TEST(searchkey, markers) {
         const char *k = nullptr;
         std::string out = capture([&] { k = searchkey(r.term, kind); });
         EXPECT_EQ(out, "") << r.term;
-        ASSERT_EQ(k, keybuf) << r.term;
+        ASSERT_EQ(k, ks.key) << r.term;
         EXPECT_EQ(hexof(k), hexof(r.key)) << r.term;
         EXPECT_EQ(kind, r.kind) << r.term;
     }
@@ -191,7 +202,7 @@ TEST(searchkey, messages) {
     for (const auto &r : rows) {
         resetall();
         int kind = 99;
-        const char *k = keybuf;
+        const char *k = ks.key;
         std::string out = capture([&] { k = searchkey(r.term.c_str(), kind); });
         EXPECT_EQ(k, nullptr) << hexof(r.term);
         EXPECT_EQ(kind, 99) << hexof(r.term); // not written on failure
@@ -220,7 +231,7 @@ TEST(searchkey, twentybytecut) {
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(kind, matchsuffix);
     EXPECT_EQ(hexof(k), hexof("しさこけくきかおえう"));
-    EXPECT_EQ(std::strlen(keybuf), 20u);
+    EXPECT_EQ(std::strlen(ks.key), 20u);
 }
 
 TEST(searchkey, callerstermuntouched) {
@@ -276,11 +287,11 @@ TEST(searchkey, writtenforms) {
         resetall();
         int kind = -1;
         ASSERT_NE(searchkey(r.term.c_str(), kind), nullptr) << r.name;
-        EXPECT_EQ(keywritten(), r.written) << r.name;
-        EXPECT_EQ(hexof(keyfull()), hexof(r.whole)) << r.name;
+        EXPECT_EQ(ks.written, r.written) << r.name;
+        EXPECT_EQ(hexof(ks.kana), hexof(r.whole)) << r.name;
     }
     int kind = -1;
     searchkey("食べる", kind);
     ASSERT_NE(searchkey("taberu", kind), nullptr);
-    EXPECT_FALSE(keywritten()) << "each term on its own";
+    EXPECT_FALSE(ks.written) << "each term on its own";
 }

@@ -8,6 +8,7 @@
 
 #include "base/settings.h"
 #include "support/testutil.h"
+#include "text/codes.h"
 #include "text/output.h"
 #include "text/utf8.h"
 

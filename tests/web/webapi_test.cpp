@@ -7,9 +7,11 @@
 // threads at once getting the answers one thread gets.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
+#include "base/fileio.h"
 #include "base/settings.h"
 #include "mkdict/mkdictutil.h"
 #include "support/jsonutil.h"
@@ -174,6 +176,22 @@ TEST_F(webapi, searchesanswerastheprogram) {
         EXPECT_EQ(got.at("more"), false);
         EXPECT_EQ(got.at("shown"), want.at("results").size());
     }
+}
+
+// A UTF-8 external-character file, read as the server reads -g: its
+// substitutes are the characters written, in the text and the labels, as in
+// the program's JSON.
+TEST_F(webapi, utf8substitutes) {
+    tempdir t;
+    const std::string file = t.write("gaiji.txt", u8s(u8"f7da\t\U0001F5BC\u03B1\n"));
+    settings.gaijifile = file;
+    settings.kcode = kcodeutf8;
+    ASSERT_EQ(readgaiji(), 0);
+    const json got = search({{"q", "maru"}});
+    EXPECT_EQ(got.at("result"), program("maru", {"-g", file}));
+    const json &entry = got.at("result").at("results").at(0);
+    EXPECT_EQ(entry.at("text"), u8s(u8"まる【丸】\n円い形。\U0001F5BC\u03B1〔動画〕\n"));
+    EXPECT_EQ(entry.at("links").at(0).at("label"), u8s(u8"\U0001F5BC\u03B1"));
 }
 
 TEST_F(webapi, limitholdsresultsandcountsall) {
@@ -397,6 +415,37 @@ TEST_F(webapi, mediarefused) {
     EXPECT_EQ(get("/media/1/evil.fif").status, 403);
 }
 
+// A file swapped for a link out of the dictionary, back and forth, while it
+// is asked for: each answer is the file as it is inside the dictionary, or
+// a refusal, never what the link leads to.
+TEST_F(webapi, mediaswappedforalink) {
+    const std::string fr = dict().dir + "/multim/fractal/";
+    const std::string secret = fs::path(dict().dir).parent_path().string() + "/secret.txt";
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        std::error_code ec;
+        while (!stop) {
+            fs::create_symlink(secret, fr + "race.lnk", ec);
+            fs::rename(fr + "race.lnk", fr + "ring.fif", ec);
+            savefile((fr + "race.new").c_str(), pngbytes);
+            fs::rename(fr + "race.new", fr + "ring.fif", ec);
+        }
+    });
+    int served = 0, outside = 0;
+    for (int n = 0; n < 20000; n++) {
+        webreply r = get("/media/1/ring.fif");
+        if (r.status != 200) continue;
+        served++;
+        std::string bytes(r.size, '\0');
+        if (!r.file->readat(0, bytes.data(), bytes.size()) || bytes != pngbytes) outside++;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(served, 0);
+    EXPECT_EQ(get("/media/1/ring.fif").status, 200);
+}
+
 TEST(webmedia, pictypes) {
     struct typecase {
         std::string head;
@@ -450,7 +499,8 @@ TEST(webhost, loopbacknamesonly) {
 }
 
 // Threads at once get exactly the answers one thread gets, whatever mix of
-// searches, menus, texts and files they ask for; the lock saw every request.
+// searches, menus, texts and files they ask for; every search and text
+// had a session of its own.
 TEST_F(webapi, threadsgetwhatonegets) {
     const std::vector<std::pair<std::string, webparams>> asks = {
         {"/api/search", {{"q", "koto*"}, {"mode", "headwords"}}},
@@ -473,11 +523,13 @@ TEST_F(webapi, threadsgetwhatonegets) {
     const weblockstats before = weblockstatsnow();
     constexpr int threads = 8, rounds = 40;
     std::vector<int> wrong(threads, 0);
+    std::atomic<uint64_t> searches{0};
     std::vector<std::thread> ts;
     for (int t = 0; t < threads; t++)
         ts.emplace_back([&, t] {
             for (int n = 0; n < rounds; n++) {
                 const size_t k = static_cast<size_t>(n * 7 + t) % asks.size();
+                if (asks[k].first == "/api/search" || asks[k].first == "/api/text") searches++;
                 webreply r = get(asks[k].first, asks[k].second);
                 if (std::to_string(r.status) + r.body + std::to_string(r.size) != want[k])
                     wrong[static_cast<size_t>(t)]++;
@@ -488,7 +540,7 @@ TEST_F(webapi, threadsgetwhatonegets) {
     for (int t = 0; t < threads; t++)
         EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
     const weblockstats after = weblockstatsnow();
-    EXPECT_EQ(after.requests - before.requests, uint64_t(threads * rounds));
+    EXPECT_EQ(after.requests - before.requests, searches.load());
     EXPECT_GT(after.heldns, before.heldns);
     json lock = body(get("/api/lock"));
     EXPECT_EQ(lock.at("requests"), after.requests);

@@ -1,20 +1,29 @@
 // kotomaru-web as a program: the address it prints, the page and the API
 // over HTTP, requests that try to leave the dictionary through the URL,
 // the host check, what it refuses (methods, long requests), many clients
-// at once, its options and exit statuses, and its end on a signal.
+// at once, its options and exit statuses, and its end on a signal; and
+// over raw sockets, what a careless or hostile client sends: bodies and
+// framings that could be read as another request, heads beyond the limits,
+// byte ranges, pipelined requests, slow and idle connections.
 //
 // Compiled with UTF-8 literals (for the HTTP library's header).
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include <sstream>
 
 #include "mkdict/mkdictutil.h"
 #include "support/jsonutil.h"
@@ -109,6 +118,122 @@ class server {
     int port_ = 0;
     std::string line_;
 };
+
+using clk = std::chrono::steady_clock;
+
+long msince(clk::time_point t) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - t).count());
+}
+
+// An answer as it came over the connection.
+struct rawanswer {
+    int status = 0;
+    std::map<std::string, std::string> fields; // names in lower case
+    std::string body;
+};
+
+// A connection of its own to the server, from a loopback address of the
+// test's choosing (all of 127.0.0.0/8 is the loopback), so that the server
+// sees clients of several addresses.
+class rawconn {
+  public:
+    rawconn(int port, const char *from = "127.0.0.1") {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &a.sin_addr);
+        if (bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        ok_ = connect(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    }
+    ~rawconn() { close(fd_); }
+    rawconn(const rawconn &) = delete;
+    rawconn &operator=(const rawconn &) = delete;
+
+    bool ok() const { return ok_; }
+    bool send(std::string_view s) {
+        while (!s.empty()) {
+            const ssize_t n = ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            s.remove_prefix(static_cast<size_t>(n));
+        }
+        return true;
+    }
+    // Waits up to ms for what comes next and takes it.
+    void readonce(int ms) {
+        pollfd p{fd_, POLLIN, 0};
+        if (closed_ || poll(&p, 1, std::max(ms, 0)) <= 0) return;
+        char buf[65536];
+        const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0)
+            closed_ = true;
+        else
+            in_.append(buf, static_cast<size_t>(n));
+    }
+    // Reads for up to ms, or until the server has closed (closed() then).
+    void readfor(int ms) {
+        const clk::time_point start = clk::now();
+        do
+            readonce(static_cast<int>(ms - msince(start)));
+        while (!closed_ && msince(start) < ms);
+        // What has come already, however short ms was.
+        for (size_t had = SIZE_MAX; !closed_ && had != in_.size();) {
+            had = in_.size();
+            readonce(0);
+        }
+    }
+    // Reads until n answers have come (a body for each but the HEAD ones
+    // heads names), the server has closed, or ms have passed.
+    std::vector<rawanswer> answers(size_t n, int ms = 5000, std::vector<bool> heads = {}) {
+        std::vector<rawanswer> got;
+        const clk::time_point start = clk::now();
+        size_t at = 0;
+        for (;;) {
+            while (got.size() < n) {
+                const size_t end = in_.find("\r\n\r\n", at);
+                if (end == std::string::npos) break;
+                rawanswer a;
+                std::istringstream lines(in_.substr(at, end - at));
+                std::string line;
+                std::getline(lines, line);
+                if (line.rfind("HTTP/1.1 ", 0) == 0) a.status = std::atoi(line.c_str() + 9);
+                while (std::getline(lines, line)) {
+                    if (!line.empty() && line.back() == '\r') line.pop_back();
+                    const size_t colon = line.find(": ");
+                    std::string name = line.substr(0, colon);
+                    for (char &c : name)
+                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    a.fields[name] = line.substr(colon + 2);
+                }
+                const bool head = got.size() < heads.size() && heads[got.size()];
+                const size_t len = head ? 0 : std::stoul("0" + a.fields["content-length"]);
+                if (in_.size() < end + 4 + len) break;
+                a.body = in_.substr(end + 4, len);
+                at = end + 4 + len;
+                got.push_back(std::move(a));
+            }
+            if (got.size() == n || closed_ || msince(start) >= ms) break;
+            readonce(static_cast<int>(ms - msince(start)));
+        }
+        in_.erase(0, at);
+        return got;
+    }
+    bool closed() const { return closed_; }
+    // What came and was not taken as an answer.
+    const std::string &rest() const { return in_; }
+
+  private:
+    int fd_ = -1;
+    bool ok_ = false;
+    bool closed_ = false;
+    std::string in_;
+};
+
+std::string host(const server &s) {
+    return "Host: 127.0.0.1:" + std::to_string(s.port()) + "\r\n";
+}
 
 } // namespace
 
@@ -311,4 +436,271 @@ TEST(webserver, optionsandstatuses) {
     r = runwith(bin, {"-d" + sampledict(), "--port", std::to_string(s.port())}, {});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot serve on 127.0.0.1 port"), std::string::npos) << r.err;
+}
+
+// No byte of a body is ever read as a request: a body is read and dropped
+// (up to 4 KiB), and a request whose framing could be read two ways is
+// refused and its connection closed.
+TEST(webserver, bodiesandframing) {
+    server s({"-d", sampledict(), "--port", "0"});
+    ASSERT_GT(s.port(), 0) << s.line();
+    const std::string h = host(s);
+    const std::string inner = "GET /api/lock HTTP/1.1\r\n" + h + "\r\n";
+    const std::string len = "Content-Length: " + std::to_string(inner.size()) + "\r\n";
+    const std::string next = "GET /api/search?q=maru HTTP/1.1\r\n" + h + "\r\n";
+    struct framingcase {
+        const char *name;
+        std::string bytes;
+        std::vector<int> statuses; // the answers, in order
+        bool closes;
+    };
+    const std::vector<framingcase> cases = {
+        {"a GET whose body is a request",
+         "GET /api/info HTTP/1.1\r\n" + h + len + "\r\n" + inner + next,
+         {200, 200},
+         false},
+        {"a POST whose body is a request",
+         "POST /api/info HTTP/1.1\r\n" + h + len + "\r\n" + inner + next,
+         {405, 200},
+         false},
+        {"a chunked body",
+         "GET /api/info HTTP/1.1\r\n" + h +
+             "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n" + next,
+         {200, 200},
+         false},
+        {"a body of 4 KiB",
+         "GET /api/info HTTP/1.1\r\n" + h + "Content-Length: 4096\r\n\r\n" +
+             std::string(4096, 'x') + next,
+         {200, 200},
+         false},
+        {"a body over 4 KiB",
+         "GET /api/info HTTP/1.1\r\n" + h + "Content-Length: 4097\r\n\r\n" + std::string(4097, 'x'),
+         {413},
+         true},
+        {"two differing lengths",
+         "GET /api/info HTTP/1.1\r\n" + h + "Content-Length: 0\r\n" + len + "\r\n" + inner,
+         {400},
+         true},
+        {"a POST with two differing lengths",
+         "POST /api/info HTTP/1.1\r\n" + h + len + "Content-Length: 0\r\n\r\n" + inner,
+         {400},
+         true},
+        {"a list of lengths",
+         "GET /api/info HTTP/1.1\r\n" + h + "Content-Length: 0, " + std::to_string(inner.size()) +
+             "\r\n\r\n" + inner,
+         {400},
+         true},
+        {"a length and a chunked body",
+         "GET /api/info HTTP/1.1\r\n" + h + len + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" +
+             inner,
+         {400},
+         true},
+        {"a chunked body and a length",
+         "GET /api/info HTTP/1.1\r\n" + h + "Transfer-Encoding: chunked\r\n" + len + "\r\n" + inner,
+         {400},
+         true},
+    };
+    for (const framingcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t before = json::parse(s.client().Get("/api/lock")->body).at("requests");
+        rawconn r(s.port());
+        ASSERT_TRUE(r.ok());
+        ASSERT_TRUE(r.send(c.bytes));
+        std::vector<rawanswer> got = r.answers(c.statuses.size(), 3000);
+        // Nothing more comes: no answer to a request made of a body.
+        r.readfor(c.closes ? 3000 : 200);
+        std::vector<int> statuses;
+        for (const rawanswer &a : got)
+            statuses.push_back(a.status);
+        EXPECT_EQ(statuses, c.statuses);
+        EXPECT_EQ(r.rest(), "");
+        // Only the searches of the requests answered took the core's lock.
+        const uint64_t after = json::parse(s.client().Get("/api/lock")->body).at("requests");
+        EXPECT_EQ(after - before, c.statuses.size() > 1 ? 1u : 0u);
+        if (c.closes) {
+            EXPECT_TRUE(r.closed());
+            EXPECT_EQ(got.back().fields["connection"], "close");
+        } else {
+            EXPECT_FALSE(r.closed());
+        }
+    }
+}
+
+// The head is bounded: 16 KiB, 100 field lines.
+TEST(webserver, headlimits) {
+    server s({"-d", sampledict(), "--port", "0"});
+    ASSERT_GT(s.port(), 0) << s.line();
+    auto lines = [](int n, size_t len) {
+        std::string out;
+        for (int i = 0; i < n; i++)
+            out += "X-Filler-" + std::to_string(i) + ": " + std::string(len, 'a') + "\r\n";
+        return out;
+    };
+    struct limitcase {
+        const char *name;
+        std::string fields;
+        int status;
+    };
+    const std::vector<limitcase> cases = {
+        {"within the limits", lines(90, 100), 200},
+        {"more than 16 KiB", lines(3, 8000), 431},
+        {"more than 100 lines", lines(101, 1), 431},
+    };
+    for (const limitcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        rawconn r(s.port());
+        ASSERT_TRUE(r.ok());
+        r.send("GET /api/info HTTP/1.1\r\n" + host(s) + c.fields);
+        // A client that goes on sending after the refusal gets nothing more.
+        if (c.status != 200) r.send(lines(1000, 8000));
+        r.send("\r\n");
+        const std::vector<rawanswer> got = r.answers(1, 3000);
+        r.readfor(c.status != 200 ? 3000 : 200);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].status, c.status);
+        EXPECT_EQ(r.rest(), "");
+        EXPECT_EQ(r.closed(), c.status != 200);
+    }
+}
+
+// Byte ranges of a file: one range is 206, several are the whole file once,
+// one past the end 416; two Host fields are 400; pipelined requests are
+// answered in order; the connection closes right after a 400.
+TEST(webserver, rangeshostsandpipelining) {
+    server s({"-d", sampledict(), "--port", "0"});
+    ASSERT_GT(s.port(), 0) << s.line();
+    const std::string file = "placeholder figure: a circle (maru)\n"; // /media/1/maru.fif
+    std::string many = "bytes=0-";
+    for (int i = 1; i < 100; i++)
+        many.append(",").append(std::to_string(i)).append("-");
+    struct rangecase {
+        std::string range;
+        int status;
+        std::string body;
+        const char *contentrange; // null: none
+    };
+    const std::vector<rangecase> cases = {
+        {"bytes=0-10", 206, file.substr(0, 11), "bytes 0-10/36"},
+        {"bytes=30-", 206, file.substr(30), "bytes 30-35/36"},
+        {"bytes=-6", 206, file.substr(30), "bytes 30-35/36"},
+        {"bytes=0-1000", 206, file, "bytes 0-35/36"},
+        {"bytes=0-1,4-5", 200, file, nullptr},
+        {many, 200, file, nullptr},
+        {"bytes=36-", 416, "{\"error\":\"range not satisfiable\"}", "bytes */36"},
+        {"lines=1-2", 200, file, nullptr},
+    };
+    for (const rangecase &c : cases) {
+        SCOPED_TRACE(c.range.substr(0, 40));
+        rawconn r(s.port());
+        ASSERT_TRUE(r.ok());
+        r.send("GET /media/1/maru.fif HTTP/1.1\r\n" + host(s) + "Range: " + c.range + "\r\n\r\n");
+        std::vector<rawanswer> got = r.answers(1);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].status, c.status);
+        EXPECT_EQ(got[0].body, c.body);
+        const std::string cr =
+            got[0].fields.count("content-range") ? got[0].fields["content-range"] : "(none)";
+        EXPECT_EQ(cr, c.contentrange ? c.contentrange : "(none)");
+    }
+
+    // Three requests in one segment, a HEAD among them: three answers, in order.
+    rawconn p(s.port());
+    ASSERT_TRUE(p.ok());
+    const std::string h = host(s);
+    p.send("GET /api/search?q=maru HTTP/1.1\r\n" + h + "\r\nHEAD /media/1/maru.fif HTTP/1.1\r\n" +
+           h + "Range: bytes=0-3\r\n\r\nGET /media/1/maru.fif HTTP/1.1\r\n" + h + "\r\n");
+    std::vector<rawanswer> got = p.answers(3, 5000, {false, true, false});
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].status, 200);
+    EXPECT_NE(got[0].body.find("\"count\""), std::string::npos);
+    EXPECT_EQ(got[1].status, 206);
+    EXPECT_EQ(got[1].fields["content-length"], "4");
+    EXPECT_EQ(got[1].body, "");
+    EXPECT_EQ(got[2].status, 200);
+    EXPECT_EQ(got[2].body, file);
+    EXPECT_FALSE(p.closed());
+
+    // Two Host fields: 400, and the connection is closed at once.
+    rawconn d(s.port());
+    ASSERT_TRUE(d.ok());
+    const clk::time_point sent = clk::now();
+    d.send("GET /api/info HTTP/1.1\r\n" + h +
+           "Host: evil.example\r\n\r\nGET /api/info HTTP/1.1\r\n" + h + "\r\n");
+    got = d.answers(1, 3000);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].status, 400);
+    d.readfor(3000);
+    EXPECT_TRUE(d.closed());
+    EXPECT_EQ(d.rest(), "");
+    EXPECT_LT(msince(sent), 1000);
+}
+
+// Slow and idle clients hold no one up: with 200 connections open that
+// trickle a head a line a second, fresh requests are answered at once; a
+// head not complete 5 s after its first byte is refused with 408 however
+// steadily its lines come, an idle connection closes after 5 s, and one
+// address gets at most 64 connections.
+TEST(webserver, slowclients) {
+    server s({"-d", sampledict(), "--port", "0"});
+    ASSERT_GT(s.port(), 0) << s.line();
+    const clk::time_point start = clk::now();
+    std::vector<std::unique_ptr<rawconn>> slow;
+    for (int i = 0; i < 200; i++) {
+        const std::string from = "127.0.0." + std::to_string(2 + i / 50);
+        slow.push_back(std::make_unique<rawconn>(s.port(), from.c_str()));
+        ASSERT_TRUE(slow.back()->ok()) << i;
+        slow.back()->send("GET /api/info HTTP/1.1\r\n");
+    }
+    rawconn idle(s.port(), "127.0.0.6");
+    ASSERT_TRUE(idle.ok());
+
+    // One address over its bound: the connections beyond 64 are closed as
+    // they come.
+    std::vector<std::unique_ptr<rawconn>> many;
+    for (int i = 0; i < 70; i++)
+        many.push_back(std::make_unique<rawconn>(s.port(), "127.0.0.7"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int refused = 0;
+    for (auto &c : many) {
+        c->readfor(0);
+        refused += c->closed();
+    }
+    EXPECT_EQ(refused, 6);
+
+    std::vector<long> latencies;
+    for (int second = 1; second <= 4; second++) {
+        while (msince(start) < second * 1000L) {
+            const clk::time_point t = clk::now();
+            rawconn fresh(s.port());
+            ASSERT_TRUE(fresh.ok());
+            fresh.send("GET /api/info HTTP/1.1\r\n" + host(s) + "\r\n");
+            std::vector<rawanswer> got = fresh.answers(1, 3000);
+            latencies.push_back(msince(t));
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].status, 200);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        for (auto &c : slow)
+            c->send("X-Line-" + std::to_string(second) + ": still coming\r\n");
+    }
+    ASSERT_GE(latencies.size(), 10u);
+    std::string all;
+    for (long ms : latencies)
+        all += " " + std::to_string(ms);
+    EXPECT_LT(*std::max_element(latencies.begin(), latencies.end()), 100)
+        << "the fresh requests took (ms):" << all;
+
+    // 5 s after their first byte, every trickled head is refused.
+    int timedout = 0;
+    for (auto &c : slow) {
+        const long left = 6500 - msince(start);
+        std::vector<rawanswer> got = c->answers(1, static_cast<int>(std::max(left, 0L)));
+        c->readfor(static_cast<int>(std::max(6500 - msince(start), 0L)));
+        if (got.size() == 1 && got[0].status == 408 && c->closed()) timedout++;
+    }
+    EXPECT_EQ(timedout, 200);
+    EXPECT_GE(msince(start), 4900);
+    idle.readfor(static_cast<int>(std::max(6500 - msince(start), 0L)));
+    EXPECT_TRUE(idle.closed());
+    EXPECT_EQ(idle.rest(), "");
 }

@@ -12,6 +12,7 @@
 #include "base/settings.h"
 #include "base/sysio.h"
 #include "base/wfile.h"
+#include "text/codes.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 class scratch {
   public:
     scratch() {
-        sysnamecode(kcodesjis);
+        sysnamecode(outcodeof(kcodesjis).winpage);
         wchar_t tmp[MAX_PATH];
         const DWORD n = GetTempPathW(MAX_PATH, tmp);
         std::string base;
@@ -29,7 +30,7 @@ class scratch {
         EXPECT_TRUE(systempdir(base + "kotomaru-", path_)) << base;
     }
     ~scratch() {
-        sysnamecode(kcodesjis);
+        sysnamecode(outcodeof(kcodesjis).winpage);
         removetree(path_);
     }
     std::string at(const std::string &rel) const { return path_ + "\\" + rel; }
@@ -199,7 +200,7 @@ TEST(windowsfiles, namesineachcode) {
         {kcodeutf8, u8s(u8"言丸の表")},
     };
     for (const auto &c : codes) {
-        sysnamecode(c.code);
+        sysnamecode(outcodeof(c.code).winpage);
         ASSERT_TRUE(sysmkdir(t.at(c.name).c_str())) << c.code;
         EXPECT_NE(GetFileAttributesW(full.c_str()), INVALID_FILE_ATTRIBUTES) << c.code;
         ASSERT_EQ(savefile(t.at(c.name + "\\f").c_str(), "f"), 0) << c.code;
@@ -215,7 +216,7 @@ TEST(windowsfiles, namesineachcode) {
 // Separators and absolute paths as Windows spells them: either slash, a
 // drive letter, and no 0x5C inside a Shift-JIS character.
 TEST(windowspaths, syntax) {
-    sysnamecode(kcodesjis);
+    sysnamecode(outcodeof(kcodesjis).winpage);
     EXPECT_EQ(syslastsep("C:\\dict/data"), 7u);
     EXPECT_EQ(syslastsep("C:/dict\\data"), 7u);
     EXPECT_EQ(syslastsep("dir\\\x95\x5C"), 3u); // dir\表
@@ -226,9 +227,9 @@ TEST(windowspaths, syntax) {
         EXPECT_TRUE(sysabspath(p)) << p;
     for (const char *p : {"x", "x\\y", "1:", ""})
         EXPECT_FALSE(sysabspath(p)) << p;
-    sysnamecode(kcodeutf8);
+    sysnamecode(outcodeof(kcodeutf8).winpage);
     EXPECT_EQ(syslastsep("\xE8\xA1\xA8\\x"), 3u);
-    sysnamecode(kcodesjis);
+    sysnamecode(outcodeof(kcodesjis).winpage);
 }
 
 // Two spellings of one file (separators, case) are one real path.

@@ -272,6 +272,17 @@ class fileout final : public idxout {
     wfile &w_;
 };
 
+// A forward index written before, read back for its suffix index.
+class filesource final : public revsource {
+  public:
+    bool open(const std::string &path) { return f_.open(path.c_str()); }
+    int64_t size() const override { return f_.size(); }
+    bool readat(uint64_t pos, void *p, size_t n) override { return f_.readat(pos, p, n); }
+
+  private:
+    rofile f_;
+};
+
 // The counts of one index's keys and element numbers.
 struct idxcounts {
     uint64_t keys = 0, nums = 0;
@@ -645,7 +656,9 @@ bool layout::impl::endrow(int r, wfile &out, std::unique_ptr<idxwriter> &w,
     std::string where;
     bool bad = false;
     if (!dir.create(revpath, rev, 65536, &where)) return fail.say("cannot write", where);
-    if (!rw->write(dir.path(path), rev, &bad) || !rev.commit()) {
+    filesource fwd;
+    fileout to(rev);
+    if (!fwd.open(dir.path(path)) || !rw->write(fwd, to, &bad) || !rev.commit()) {
         if (bad) {
             fatal("internal error: the suffix index of %s could not be built", path.c_str());
             fail.failed = true;

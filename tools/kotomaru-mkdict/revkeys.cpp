@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/byteorder.h"
-#include "base/fileio.h"
 #include "files/idxformat.h"
 
 namespace {
@@ -19,7 +18,7 @@ namespace {
 // pages past the last item are empty.
 class leafsink final : public recsink {
   public:
-    leafsink(const idxlayout &l, wfile &out) : l_(l), out_(out), page_(l.pagesize, idxemptybyte) {}
+    leafsink(const idxlayout &l, idxout &out) : l_(l), out_(out), page_(l.pagesize, idxemptybyte) {}
     bool put(const unsigned char *p, size_t n) override {
         if (n < 9 || p_ >= l_.levelpages[l_.nlevels - 1]) return !(bad_ = true);
         unsigned char *slot = idxslot(page_.data(), l_, used_);
@@ -44,7 +43,7 @@ class leafsink final : public recsink {
         return out_.write(page_.data(), l_.pagesize);
     }
     const idxlayout &l_;
-    wfile &out_;
+    idxout &out_;
     std::vector<unsigned char> page_;
     uint32_t used_ = 0, p_ = 0;
     uint64_t items_ = 0;
@@ -52,11 +51,11 @@ class leafsink final : public recsink {
 };
 
 // The new file's pages as the tree rule reads and writes them.
-class filepages final : public idxpages {
+class outpages final : public idxpages {
   public:
-    filepages(const idxlayout &l, wfile &out) : l_(l), out_(out) {}
+    outpages(const idxlayout &l, idxout &out) : l_(l), out_(out) {}
     void readpage(uint64_t pos, unsigned char *buf) override {
-        if (out_.readat(pos, buf, l_.pagesize) != l_.pagesize) failed = true;
+        if (!out_.readat(pos, buf, l_.pagesize)) failed = true;
     }
     bool writepage(uint64_t pos, const unsigned char *buf) override {
         return out_.writeat(pos, buf, l_.pagesize);
@@ -65,21 +64,63 @@ class filepages final : public idxpages {
 
   private:
     const idxlayout &l_;
-    wfile &out_;
+    idxout &out_;
 };
 
-// The used items of the forward file's leaf level.
-bool countitems(const idxlayout &l, rofile &fwd, uint64_t &n) {
+// The layout of a whole index at the front of fwd; false when it is none.
+bool layoutof(revsource &fwd, idxlayout &l) {
+    unsigned char hdr[idxhdrlen];
+    if (fwd.size() < int64_t(idxhdrlen) || !fwd.readat(0, hdr, sizeof hdr)) return false;
+    uint32_t raw[idxhdrlen / 4];
+    for (size_t i = 0; i < idxhdrlen / 4; i++)
+        raw[i] = get32le(hdr + 4 * i);
+    idxheader h;
+    std::memcpy(&h, raw, sizeof raw);
+    l = idxlayoutof(h);
+    const auto size = uint64_t(fwd.size());
+    return idxlayoutok(l) && idxlevelpos(l, int(l.nlevels)) <= size && l.lsttab <= size;
+}
+
+// Each used item of the forward file's leaf level, in order.
+template <class fn> bool eachitem(const idxlayout &l, revsource &fwd, fn each) {
     const int leaf = int(l.nlevels) - 1;
     std::vector<unsigned char> page(l.pagesize);
-    n = 0;
     for (uint32_t p = 0; p < l.levelpages[leaf]; p++) {
         if (!fwd.readat(idxpagepos(l, leaf, p), page.data(), page.size())) return false;
-        for (uint32_t i = 0; i < l.pageitems && !idxisempty(idxslot(page.data(), l, i)); i++)
-            n++;
+        for (uint32_t i = 0; i < l.pageitems; i++) {
+            const unsigned char *slot = idxslot(page.data(), l, i);
+            if (idxisempty(slot)) break;
+            if (!each(slot)) return false;
+        }
     }
     return true;
 }
+
+// The bytes from..to of fwd to the same place of out.
+bool copyrange(revsource &fwd, idxout &out, uint64_t from, uint64_t to) {
+    std::vector<unsigned char> buf(65536);
+    if (!out.seek(from)) return false;
+    for (uint64_t at = from; at < to;) {
+        const size_t n = size_t(std::min<uint64_t>(buf.size(), to - at));
+        if (!fwd.readat(at, buf.data(), n) || !out.write(buf.data(), n)) return false;
+        at += n;
+    }
+    return true;
+}
+
+class memsource final : public revsource {
+  public:
+    explicit memsource(const std::string &b) : b_(b) {}
+    int64_t size() const override { return int64_t(b_.size()); }
+    bool readat(uint64_t pos, void *p, size_t n) override {
+        if (pos > b_.size() || n > b_.size() - pos) return false;
+        std::memcpy(p, b_.data() + pos, n);
+        return true;
+    }
+
+  private:
+    const std::string &b_;
+};
 
 } // namespace
 
@@ -93,32 +134,18 @@ bool revwriter::add(std::string_view fullrev, const unsigned char offcount[8]) {
     return sort_.add(key_.data(), key_.size());
 }
 
-bool revwriter::write(const std::string &fwdpath, wfile &out, bool *bad) {
+bool revwriter::write(revsource &fwd, idxout &out, bool *bad) {
     *bad = false;
-    rofile fwd;
-    unsigned char hdr[idxhdrlen];
-    if (!fwd.open(fwdpath.c_str()) || !fwd.readat(0, hdr, sizeof hdr)) return false;
-    uint32_t raw[idxhdrlen / 4];
-    for (size_t i = 0; i < idxhdrlen / 4; i++)
-        raw[i] = get32le(hdr + 4 * i);
-    idxheader h;
-    std::memcpy(&h, raw, sizeof raw);
-    const idxlayout l = idxlayoutof(h);
+    idxlayout l;
     uint64_t items = 0;
-    if (!idxlayoutok(l) || fwd.size() < 0 ||
-        idxlevelpos(l, int(l.nlevels)) > uint64_t(fwd.size()) || l.lsttab > uint64_t(fwd.size()) ||
-        !countitems(l, fwd, items) || items != n_) {
+    if (!layoutof(fwd, l) || !eachitem(l, fwd, [&](const unsigned char *) { return ++items; }) ||
+        items != n_) {
         *bad = true;
         return false;
     }
     // The header area as it stands, the leaf level, the table; the inner
     // levels last, from the leaf level up.
-    std::vector<unsigned char> buf(65536);
-    for (uint64_t at = 0; at < l.hdrsize;) {
-        const size_t n = size_t(std::min<uint64_t>(buf.size(), l.hdrsize - at));
-        if (!fwd.readat(at, buf.data(), n) || !out.writeat(at, buf.data(), n)) return false;
-        at += n;
-    }
+    if (!copyrange(fwd, out, 0, l.hdrsize)) return false;
     leafsink leaves(l, out);
     if (!sort_.sort() || !out.seek(idxlevelpos(l, int(l.nlevels) - 1))) return false;
     if (!sort_.drain(leaves) || !leaves.finish()) {
@@ -126,14 +153,28 @@ bool revwriter::write(const std::string &fwdpath, wfile &out, bool *bad) {
         return false;
     }
     if (leaves.items() != n_) return !(*bad = true);
-    if (!fwd.seek(l.lsttab) || !out.seek(l.lsttab)) return false;
-    for (;;) {
-        const long n = fwd.read(buf.data(), buf.size());
-        if (n < 0) return false;
-        if (n == 0) break;
-        if (!out.write(buf.data(), size_t(n))) return false;
-    }
-    filepages pages(l, out);
+    if (!copyrange(fwd, out, l.lsttab, uint64_t(fwd.size()))) return false;
+    outpages pages(l, out);
     std::vector<unsigned char> page(l.pagesize), child(l.pagesize);
-    return out.flush() && idxinner(l, pages, page.data(), child.data()) && !pages.failed;
+    return idxinner(l, pages, page.data(), child.data()) && !pages.failed;
+}
+
+std::string revindex(const std::string &forward, const std::vector<std::string> &fullrev) {
+    memsource fwd(forward);
+    idxlayout l;
+    if (!layoutof(fwd, l)) return {};
+    // Held in memory: a budget that the keys fit, so that nothing spills.
+    size_t need = size_t(1) << 20;
+    for (const std::string &r : fullrev)
+        need += 2 * (r.size() + 64);
+    revwriter w(need, "");
+    size_t k = 0;
+    const bool walked = eachitem(l, fwd, [&](const unsigned char *slot) {
+        return k < fullrev.size() && w.add(fullrev[k++], slot + l.keysize);
+    });
+    if (!walked || k != fullrev.size()) return {};
+    idxmemout out;
+    bool bad = false;
+    if (!w.write(fwd, out, &bad)) return {};
+    return std::move(out.bytes);
 }

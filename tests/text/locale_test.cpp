@@ -7,8 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "base/locale.h"
 #include "base/settings.h"
+#include "text/codes.h"
+#include "text/locale.h"
 
 TEST(locale, codesetnames) {
     struct row {
@@ -32,7 +33,7 @@ TEST(locale, codesetnames) {
         {nullptr, kcodesjis},
     };
     for (const row &r : rows)
-        EXPECT_EQ(codesetkcode(r.codeset), r.kcode) << (r.codeset ? r.codeset : "null");
+        EXPECT_EQ(outcodeofcodeset(r.codeset), r.kcode) << (r.codeset ? r.codeset : "null");
 }
 
 namespace {
