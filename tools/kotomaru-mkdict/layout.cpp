@@ -298,9 +298,17 @@ struct keygroup {
 
 } // namespace
 
+// The budget's shares: at most three sorts hold memory at once, the keys'
+// with an import's or with a suffix index's (three eighths each) and the
+// spelling forms' (an eighth).
 size_t importbudget(const layoutopts &o) {
     return o.budget / 8 * 3;
 }
+namespace {
+size_t spellbudget(const layoutopts &o) {
+    return o.budget / 8;
+}
+} // namespace
 
 struct layout::impl {
     layoutopts o;
@@ -320,9 +328,9 @@ struct layout::impl {
 
     impl(const layoutopts &opts, outdir &d)
         : o(opts), dir(d), main(d, opts.headdata, fail),
-          keys(opts.budget / 8 * 3, d.scratch() + "/keys") {
+          keys(importbudget(opts), d.scratch() + "/keys") {
         if (!o.spelling) return;
-        spell = std::make_unique<recsort>(o.budget / 8, d.scratch() + "/spell");
+        spell = std::make_unique<recsort>(spellbudget(o), d.scratch() + "/spell");
         forms = std::make_unique<spellkeys>(o.geom, [this](const spellkeys::item &it, uint64_t at) {
             unsigned char b[32];
             const uint64_t w[] = {it.a, it.b, it.c, at};
@@ -639,7 +647,7 @@ bool layout::impl::startrow(int r, const std::vector<idxcounts> &counts, wfile &
     w = std::make_unique<idxwriter>(counts[size_t(r)].keys, counts[size_t(r)].nums, o.geom, to);
     if (!w->ok()) return fail.refuse(path);
     if (o.suffix && idxtab[r].revidxname)
-        rw = std::make_unique<revwriter>(o.budget / 8 * 3, dir.scratch() + "/suffix");
+        rw = std::make_unique<revwriter>(importbudget(o), dir.scratch() + "/suffix");
     return true;
 }
 

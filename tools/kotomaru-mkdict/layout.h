@@ -32,7 +32,8 @@ struct layoutopts {
 };
 
 // The share of the budget that an importer's sort may hold (dictionary's
-// sortbudget): the layout's own sorts hold the rest.
+// sortbudget), as much as the layout's sort of the keys: with the spelling
+// forms', they hold the budget at most.
 size_t importbudget(const layoutopts &o);
 
 class layout final : public mainsink {
