@@ -18,27 +18,20 @@ std::vector<std::string> credits; // header lines of the imported files
 
 bool eachline(const std::string &path, const char *what, importstats &st,
               const std::function<void(long, std::string_view)> &fn) {
-    // The lines counted first, for the progress; the file is read twice
-    // rather than held.
-    long total = 0;
-    std::string_view line;
-    {
-        linereader in;
-        if (!in.open(path)) {
-            fatal("cannot read %s", path.c_str());
-            return false;
-        }
-        while (in.next(line))
-            total += in.ended();
-        if (in.failed()) {
-            fatal("cannot read %s", path.c_str());
-            return false;
-        }
-    }
-    linereader in;
-    if (!in.open(path)) {
+    auto cannot = [&] {
         fatal("cannot read %s", path.c_str());
         return false;
+    };
+    // A file is read twice rather than held: its lines counted first, for
+    // the progress. A pipe is read once, its progress without a total.
+    linereader in;
+    if (!in.open(path)) return cannot();
+    long total = 0;
+    std::string_view line;
+    if (in.regular()) {
+        while (in.next(line))
+            total += in.ended();
+        if (in.failed() || !in.open(path)) return cannot();
     }
     long no = 0;
     while (in.next(line)) {
@@ -51,10 +44,7 @@ bool eachline(const std::string &path, const char *what, importstats &st,
             if (interrupted()) return false;
         }
     }
-    if (in.failed()) {
-        fatal("cannot read %s", path.c_str());
-        return false;
-    }
+    if (in.failed()) return cannot();
     return true;
 }
 

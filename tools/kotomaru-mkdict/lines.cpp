@@ -13,8 +13,10 @@ linereader::~linereader() {
 }
 
 bool linereader::open(const std::string &path) {
-    int64_t size = -1;
-    if (!sysopen(path.c_str(), false, f_, size)) return false;
+    if (f_.isopen()) sysclose(f_);
+    beg_ = end_ = 0;
+    eof_ = failed_ = ended_ = false;
+    if (!sysopen(path.c_str(), false, f_, size_)) return false;
     buf_.resize(chunk);
     return true;
 }
