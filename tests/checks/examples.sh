@@ -182,7 +182,7 @@ case_ 'kotomaru -dDIR --export > main.jsonl' quiet
 case_ 'kotomaru -dDIR --json -i2.0 '\''*kagi'\''' status 2
 case_ 'kotomaru -dDIR --json '\''*'\''' status 1
 case_ 'kotomaru -dDIR --json -m3 -x' status 2
-case_ 'kotomaru-mkdict -o DIR [--force] [--suffix] [--spelling] [-q] [--edict FILE] [--kanjidic FILE] [SOURCE...]' \
+case_ 'kotomaru-mkdict -o DIR [--force] [--suffix] [--spelling] [--memory MIB] [-q] [--edict FILE] [--kanjidic FILE] [SOURCE...]' \
     skip "the compiler's synopsis"
 case_ 'kotomaru-mkdict -o dict mydict.txt' quiet
 case_ 'kotomaru-mkdict --suffix --spelling -o ~/edict --edict /usr/share/edict/edict --kanjidic /usr/share/edict/kanjidic' quiet

@@ -418,9 +418,11 @@ std::vector<std::string> dirnames(const std::string &dir) {
     return out;
 }
 
-tempdir::tempdir() {
-    char tmpl[] = "/tmp/kotomaru-test-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+tempdir::tempdir() : tempdir("/tmp") {}
+
+tempdir::tempdir(const std::string &under) {
+    std::string tmpl = under + "/kotomaru-test-XXXXXX";
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp under " + under);
     path_ = tmpl;
 }
 

@@ -114,11 +114,12 @@ struct runhow {
 runresult runwith(const std::string &program, const std::vector<std::string> &args,
                   const runhow &how);
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+// A fresh directory under the system's temporary directory (or under the
+// directory given), removed with everything in it when the object goes.
 class tempdir {
   public:
     tempdir();
+    explicit tempdir(const std::string &under);
     ~tempdir();
     tempdir(const tempdir &) = delete;
     tempdir &operator=(const tempdir &) = delete;
