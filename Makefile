@@ -2,8 +2,8 @@
 # the sanitizers, `make demo` searches the bundled sample dictionary, `make
 # web` serves it as a web page, `make install` and `make package` install it
 # or make a Debian package of it.
-# CI (.ci/run) runs `make test`, `make package`, `make fuzz-smoke`, `make
-# test-bigendian` and `make test-windows`.
+# CI (.ci/run) runs `make test`, `make default-build`, `make package`, `make
+# fuzz-smoke`, `make test-bigendian` and `make test-windows`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The builds' own makes say nothing of the directories they enter and leave.
 MAKEFLAGS += --no-print-directory
@@ -51,6 +51,14 @@ install: all
 package: all
 	cd $(BUILD) && ctest -R '^package$$' --output-on-failure
 	@cat $(BUILD)/package.log
+
+# The build the README's developers make by hand: CMake's defaults (Release,
+# the tests included), which must build without a warning (CI builds it).
+DEFAULTBUILD ?= $(BUILD)/default
+.PHONY: default-build
+default-build: deps
+	cmake -S . -B $(DEFAULTBUILD) >/dev/null
+	cmake --build $(DEFAULTBUILD) -j$(JOBS)
 
 bench: all
 	@sh bench/run.sh $(BUILD)

@@ -226,7 +226,10 @@ int applylong(const char *arg, const char *next, int &used, argsource from) {
         used = 2;
         return o.apply(next);
     }
-    usage(); // as an unknown letter does
+    // On the command line as an unknown letter does; a word of KOTOMARU is
+    // refused with its message first.
+    if (from == fromenv) return -1;
+    usage();
 }
 
 int applyopt(const char *arg, const char *next, int &used, argsource from) {
@@ -295,6 +298,7 @@ int applyopt(const char *arg, const char *next, int &used, argsource from) {
     case 'z':
         return setdebug(v);
     default:
+        if (from == fromenv) return -1; // as applylong
         usage();
     }
 }

@@ -75,10 +75,12 @@ check "" _kotomaru "$prog" -ddict kyouto -m
 
 check "--edict" _kotomaru_mkdict "$mkdict" --e
 check "--spelling$nl--suffix" _kotomaru_mkdict "$mkdict" --s
-check "--edict$nl--force$nl--help$nl--kanjidic$nl--spelling$nl--suffix$nl--version$nl-h$nl-o$nl-q" \
+check "--edict$nl--force$nl--help$nl--kanjidic$nl--memory$nl--spelling$nl--suffix$nl--version$nl-h$nl-o$nl-q" \
     _kotomaru_mkdict "$mkdict" -
 check "dict/abc/$nl""dict/abd/" _kotomaru_mkdict "$mkdict" -o dict/a
 check "dict/abfile " _kotomaru_mkdict "$mkdict" -o out --edict dict/abf
+check "--memory" _kotomaru_mkdict "$mkdict" --m
+check "" _kotomaru_mkdict "$mkdict" --memory d
 
 if [ -x "$web" ]; then
     check "--anki$nl--handwriting$nl--help$nl--listen$nl--port$nl--version$nl-d$nl-g$nl-h" _kotomaru_web "$web" -

@@ -177,7 +177,8 @@ TEST(cli, usagetext) {
         {{"-d/x", "-b", "term"}, "", usageplain},
         {{"-d/x", "-f", "term"}, "", usageplain},
         {{"-d/x", "-v", "-f2", "term"}, "", usagefull},
-        {{"-d/x"}, "-q", usageplain}, // unknown letter in KOTOMARU: no message
+        // An unknown letter in KOTOMARU is named as a bad value is.
+        {{"-d/x"}, "-q", "kotomaru: 環境変数 KOTOMARU にエラーがあります(-q)\n" + usageplain},
     };
     for (const auto &r : rows) {
         std::string shown = "KOTOMARU=" + r.env;
@@ -252,6 +253,14 @@ TEST(cli, statusesandmessages) {
     r = run({}, "-cx");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "kotomaru: 環境変数 KOTOMARU にエラーがあります(-cx)\n" + usageplain);
+    // A word that is no option at all is named the same way.
+    for (const char *word : {"-y", "-q", "-", "--", "--nosuch"}) {
+        r = run({"-d/x", "-zp"}, std::string("-x ") + word);
+        EXPECT_EQ(r.status, 1) << word;
+        EXPECT_EQ(r.out, "kotomaru: 環境変数 KOTOMARU にエラーがあります(" + std::string(word) +
+                             ")\n" + usageplain)
+            << word;
+    }
 
     // -d made only of separators: a list with no directory, no message.
     r = run({"-d;", "-zp"});

@@ -446,6 +446,20 @@ TEST(webserver, optionsandstatuses) {
     r = runprogram(bin, {"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("kotomaru-web 1.0 ", 0), 0u) << r.out;
+    // Standard output that cannot be written is a failure, said on standard
+    // error; at the start nothing is served then (nobody would learn where).
+    // A server that serves all the same is stopped after 20 s.
+    runhow full;
+    full.outfile = "/dev/full";
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
+          std::vector<std::string>{"-d", sampledict(), "--port", "0"}}) {
+        std::vector<std::string> a = {"-c", "exec timeout 20 \"$0\" \"$@\"", bin};
+        a.insert(a.end(), args.begin(), args.end());
+        r = runwith("/bin/sh", a, full);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.err, "kotomaru-web: cannot write to standard output\n") << args[0];
+    }
 
     // The dictionary path from KOTOMARU, as kotomaru takes it (its other
     // options change nothing here); a port in use.

@@ -14,6 +14,7 @@
 #include "assets.h"
 #include "base/byteorder.h"
 #include "base/settings.h"
+#include "base/sysio.h"
 #include "driver/options.h"
 #include "files/readers.h"
 #include "kotomaru-web/handwriting.h"
@@ -65,6 +66,12 @@ void webusage() {
     fail(why, 1, true);
 }
 
+// What was printed has reached standard output; else the run ends with the
+// message and status 2 (as kotomaru's does), before anything is served.
+void printed() {
+    if (!sysflushout()) fail("cannot write to standard output", 2);
+}
+
 struct serveopts {
     int port = defaultport;
     std::string listen = "127.0.0.1";
@@ -110,10 +117,12 @@ serveopts parseargs(int argc, char **argv) {
         };
         if (a == "-h" || a == "--help") {
             std::fputs(usagetext, stdout);
+            printed();
             std::exit(0);
         } else if (a == "--version") {
             std::printf("%s %s (%s)\nbuild %s\n", toolname, progversion, progdate,
                         KOTOMARU_BUILDVERSION);
+            printed();
             std::exit(0);
         } else if (a.rfind("--port", 0) == 0 && (a.size() == 6 || a[6] == '=')) {
             o.port = readport(value("--port"));
@@ -221,7 +230,8 @@ int main(int argc, char **argv) {
     const bool v6 = o.listen.find(':') != std::string::npos;
     std::printf("%s: serving the dictionary at http://%s%s%s:%d/\n", toolname, v6 ? "[" : "",
                 o.listen.c_str(), v6 ? "]" : "", port);
-    std::fflush(stdout);
+    // Nobody would learn where it serves: no serving then.
+    printed();
 
     // The signal only notes itself; the server sees it and stops.
     const bool loopback = isloopback(o.listen);
