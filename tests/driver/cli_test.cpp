@@ -49,6 +49,7 @@ const std::string helptail =
     "    -c<コード>: 出力と検索指定の漢字コードを指定する (e:EUC s:Shift-JIS u:UTF-8 j:JIS)\n"
     "    --json: 結果をJSON Lines (UTF-8) で出力する\n"
     "    --export: 本文全体をJSON Linesで出力する (-mと組み合わせて使う)\n"
+    "    --common-first: 同じ読みの語のうち常用語を先に示す\n"
     "    --build-spelling: 表記インデックスファイルを作成する\n"
     "    --help: この使用法を表示する\n"
     "    --version: バージョンを表示する\n";
