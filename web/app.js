@@ -543,7 +543,9 @@ function itemof(entry, menu) {
     const ch = [...lines[0]][0] || '';
     const m = lines[0].match(/【(.*?)】/u);
     const meaning = lines.map((l) => l.match(kanjifact)).find((f) => f && f[1] === '英語');
-    return { term: ch, reading: m ? m[1] : '', gloss: meaning ? meaning[2] : firstgloss(lines), pos: entry.position, menu };
+    // Its meaning: the English line, else the first line that is no fact.
+    const plain = lines.slice(1).find((l) => l.trim() && !kanjifact.test(l));
+    return { term: ch, reading: m ? m[1] : '', gloss: meaning ? meaning[2] : plain || '', pos: entry.position, menu };
   }
   const h = parsehead(lines[0]);
   return { term: h.forms || h.reading, reading: h.reading, gloss: firstgloss(lines), pos: entry.position, menu };
