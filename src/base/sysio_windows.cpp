@@ -275,25 +275,42 @@ const char *syserrtext() {
 
 // ---------------------------------------------------------------- files
 
+namespace {
+
+// Opens w to read, shared for deleting too, so that a file being read can
+// still be removed, as elsewhere; flags FILE_FLAG_OPEN_REPARSE_POINT opens
+// a symbolic link or junction itself. Null, the error noted, on failure.
+HANDLE openread(const std::wstring &w, DWORD flags) {
+    HANDLE h =
+        CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, flags, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    const DWORD e = GetLastError();
+    // A directory cannot be opened so.
+    if (e == ERROR_ACCESS_DENIED && isdirattr(attributes(w)))
+        noteerr(e, syserr::notregular);
+    else
+        noteerr(e);
+    return nullptr;
+}
+
+// Whether the open file is a regular one, with none of the attributes of
+// refuse; its facts in info.
+bool isregular(HANDLE h, DWORD refuse, BY_HANDLE_FILE_INFORMATION &info) {
+    return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+           !(info.dwFileAttributes & refuse);
+}
+
+} // namespace
+
 bool sysopen(const char *path, bool regularonly, sysfile &f, int64_t &size) {
     size = -1;
     std::wstring w;
     if (!towide(path, w)) return false;
-    // Shared for deleting too, so that a file being read can still be
-    // removed, as elsewhere.
-    HANDLE h =
-        CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD e = GetLastError();
-        // A directory cannot be opened so.
-        if (e == ERROR_ACCESS_DENIED && isdirattr(attributes(w)))
-            return noteerr(e, syserr::notregular), false;
-        return noteerr(e), false;
-    }
+    HANDLE h = openread(w, FILE_ATTRIBUTE_NORMAL);
+    if (!h) return false;
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool regular = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
-                         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const bool regular = isregular(h, FILE_ATTRIBUTE_DIRECTORY, info);
     if (regularonly && !regular) {
         CloseHandle(h);
         return noteerr(ERROR_INVALID_PARAMETER, syserr::notregular), false;
@@ -580,19 +597,11 @@ bool sysopennolink(const char *path, sysfile &f, int64_t &size, std::string &rea
     if (!towide(path, w)) return false;
     // The reparse point itself, should the name be one (a symbolic link, a
     // junction), is what opens: it is refused below.
-    HANDLE h =
-        CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD e = GetLastError();
-        if (e == ERROR_ACCESS_DENIED && isdirattr(attributes(w)))
-            return noteerr(e, syserr::notregular), false;
-        return noteerr(e), false;
-    }
+    HANDLE h = openread(w, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (!h) return false;
     BY_HANDLE_FILE_INFORMATION info{};
     const bool regular =
-        GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
-        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+        isregular(h, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, info);
     if (!regular) {
         CloseHandle(h);
         return noteerr(ERROR_INVALID_PARAMETER, syserr::notregular), false;
