@@ -118,8 +118,9 @@ size_t sharedchars(std::string_view a, std::string_view b) {
 
 // The results of one base or spelling under its note, with a closing of
 // their own: in the key list one line, the key and the records.
-void present(const resultbase &b, const std::vector<const formrec *> &recs, formfinder &f,
+void present(const resultbase &b, std::vector<const formrec *> recs, formfinder &f,
              termfiles &files, const request &rq, resultwriter &out) {
+    f.order(recs);
     out.basebegin(b);
     uint64_t n = 0;
     const bool keys = rq.mode == resultmode::keys;

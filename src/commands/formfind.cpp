@@ -4,10 +4,12 @@
 // entries of a base's records once however many of its ways ask.
 #include "commands/formfind.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/catalogue.h"
 #include "commands/links.h"
+#include "commands/wordsearch.h"
 #include "files/dat.h"
 #include "files/spelling.h"
 #include "text/kana.h"
@@ -40,6 +42,19 @@ std::string_view headreading(std::string_view head) {
         if (islead(c)) i++;
     }
     return head;
+}
+
+// Whether an entry's text marks its word as common: a line of the mark
+// alone, as the word search reads it.
+bool markedcommon(std::string_view text) {
+    const std::string_view mark = commonmark;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        if (text.substr(at, end - at) == mark) return true;
+        at = end + 1;
+    }
+    return false;
 }
 
 // The key of form cut to the key field, at a character's end.
@@ -162,14 +177,29 @@ const std::vector<formrec> *formfinder::find(std::string_view form) {
     return recs.empty() ? nullptr : &recs;
 }
 
-const posmarks &formfinder::marks(const formrec &r) {
-    auto [it, fresh] = marks_.try_emplace(r.n);
+const formfinder::readof &formfinder::textof(const formrec &r) {
+    auto [it, fresh] = read_.try_emplace(r.n);
     if (fresh) {
         const textpos pos = lstpos(r.rec);
-        if (dattext(s_.readers.dat, pos.page, pos.offset, text_) == 0)
-            it->second = readmarks(text_);
+        if (dattext(s_.readers.dat, pos.page, pos.offset, text_) == 0) {
+            it->second.marks = readmarks(text_);
+            it->second.common = markedcommon(text_);
+        }
     }
     return it->second;
+}
+
+const posmarks &formfinder::marks(const formrec &r) {
+    return textof(r).marks;
+}
+
+bool formfinder::common(const formrec &r) {
+    return textof(r).common;
+}
+
+void formfinder::order(std::vector<const formrec *> &recs) {
+    if (!rq_.commonfirst) return;
+    std::stable_partition(recs.begin(), recs.end(), [&](const formrec *r) { return common(*r); });
 }
 
 bool formshow(const formrec &r, termfiles &files, const request &rq, resultwriter &out) {

@@ -60,6 +60,12 @@ class formfinder {
     // The part-of-speech marks of a record's entry (none when its text
     // cannot be read).
     const posmarks &marks(const formrec &r);
+    // Whether a record's entry marks its word as common (commonmark).
+    bool common(const formrec &r);
+    // recs with the common words first when the request asks for them
+    // (--common-first), each group in its order, as the word search orders
+    // the entries of a key.
+    void order(std::vector<const formrec *> &recs);
 
   private:
     idxreader *index(bool written);
@@ -70,7 +76,13 @@ class formfinder {
     idxreader reading_, spelling_;
     int readingopen_ = 0, spellingopen_ = 0; // 0 not yet, 1 open, -1 cannot be
     std::unordered_map<std::string, std::vector<formrec>> found_;
-    std::unordered_map<uint32_t, posmarks> marks_;
+    // What is read from an entry's text, by record number.
+    struct readof {
+        posmarks marks;
+        bool common = false;
+    };
+    const readof &textof(const formrec &r);
+    std::unordered_map<uint32_t, readof> read_;
     std::string text_;
 };
 

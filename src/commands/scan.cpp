@@ -172,6 +172,7 @@ int scantext(const char *term, session &s, const request &rq, resultwriter &out)
             continue;
         }
         words++;
+        f.order(w.recs);
         if (!out.enough()) {
             out.wordbegin({c, sc.form(c, w.chars), w.base, w.asis ? nullptr : &w.reasons});
             if (keys)
