@@ -1,7 +1,8 @@
 // Word search: one command-line term looked up by exact, prefix or suffix
 // match, its entries shown in full, or only its keys (-x) or headwords (-l).
 // A term that names a written form (a kanji, say) is looked up in the
-// spelling index, where the whole dictionary has one.
+// spelling index, where the whole dictionary has one; a term with wildcards
+// inside it is a pattern, searched by commands/patsearch.h.
 #include "commands/wordsearch.h"
 
 #include <optional>
@@ -11,17 +12,14 @@
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "commands/links.h"
+#include "commands/patsearch.h"
 #include "files/dat.h"
 #include "files/idx.h"
 #include "files/lst.h"
 #include "files/spelling.h"
 #include "text/searchkey.h"
 
-namespace {
-
-// Shows element n of a list; false when its LST record cannot be read (the
-// caller reports that, since what follows differs by match kind).
-bool showone(uint32_t n, termfiles &files, const request &rq, resultwriter &out) {
+bool showelement(uint32_t n, termfiles &files, const request &rq, resultwriter &out) {
     session &s = files.owner();
     lstrec rec;
     if (lstread(s.readers.lst, n, rec) != 0) return false;
@@ -44,6 +42,8 @@ bool showone(uint32_t n, termfiles &files, const request &rq, resultwriter &out)
 void lstmissing(const std::string &key, resultwriter &out) {
     out.failf("LST: \"%s\"が見つかりません\n", key.c_str());
 }
+
+namespace {
 
 // A spelling-index key holds the first bytes of a form that may be longer:
 // under a term as long as the key field, the elements filed under a key are
@@ -86,6 +86,7 @@ class wholecheck {
 } // namespace
 
 int wordsearch(const char *term, session &s, const request &rq, resultwriter &out) {
+    if (patternterm(term, rq.code)) return patsearch(term, s, rq, out);
     int kind = matchexact;
     const char *k = searchkey(s.key, term, kind, rq.code, out);
     if (!k) return termrefused;
@@ -157,7 +158,7 @@ int wordsearch(const char *term, session &s, const request &rq, resultwriter &ou
                 // An unreadable record ends this list: the rest of it is skipped.
                 for (uint32_t n : list) {
                     if (out.enough()) break;
-                    if (!showone(n, files, rq, out)) {
+                    if (!showelement(n, files, rq, out)) {
                         lstmissing(key, out);
                         break;
                     }
@@ -182,7 +183,7 @@ int wordsearch(const char *term, session &s, const request &rq, resultwriter &ou
             }
             for (uint32_t n : list) {
                 if (!firsttime(n)) continue;
-                if (!out.enough() && !showone(n, files, rq, out)) lstmissing(key, out);
+                if (!out.enough() && !showelement(n, files, rq, out)) lstmissing(key, out);
                 total += 1;
             }
         }
