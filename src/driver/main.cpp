@@ -24,6 +24,7 @@
 #include "commands/showpos.h"
 #include "commands/spellbuild.h"
 #include "commands/terms.h"
+#include "commands/textindex.h"
 #include "driver/options.h"
 #include "files/readers.h"
 #include "text/codes.h"
@@ -47,6 +48,7 @@ request requestof(const settingsrec &o) {
     rq.revidx = o.revidx;
     rq.verbose = o.verbose;
     rq.code = o.kcode;
+    rq.text = o.fulltext;
     return rq;
 }
 
@@ -138,7 +140,8 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     }
     // JSON is UTF-8 whatever -c says, terms and names included. The debug
     // reports and the index builds print as they always do.
-    const bool json = settings.json && !settings.debug && !settings.mkrevidx && !settings.mkspell;
+    const bool json = settings.json && !settings.debug && !settings.mkrevidx &&
+                      !settings.mkspell && !settings.mkfulltext;
     jsonwriter jw(jsonstdout, nullptr);
     printwriter pw(settings.verbose);
     if (json) {
@@ -157,6 +160,9 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
 
     if (settings.debug) {
         debuginfo(static_cast<unsigned char>(settings.debug), s, rq);
+    } else if (settings.fulltext && (nterms == 0 || settings.idxonly)) {
+        // A full-text search takes terms, and shows entries or headwords.
+        usage();
     } else if (settings.exportall) {
         if (nterms > 0) usage();
         // A line for every entry: they reach the stream in large pieces.
@@ -175,6 +181,9 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     } else if (settings.mkrevidx || settings.mkspell) {
         if (nterms > 0) usage();
         progexit(mkindex(s, !settings.mkrevidx));
+    } else if (settings.mkfulltext) {
+        if (nterms > 0) usage();
+        progexit(buildfulltext(s, ftstab.dbname));
     } else if (nterms == 0) {
         usage();
     } else {

@@ -269,12 +269,15 @@ webreply search(const webparams &p) {
     if (idx < 0) return jsonerror(404, "no such index (i)");
     const std::string *mode = param(p, "mode");
     const bool keys = mode && *mode == "keys", heads = mode && *mode == "headwords";
-    if (mode && !keys && !heads && *mode != "entries") return jsonerror(400, "unknown mode");
+    // The full-text search of the page's 本文 mode: the entries holding the term.
+    const bool fulltext = mode && *mode == "text";
+    if (mode && !keys && !heads && !fulltext && *mode != "entries")
+        return jsonerror(400, "unknown mode");
     long limit = 100;
     if (const std::string *l = param(p, "limit"))
         if ((limit = readcount(*l, weblimitmax)) < 0) return jsonerror(400, "bad limit");
-    // A position shows its entry whatever the mode.
-    const bool position = (*term)[0] >= '0' && (*term)[0] <= '9';
+    // A position shows its entry whatever the mode (but the full text's).
+    const bool position = !fulltext && (*term)[0] >= '0' && (*term)[0] <= '9';
 
     webreply r;
     std::string &o = r.body;
@@ -283,6 +286,7 @@ webreply search(const webparams &p) {
               : keys   ? resultmode::keys
               : heads  ? resultmode::heads
                        : resultmode::entries;
+    rq.text = fulltext;
     borrowed w;
     jsonbuf buf;
     jsonwriter jw(collect, &buf);
@@ -511,6 +515,14 @@ std::string makeinfo(const webstate &w) {
     jsonstr(o, idxtab[w.defidx].id);
     jsonkey(o, "radicals");
     o += w.dict.hasmenu(menukanji) && has(listdir, kanjitab.bushusls2name) ? "true" : "false";
+    // What the dictionary can be searched by beyond its indexes: "text", the
+    // full-text search (mode=text), where the index is built.
+    jsonkey(o, "features");
+    o += '[';
+#if KOTOMARU_FTS
+    if (has(indexdir, ftstab.dbname)) o += "\"text\"";
+#endif
+    o += ']';
     o += '}';
     return o;
 }

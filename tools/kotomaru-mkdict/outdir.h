@@ -27,6 +27,8 @@ class outdir {
     // replaced when replace is set (moved aside, then removed); otherwise
     // that is an error. False with a message in *why.
     bool commit(bool replace, std::string *why);
+    // The temporary directory, where the files written so far are.
+    const std::string &temp() const { return tmp_; }
 
   private:
     std::string final_, tmp_;
