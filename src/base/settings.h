@@ -29,9 +29,9 @@ struct settingsrec {
     bool listonly = false;
     bool bushuonly = false;
     bool printall = false;
-    bool json = false;      // --json: results as JSON Lines
-    bool exportall = false; // --export: the whole text as JSON Lines
-    bool mkspell = false;   // --build-spelling: the spelling index
+    bool json = false;       // --json: results as JSON Lines
+    bool exportall = false;  // --export: the whole text as JSON Lines
+    bool mkspell = false;    // --build-spelling: the spelling index
     bool mkfulltext = false; // --build-fulltext: the full-text index
     bool fulltext = false;   // --text: the terms are full-text queries
     std::optional<std::string> gaijifile;

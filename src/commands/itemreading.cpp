@@ -4,13 +4,14 @@
 
 #include <new>
 
-#include "commands/revidx.h"
 #include "files/dat.h"
 #include "files/lst.h"
 
 namespace {
 // 【 and the external character F4AE: where a headword's reading ends.
 constexpr const char *readingend = "\x81\x79\xF4\xAE";
+// What kanaread gives back, until its next call.
+thread_local std::string lastreading;
 } // namespace
 
 int recreading(lstreader &lst, datreader &dat, uint32_t n, std::string &reading,
@@ -55,4 +56,22 @@ void kanaread(const char *text, std::string &out) {
     } catch (const std::bad_alloc &) {
         // The reading as far as it could be held.
     }
+}
+
+const char *kanaread(const char *text) {
+    kanaread(text, lastreading);
+    return lastreading.c_str();
+}
+
+const char *findchars(const char *text, const char *set) {
+    if (!text || !set) return nullptr;
+    for (const char *t = text; t[0]; t += 2) {
+        for (const char *s = set; s[0]; s += 2) {
+            if (s[0] == t[0] && s[1] == t[1]) return t;
+            if (!s[1]) break;
+        }
+        // A lone last byte is the last unit: the walk stops at the terminator.
+        if (!t[1]) break;
+    }
+    return nullptr;
 }

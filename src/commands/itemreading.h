@@ -20,3 +20,8 @@ int recreading(lstreader &lst, datreader &dat, uint32_t n, std::string &reading,
 // out: up to the first line end, 【 or F4AE, hiragana, katakana as hiragana
 // and the long mark kept, anything else left out.
 void kanaread(const char *text, std::string &out);
+// The same in a buffer that the next call overwrites.
+const char *kanaread(const char *text);
+// The first two-byte unit of text that is one of set's (pairs of bytes), or
+// null; text is walked two bytes at a time.
+const char *findchars(const char *text, const char *set);

@@ -13,7 +13,6 @@
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "commands/itemreading.h"
-#include "commands/wordsearch.h"
 #include "files/dat.h"
 #include "files/idx.h"
 #include "files/idxformat.h"
@@ -109,7 +108,8 @@ bool patternterm(const char *term, int16_t code) {
     return term && tosjis(term, code, typed) && ispattern(typed);
 }
 
-int patsearch(const char *term, session &s, const request &rq, resultwriter &out) {
+int patsearch(const char *term, session &s, const request &rq, resultwriter &out,
+              const elementshow &how) {
     std::string typed;
     if (!term || !tosjis(term, rq.code, typed)) {
         out.failf("%s: 検索文字列に誤りがあります\n\n", progname);
@@ -191,7 +191,7 @@ int patsearch(const char *term, session &s, const request &rq, resultwriter &out
         }
         for (uint32_t n : f.list) {
             if (spell && !shown.insert(n).second) continue;
-            if (!out.enough() && !showelement(n, files, rq, out)) lstmissing(p.text(), out);
+            if (!out.enough() && !how.show(n, files, rq, out)) how.missing(p.text(), out);
             total += 1;
         }
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "commands/results.h"
 #include "commands/session.h"
@@ -14,6 +15,14 @@
 // its Shift-JIS form); a term that does not convert is none (the word
 // search says what is wrong with it).
 bool patternterm(const char *term, int16_t code);
+
+// How the word search shows element n of a list open in files (false when
+// its record cannot be read), and says that a record is missing: a
+// pattern's lists are shown alike.
+struct elementshow {
+    bool (*show)(uint32_t n, termfiles &files, const request &rq, resultwriter &out);
+    void (*missing)(const std::string &key, resultwriter &out);
+};
 
 // Searches a pattern term as wordsearch searches a term, with its results
 // (0, -1 when a file cannot be opened, termrefused for a pattern that cannot
@@ -30,4 +39,5 @@ bool patternterm(const char *term, int16_t code);
 // character other than kana) is matched against the spelling index, where
 // the dictionary has one, element by element against the forms of a
 // headword whose key may have been cut.
-int patsearch(const char *term, session &s, const request &rq, resultwriter &out);
+int patsearch(const char *term, session &s, const request &rq, resultwriter &out,
+              const elementshow &how);

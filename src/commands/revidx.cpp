@@ -75,8 +75,8 @@ constexpr size_t readerheld = 6 * (datmaxpage + 1);
 constexpr size_t leafkeep = size_t(1) << 20;
 
 struct revstate {
-    // The results of kanaread and revchars; they grow with their text, so
-    // a reading of any length fits.
+    // The results of itemreading (kanaread) and revchars; they grow with
+    // their text, so a reading of any length fits.
     std::string reading;
     std::string reversed;
     std::string text; // an entry's text, when the headword does not give the reading
@@ -653,11 +653,6 @@ size_t revbudget(size_t bytes) {
     return was;
 }
 
-const char *kanaread(const char *text) {
-    kanaread(text, st.reading);
-    return st.reading.c_str();
-}
-
 const char *revchars(const char *text) {
     std::string &out = st.reversed;
     out.clear();
@@ -668,17 +663,4 @@ const char *revchars(const char *text) {
         // The reversal as far as it could be held.
     }
     return out.c_str();
-}
-
-const char *findchars(const char *text, const char *set) {
-    if (!text || !set) return nullptr;
-    for (const char *t = text; t[0]; t += 2) {
-        for (const char *s = set; s[0]; s += 2) {
-            if (s[0] == t[0] && s[1] == t[1]) return t;
-            if (!s[1]) break;
-        }
-        // A lone last byte is the last unit: the walk stops at the terminator.
-        if (!t[1]) break;
-    }
-    return nullptr;
 }

@@ -17,7 +17,6 @@
 #include "text/fail.h"
 #include "text/intr.h"
 #include "text/output.h"
-#include "text/utf8.h"
 
 #if KOTOMARU_FTS
 namespace {
@@ -142,8 +141,7 @@ int textentries::next(ftsentry &e) {
 namespace {
 
 void putstep(int menu) {
-    putmsgf("STEP%d: %sの項目を登録しています...\n", menu == menumain ? 1 : 2,
-            menutab[menu].title);
+    putmsgf("STEP%d: %sの項目を登録しています...\n", menu == menumain ? 1 : 2, menutab[menu].title);
 }
 
 int build(session &s, const char *outname) {
@@ -151,8 +149,8 @@ int build(session &s, const char *outname) {
     {
         // The main text must open, as the other builds' files must.
         termfiles files(s);
-        if (files.dat(pathptr(findfile(s.dirs(), datadir, menutab[menumain].datname,
-                                       &s.msgs()))) != 0)
+        if (files.dat(pathptr(findfile(s.dirs(), datadir, menutab[menumain].datname, &s.msgs()))) !=
+            0)
             return exitusage;
     }
     putmsg("《全文インデックスファイル作成》\n");

@@ -13,7 +13,6 @@
 #include "text/codes.h"
 #include "text/output.h"
 #include "text/searchkey.h"
-#include "text/utf8.h"
 #if KOTOMARU_FTS
 #include "commands/links.h"
 #include "files/dat.h"

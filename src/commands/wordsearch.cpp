@@ -2,7 +2,7 @@
 // match, its entries shown in full, or only its keys (-x) or headwords (-l).
 // A term that names a written form (a kanji, say) is looked up in the
 // spelling index, where the whole dictionary has one; a term with wildcards
-// inside it is a pattern, searched by commands/patsearch.h.
+// inside it is a pattern (commands/patsearch.h).
 #include "commands/wordsearch.h"
 
 #include <optional>
@@ -19,7 +19,11 @@
 #include "files/spelling.h"
 #include "text/searchkey.h"
 
-bool showelement(uint32_t n, termfiles &files, const request &rq, resultwriter &out) {
+namespace {
+
+// Shows element n of a list; false when its LST record cannot be read (the
+// caller reports that, since what follows differs by match kind).
+bool showone(uint32_t n, termfiles &files, const request &rq, resultwriter &out) {
     session &s = files.owner();
     lstrec rec;
     if (lstread(s.readers.lst, n, rec) != 0) return false;
@@ -42,8 +46,6 @@ bool showelement(uint32_t n, termfiles &files, const request &rq, resultwriter &
 void lstmissing(const std::string &key, resultwriter &out) {
     out.failf("LST: \"%s\"が見つかりません\n", key.c_str());
 }
-
-namespace {
 
 // A spelling-index key holds the first bytes of a form that may be longer:
 // under a term as long as the key field, the elements filed under a key are
@@ -86,7 +88,7 @@ class wholecheck {
 } // namespace
 
 int wordsearch(const char *term, session &s, const request &rq, resultwriter &out) {
-    if (patternterm(term, rq.code)) return patsearch(term, s, rq, out);
+    if (patternterm(term, rq.code)) return patsearch(term, s, rq, out, {showone, lstmissing});
     int kind = matchexact;
     const char *k = searchkey(s.key, term, kind, rq.code, out);
     if (!k) return termrefused;
@@ -158,7 +160,7 @@ int wordsearch(const char *term, session &s, const request &rq, resultwriter &ou
                 // An unreadable record ends this list: the rest of it is skipped.
                 for (uint32_t n : list) {
                     if (out.enough()) break;
-                    if (!showelement(n, files, rq, out)) {
+                    if (!showone(n, files, rq, out)) {
                         lstmissing(key, out);
                         break;
                     }
@@ -183,7 +185,7 @@ int wordsearch(const char *term, session &s, const request &rq, resultwriter &ou
             }
             for (uint32_t n : list) {
                 if (!firsttime(n)) continue;
-                if (!out.enough() && !showelement(n, files, rq, out)) lstmissing(key, out);
+                if (!out.enough() && !showone(n, files, rq, out)) lstmissing(key, out);
                 total += 1;
             }
         }

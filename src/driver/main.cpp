@@ -140,8 +140,8 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     }
     // JSON is UTF-8 whatever -c says, terms and names included. The debug
     // reports and the index builds print as they always do.
-    const bool json = settings.json && !settings.debug && !settings.mkrevidx &&
-                      !settings.mkspell && !settings.mkfulltext;
+    const bool json = settings.json && !settings.debug && !settings.mkrevidx && !settings.mkspell &&
+                      !settings.mkfulltext;
     jsonwriter jw(jsonstdout, nullptr);
     printwriter pw(settings.verbose);
     if (json) {

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "text/cp932tab.h"
 
@@ -19,12 +18,6 @@ size_t codeform(int l, int t, char *out);
 size_t utf8pair(int l, int t, char *out);
 // The single byte 0x80 has no character in the code page either.
 constexpr char utf8byte80[] = "[80]";
-// Appends internal text (up to its end or a NUL) as UTF-8, as the output
-// writer writes it under -cu: with substitute an external character as its
-// substitute (one held in UTF-8 as it stands, another converted without
-// substituting again) or else its code form; without, every pair as
-// utf8pair converts it. A lead byte without its second byte is dropped.
-void textutf8(std::string &out, std::string_view s, bool substitute = true);
 // The code page 932 form of a Unicode value: one byte (below 0x100), a
 // lead and a second byte (lead * 256 + second), 0 for a value the code page
 // drops, or -1 when it has none.

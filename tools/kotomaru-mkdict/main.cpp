@@ -13,12 +13,12 @@
 #include "base/wfile.h"
 #include "commands/session.h"
 #include "commands/textindex.h"
-#include "text/gaiji.h"
 #include "diag.h"
 #include "import.h"
 #include "layout.h"
 #include "outdir.h"
 #include "source.h"
+#include "text/gaiji.h"
 
 namespace {
 
