@@ -31,6 +31,21 @@ uint32_t entryat(const char *data, uint32_t len, uint32_t at) {
     return at;
 }
 
+// Hands the messages on, noting whether a failure came (a lookup that the
+// system failed leaves it unknown whether the file is there).
+class watched final : public msgsink {
+  public:
+    explicit watched(msgsink &to) : to_(to) {}
+    void failure(const char *msg) override {
+        failed = true;
+        to_.failure(msg);
+    }
+    bool failed = false;
+
+  private:
+    msgsink &to_;
+};
+
 bool before(textpos a, textpos b) {
     return a.page != b.page ? a.page < b.page : a.offset < b.offset;
 }
@@ -49,10 +64,15 @@ bool textentries::begin(int menu) {
     menu_ = menu;
     const char *datname = menutab[menu].datname;
     const char *lstname = menu == menumain ? idxtab[idxwhole].lstname : kanjitab.lstname;
-    const path_t dat = findfile(s_.dirs(), datadir, datname, &s_.msgs());
+    watched msgs(s_.msgs());
+    const path_t dat = findfile(s_.dirs(), datadir, datname, &msgs);
+    const path_t lst = findfile(s_.dirs(), listdir, lstname, &msgs);
+    if (msgs.failed) {
+        failed_ = true;
+        return false;
+    }
     // The kanji dictionary is indexed where the dictionary has it.
     if (!dat && menu != menumain) return false;
-    const path_t lst = findfile(s_.dirs(), listdir, lstname, &s_.msgs());
     files_.emplace(s_);
     if (began_) began_(menu);
     if (files_->dat(pathptr(dat)) != 0) {

@@ -183,7 +183,9 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
         progexit(mkindex(s, !settings.mkrevidx));
     } else if (settings.mkfulltext) {
         if (nterms > 0) usage();
-        progexit(buildfulltext(s, ftstab.dbname));
+        // A build that went on past a failure message ends as a failure.
+        const int rc = buildfulltext(s, ftstab.dbname);
+        progexit(rc != exitok ? rc : endstatus());
     } else if (nterms == 0) {
         usage();
     } else {
