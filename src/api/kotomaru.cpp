@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "base/byteorder.h"
 #include "commands/terms.h"
 #include "text/output.h"
 #include "text/runconv.h"
@@ -67,6 +68,9 @@ class gather final : public resultwriter {
 
 dictionary::dictionary(dirlist dirs)
     : dirs_(std::move(dirs)), menus_(menucount), indexes_(idxcount) {
+    // The files' fields are read in the host's byte order, which the
+    // program tests at its start: an embedding program need not.
+    testbyteorder();
     for (int m = 0; m < menucount; m++)
         menus_[m] = has(dirs_, datadir, menutab[m].datname);
     for (int i = 0; i < idxcount; i++)
@@ -85,6 +89,7 @@ bool dictionary::hasindex(int index) const {
 searcher::searcher(const dictionary &d, bool keep) : searcher(d.dirs(), keep) {}
 
 searcher::searcher(dirlist dirs, bool keep) : s_(std::move(dirs)) {
+    testbyteorder();
     s_.keepfiles(keep);
 }
 

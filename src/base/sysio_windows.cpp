@@ -61,6 +61,9 @@ syserr kindof(DWORD e) {
         return syserr::nospace;
     case ERROR_OPERATION_ABORTED:
         return syserr::interrupted;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+        return syserr::unsupported;
     default:
         return syserr::other;
     }
@@ -80,6 +83,8 @@ int errnoof(DWORD e) {
         return e == ERROR_FILE_TOO_LARGE ? EFBIG : ENOSPC;
     case syserr::interrupted:
         return EINTR;
+    case syserr::unsupported:
+        return ENOSYS;
     default:
         break;
     }
@@ -364,6 +369,10 @@ int64_t syswrite(sysfile f, const void *buf, size_t n) {
     return writesome(handleof(f), buf, n, nullptr);
 }
 
+bool syssync(sysfile f) {
+    return FlushFileBuffers(handleof(f)) ? true : failed();
+}
+
 bool syslock(const char *path, sysfile &f) {
     std::wstring w;
     if (!towide(path, w)) return false;
@@ -445,12 +454,29 @@ bool sysrename(const char *from, const char *to) {
     // should the move fail).
     if (isdirattr(attributes(wf)) && isdirattr(attributes(wt))) {
         if (!RemoveDirectoryW(wt.c_str())) return failed();
-        if (MoveFileExW(wf.c_str(), wt.c_str(), 0)) return true;
+        if (MoveFileExW(wf.c_str(), wt.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
         const DWORD e = GetLastError();
         CreateDirectoryW(wt.c_str(), nullptr);
         return noteerr(e), false;
     }
-    return MoveFileExW(wf.c_str(), wt.c_str(), MOVEFILE_REPLACE_EXISTING) ? true : failed();
+    // Written through: the move is on the disk when the call returns, as
+    // a synced directory would have it elsewhere.
+    return MoveFileExW(wf.c_str(), wt.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? true
+               : failed();
+}
+
+// No call of the system swaps two names (a directory cannot replace another
+// in one step): the caller moves the one aside, the other in, and mends a
+// run that ended between the two.
+bool sysexchange(const char *, const char *) {
+    return noteerr(ERROR_NOT_SUPPORTED), false;
+}
+
+// The names of a directory have no call of their own to be made durable:
+// NTFS keeps them in its journal, and sysrename writes a move through.
+bool syssyncdir(const char *) {
+    return true;
 }
 
 bool sysremove(const char *path) {
@@ -614,6 +640,21 @@ HANDLE stdhandle(sysstd s) {
 bool sysisterm(sysstd s) {
     DWORD mode;
     return GetConsoleMode(stdhandle(s), &mode) != 0;
+}
+
+bool sysinwaiting() {
+    HANDLE h = stdhandle(sysstd::in);
+    switch (GetFileType(h)) {
+    case FILE_TYPE_PIPE: {
+        DWORD avail = 0;
+        // A pipe whose writer has gone fails the peek: its end has come.
+        return !PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr) || avail > 0;
+    }
+    case FILE_TYPE_CHAR:
+        return WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+    default:
+        return true; // a file never waits
+    }
 }
 
 int64_t sysreadin(void *buf, size_t n) {

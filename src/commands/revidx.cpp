@@ -104,6 +104,11 @@ void putwritefail(const char *name) {
 void putsortfail() {
     putfailf("%s: ソートに失敗しました\n", progname);
 }
+// STEP1 could not read what the list is made from (a page of the forward
+// index, a key's list, record or text); what was read says nothing of it.
+void putlistfail() {
+    putfailf("%s: 逆順キーリストの生成に失敗しました\n", progname);
+}
 
 // ---------------------------------------------------------------- STEP1
 
@@ -146,6 +151,8 @@ class keysink {
     ~keysink() = default;
 };
 
+// How the walk ended: every key given out, a failure said (the forward file,
+// its pages, a key's reading), or a key that out refused (unsaid).
 enum walkresult { walked, unreadable, refused };
 
 // Every used item of the forward index's leaf level, in order, with its
@@ -158,6 +165,12 @@ walkresult walkkeys(readerset &rs, const idxlayout &l, keysink &out) {
                  idxgetpath(rs.idx));
         return unreadable;
     }
+    // A file shorter than its header says (a copy cut short) has lost keys.
+    const int64_t fwdsize = fwd.size();
+    if (fwdsize < 0 || idxlevelpos(l, static_cast<int>(l.nlevels)) > uint64_t(fwdsize)) {
+        putheaderfail();
+        return unreadable;
+    }
     const int leaf = static_cast<int>(l.nlevels) - 1;
     const uint32_t npages = l.levelpages[leaf];
     const uint32_t per = l.pagesize < iochunk ? uint32_t(iochunk / l.pagesize) : 1;
@@ -167,15 +180,20 @@ walkresult walkkeys(readerset &rs, const idxlayout &l, keysink &out) {
     std::string_view reading;
     for (uint32_t p = 0; p < npages; p += per) {
         const uint32_t n = npages - p < per ? npages - p : per;
-        if (!fwd.readat(idxpagepos(l, leaf, p), chunk.data(), size_t(n) * l.pagesize))
+        if (!fwd.readat(idxpagepos(l, leaf, p), chunk.data(), size_t(n) * l.pagesize)) {
+            putlistfail();
             return unreadable;
+        }
         for (uint32_t q = 0; q < n; q++) {
             const unsigned char *page = chunk.data() + size_t(q) * l.pagesize;
             for (uint32_t i = 0; i < l.pageitems; i++) {
                 intrpoint();
                 const unsigned char *item = idxslot(page, l, i);
                 if (idxisempty(item)) break;
-                if (!itemreading(rs, l, item, first, reading)) return unreadable;
+                if (!itemreading(rs, l, item, first, reading)) {
+                    putlistfail();
+                    return unreadable;
+                }
                 reverse(reading, rev);
                 if (!out.put(rev, item + l.keysize)) return refused;
             }
@@ -250,11 +268,10 @@ int step1alone(readerset &rs, const idxlayout &l) {
     }
     linesink out(w);
     const walkresult r = walkkeys(rs, l, out);
-    // A failure leaves no list at all: a partial one, or one of another
-    // build, must not pass for this one's when STEP2 is run alone.
+    // The unfinished list goes with its temporary name; a list that an
+    // earlier STEP1 finished stays as it was.
     if (r != walked || !w.commit()) {
         w.discard();
-        removefile(work1);
         if (r != unreadable) putwritefail(work1);
         return -1;
     }
@@ -297,12 +314,12 @@ bool sortwork(size_t budget) {
     return keys.drain(out) && out.written() == in.consumed() && w.commit();
 }
 
+// The list goes once its sorted copy is in place; a sort that fails leaves
+// both work files as they were (the new work2.tmp goes with its name).
 int step2alone(const idxlayout &l) {
     putmsg("STEP2: 逆順キーリストをソートしています...\n");
     if (!sortwork(sortbudget(l))) {
         putsortfail();
-        removefile(work1);
-        removefile(work2);
         return -1;
     }
     removefile(work1);
@@ -549,7 +566,7 @@ int step3(readerset &rs, const idxlayout &l, const char *outname, itemsource &it
     // whose levels run past its end does not describe it.
     int64_t fwdsize = fwd.size();
     if (fwdsize < 0 || idxlevelpos(l, static_cast<int>(l.nlevels)) > uint64_t(fwdsize)) {
-        putfailf("%s: インデックスファイルヘッダーが読めません\n", progname);
+        putheaderfail();
         return -1;
     }
     // Written under a name of its own and put in place only when complete:
@@ -574,22 +591,20 @@ int step3(readerset &rs, const idxlayout &l, const char *outname, itemsource &it
 
 // ---------------------------------------------------------------- the build
 
-// All three steps, the list kept in the sort between them.
+// All three steps, the list kept in the sort between them. The work files
+// of steps run alone before are left as they were unless the index is made.
 int allsteps(readerset &rs, const idxlayout &l, const char *outname) {
     putmsg("STEP1: 前方一致インデックスから逆順キーリストを生成しています...\n");
     recsort keys(sortbudget(l), work2, intrpoint);
     sortsink in(keys);
     const walkresult r = walkkeys(rs, l, in);
     if (r != walked) {
-        removefile(work1);
         if (r != unreadable) putwritefail(work1);
         return -1;
     }
     putmsg("STEP2: 逆順キーリストをソートしています...\n");
     if (!keys.sort()) {
         putsortfail();
-        removefile(work1);
-        removefile(work2);
         return -1;
     }
     sortsource items(l, keys);
@@ -601,7 +616,10 @@ int build(readerset &rs, const char *outname, int step) {
     idxlayout l;
     if (step != 2) {
         const idxheader *h = idxgethdr(rs.idx);
-        if (!h) return -1;
+        if (!h) {
+            putheaderfail();
+            return -1;
+        }
         l = idxlayoutof(*h);
     }
     putmsg("《後方一致インデックスファイル作成》\n");
@@ -610,10 +628,17 @@ int build(readerset &rs, const char *outname, int step) {
     // cannot be made holds no file of ours either, and the build goes on to
     // fail with the message of the file it cannot make.
     dirlock lock;
-    if (step >= 0 && step <= 3 && lock.take(lockname) == dirlock::busy) {
+    const dirlock::result locked =
+        step >= 0 && step <= 3 ? lock.take(lockname) : dirlock::unavailable;
+    if (locked == dirlock::busy) {
         putfailf("%s: このディレクトリでは別の後方一致インデックス作成が実行中です\n", progname);
         return -1;
     }
+    // What a build that was killed left of its files under their temporary
+    // names goes: no build that lives can own them while the lock is ours.
+    if (locked == dirlock::held)
+        for (const char *name : {outname, work1, work2})
+            dropstale(name);
     // A write past the file-size limit fails as a full disk does.
     ignorefsize();
     int rc = 0;

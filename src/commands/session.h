@@ -27,6 +27,9 @@ struct request {
     resultmode mode = resultmode::entries;
     bool revidx = false;  // the key listing walks the suffix-match index (-r)
     bool verbose = false; // the column headings of the reduced lists (-v)
+    // The word search shows the entries marked common (commonmark) first
+    // among those of one key (--common-first).
+    bool commonfirst = false;
     // The terms are full-text queries of the menu's text (--text).
     bool text = false;
     // The code the terms are typed in.

@@ -407,6 +407,10 @@ void setusage(void (*fn)()) {
     usagetext = fn;
 }
 
+void putusage() {
+    if (usagetext) usagetext();
+}
+
 void usage() {
     if (usagetext) usagetext();
     progexit(1);

@@ -78,6 +78,8 @@ void setexit(void (*fn)(int status));
 // the program with status 1.
 [[noreturn]] void usage();
 void setusage(void (*fn)());
+// Prints the usage text without ending the program.
+void putusage();
 
 // Forgets the shift state, any pending lead byte and every substitute (for tests).
 void outputreset();

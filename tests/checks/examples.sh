@@ -182,7 +182,7 @@ case_ 'kotomaru -dDIR --export > main.jsonl' quiet
 case_ 'kotomaru -dDIR --json -i2.0 '\''*kagi'\''' status 2
 case_ 'kotomaru -dDIR --json '\''*'\''' status 1
 case_ 'kotomaru -dDIR --json -m3 -x' status 2
-case_ 'kotomaru-mkdict -o DIR [--force] [--suffix] [--spelling] [-q] [--edict FILE] [--kanjidic FILE] [SOURCE...]' \
+case_ 'kotomaru-mkdict -o DIR [--force] [--suffix] [--spelling] [--memory MIB] [-q] [--edict FILE] [--kanjidic FILE] [SOURCE...]' \
     skip "the compiler's synopsis"
 case_ 'kotomaru-mkdict -o dict mydict.txt' quiet
 case_ 'kotomaru-mkdict --suffix --spelling -o ~/edict --edict /usr/share/edict/edict --kanjidic /usr/share/edict/kanjidic' quiet
@@ -204,6 +204,8 @@ case_ "// Looks up each word given after the dictionary's directory and prints t
     "the library's example: tests/api builds docs/library-example.cpp, the same program, and runs it"
 case_ 'g++ -std=c++20 -fexec-charset=CP932 -Isrc -Ibuild/generated docs/library-example.cpp build/libkotomaru_core.a -o lookup' skip \
     "built by the tests as libraryexample, with the build's own flags"
+case_ 'database kotomaru {' skip \
+    "a dictd configuration: tests/files/exportreaders_test.cpp writes one and serves the export with dictd"
 case_ '〔図版〕: /cdrom/multim/fractal/ABCD.fif' skip \
     "the form of a link line, which the outputs of docs/source-format.md show and this check compares"
 

@@ -100,6 +100,9 @@ struct runhow {
     std::map<std::string, std::string> env;
     std::string cwd;
     std::string outfile; // standard output to this file (/dev/full...) in place of the pipe
+    // Standard output a terminal (a pseudo-terminal in raw mode, whose other
+    // end the test reads) in place of the pipe.
+    bool terminal = false;
     std::string infile = "/dev/null"; // standard input from this file
     int signal = 0; // sent to the program once `after` bytes of its output are read
     // The test stops reading and closes the pipe once it has this much (a
@@ -111,11 +114,12 @@ struct runhow {
 runresult runwith(const std::string &program, const std::vector<std::string> &args,
                   const runhow &how);
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+// A fresh directory under the system's temporary directory (or under the
+// directory given), removed with everything in it when the object goes.
 class tempdir {
   public:
     tempdir();
+    explicit tempdir(const std::string &under);
     ~tempdir();
     tempdir(const tempdir &) = delete;
     tempdir &operator=(const tempdir &) = delete;

@@ -60,6 +60,13 @@ struct webdict {
 @entry かぜ【風】
 空気の流れ。{movie:kaze}{fig:evil}{fig:alias}{fig:adir}{fig:gone}
 
+@entry たべる【喰べる】
+(iK) to eat
+
+@entry たべる【食べる】
+to eat
+〔常用〕
+
 @kanji 山【サン・やま】
 @read サン やま
 @strokes 3
@@ -109,6 +116,25 @@ class webapi : public testing::Test {
     }
     void TearDown() override { webclose(); }
 };
+
+// A recognizer of the test's own: it offers what the test says, and notes
+// the ink it was given.
+struct fakeink {
+    std::vector<std::string> offers;
+    webink seen;
+    size_t asked = 0;
+};
+
+webextras withrecognizer(fakeink &f) {
+    webextras x;
+    x.anki = "http://127.0.0.1:8765";
+    x.recognize = [&f](const webink &ink, size_t n) {
+        f.seen = ink;
+        f.asked = n;
+        return f.offers;
+    };
+    return x;
+}
 
 webreply get(const std::string &path, const webparams &p = {}) {
     return webanswer(path, p);
@@ -251,6 +277,10 @@ TEST_F(webapi, badrequests) {
         {"index the dictionary lacks", {{"q", "koto"}, {"i", "4.0"}}, 404},
         {"a text that is not searched", {{"q", "koto"}, {"m", "3"}}, 404},
         {"a text the dictionary lacks", {{"q", "koto"}, {"m", "5"}}, 404},
+        {"offset not a number", {{"q", "koto"}, {"offset", "x"}}, 400},
+        {"offset negative", {{"q", "koto"}, {"offset", "-1"}}, 400},
+        {"offset too large", {{"q", "koto"}, {"offset", "100001"}}, 400},
+        {"common neither 0 nor 1", {{"q", "koto"}, {"common", "yes"}}, 400},
     };
     for (const badcase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,6 +308,124 @@ TEST_F(webapi, info) {
                        {"1", true}, {"9.0", false}, {"9.1", false}, {"9.5", false}}));
     EXPECT_EQ(i.at("index"), "1");
     EXPECT_EQ(i.at("radicals"), true);
+    // Without a recognizer no handwriting, without AnkiConnect no cards.
+    EXPECT_EQ(i.at("features"), json::array());
+    EXPECT_EQ(i.at("anki"), "");
+    webclose();
+    fakeink f;
+    ASSERT_EQ(webopen(withrecognizer(f)), 0);
+    i = body(get("/api/info"));
+    EXPECT_EQ(i.at("features"), json::array({"handwriting"}));
+    EXPECT_EQ(i.at("anki"), "http://127.0.0.1:8765");
+}
+
+// Page after page: the offset passes over the results before it, the
+// pages together are the whole list, and "more" says whether any is left.
+TEST_F(webapi, offsetpages) {
+    for (const char *mode : {"headwords", "entries", "keys"}) {
+        SCOPED_TRACE(mode);
+        const json all = search({{"q", "koto*"}, {"mode", mode}});
+        json pages = json::array();
+        for (int at = 0; at < 4; at++) {
+            const json got = search(
+                {{"q", "koto*"}, {"mode", mode}, {"limit", "1"}, {"offset", std::to_string(at)}});
+            EXPECT_EQ(got.at("offset"), at);
+            EXPECT_EQ(got.at("result").at("count"), all.at("result").at("count"));
+            EXPECT_EQ(got.at("more"), at < 2) << at;
+            for (const json &r : got.at("result").at("results"))
+                pages.push_back(r);
+            EXPECT_EQ(got.at("shown"), at < 3 ? 1 : 0);
+        }
+        EXPECT_EQ(pages, all.at("result").at("results"));
+    }
+    // The files are those of the entries shown: ことまる's picture with the
+    // second page only.
+    EXPECT_TRUE(search({{"q", "koto*"}, {"limit", "1"}, {"offset", "0"}}).at("files").empty());
+    EXPECT_EQ(search({{"q", "koto*"}, {"limit", "1"}, {"offset", "1"}}).at("files").size(), 1u);
+}
+
+// common=1 is the program's --common-first; without it the index order.
+TEST_F(webapi, commonfirst) {
+    for (const char *mode : {"entries", "headwords"}) {
+        SCOPED_TRACE(mode);
+        const std::vector<std::string> opts = std::string(mode) == "headwords"
+                                                  ? std::vector<std::string>{"-l"}
+                                                  : std::vector<std::string>{};
+        json got = search({{"q", "taberu"}, {"mode", mode}, {"common", "1"}});
+        std::vector<std::string> cf = opts;
+        cf.push_back("--common-first");
+        EXPECT_EQ(got.at("result"), program("taberu", cf));
+        EXPECT_EQ(got.at("result").at("results")[0].at("headword"), u8s(u8"たべる【食べる】"));
+        got = search({{"q", "taberu"}, {"mode", mode}, {"common", "0"}});
+        EXPECT_EQ(got.at("result"), program("taberu", opts));
+        EXPECT_EQ(got.at("result").at("results")[0].at("headword"), u8s(u8"たべる【喰べる】"));
+    }
+}
+
+// Handwriting: the strokes as the recognizer gets them, and of what it
+// offers only the kanji the kanji dictionary holds, in its order.
+TEST_F(webapi, handwriting) {
+    webreply r = get("/api/handwriting", {{"w", "300"}, {"h", "300"}, {"s", "[[1,2]]"}});
+    EXPECT_EQ(r.status, 404) << "no recognizer";
+    webclose();
+    fakeink f;
+    ASSERT_EQ(webopen(withrecognizer(f)), 0);
+    f.offers = {u8s(u8"あ"), u8s(u8"食"),   u8s(u8"川"), "x",
+                u8s(u8"山"), u8s(u8"川山"), u8s(u8"海")};
+    r = get("/api/handwriting",
+            {{"w", "300"}, {"h", "200"}, {"s", " [[10, 20,30,40],[ 5,6 ], [-3,250]] "}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(body(r).at("candidates"), json::array({u8s(u8"川"), u8s(u8"山"), u8s(u8"海")}));
+    EXPECT_EQ(f.asked, webrecognized);
+    EXPECT_EQ(f.seen.width, 300);
+    EXPECT_EQ(f.seen.height, 200);
+    using pts = std::vector<std::pair<int, int>>;
+    ASSERT_EQ(f.seen.strokes.size(), 3u);
+    EXPECT_EQ(f.seen.strokes[0], (pts{{10, 20}, {30, 40}}));
+    EXPECT_EQ(f.seen.strokes[1], (pts{{5, 6}}));
+    EXPECT_EQ(f.seen.strokes[2], (pts{{0, 200}})) << "held inside the box";
+    // Asked again: the same answer (what the dictionary holds is known).
+    EXPECT_EQ(get("/api/handwriting", {{"w", "300"}, {"h", "200"}, {"s", "[[1,2]]"}}).body, r.body);
+    // At most webcandidates.
+    f.offers.assign(webcandidates + 5, u8s(u8"山"));
+    r = get("/api/handwriting", {{"w", "9"}, {"h", "9"}, {"s", "[[1,2]]"}});
+    EXPECT_EQ(body(r).at("candidates").size(), webcandidates);
+
+    std::string many = "[";
+    for (size_t k = 0; k <= webinkstrokes; k++)
+        many += (k ? ",[1,1]" : "[1,1]");
+    many += "]";
+    std::string longstroke = "[[1,1";
+    for (size_t k = 0; k < webinkpoints; k++)
+        longstroke += ",1,1";
+    longstroke += "]]";
+    struct badcase {
+        const char *name;
+        webparams params;
+    };
+    const std::vector<badcase> cases = {
+        {"no strokes", {{"w", "300"}, {"h", "300"}}},
+        {"no size", {{"s", "[[1,2]]"}}},
+        {"size 0", {{"w", "0"}, {"h", "300"}, {"s", "[[1,2]]"}}},
+        {"size too large", {{"w", "4097"}, {"h", "300"}, {"s", "[[1,2]]"}}},
+        {"empty", {{"w", "300"}, {"h", "300"}, {"s", ""}}},
+        {"no stroke", {{"w", "300"}, {"h", "300"}, {"s", "[]"}}},
+        {"an empty stroke", {{"w", "300"}, {"h", "300"}, {"s", "[[]]"}}},
+        {"half a point", {{"w", "300"}, {"h", "300"}, {"s", "[[1,2,3]]"}}},
+        {"unclosed", {{"w", "300"}, {"h", "300"}, {"s", "[[1,2]"}}},
+        {"not numbers", {{"w", "300"}, {"h", "300"}, {"s", "[[a,b]]"}}},
+        {"a fraction", {{"w", "300"}, {"h", "300"}, {"s", "[[1.5,2]]"}}},
+        {"a number too long", {{"w", "300"}, {"h", "300"}, {"s", "[[1234567,2]]"}}},
+        {"after the end", {{"w", "300"}, {"h", "300"}, {"s", "[[1,2]]x"}}},
+        {"too many strokes", {{"w", "300"}, {"h", "300"}, {"s", many}}},
+        {"too many points", {{"w", "300"}, {"h", "300"}, {"s", longstroke}}},
+    };
+    for (const badcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        r = get("/api/handwriting", c.params);
+        EXPECT_EQ(r.status, 400) << r.body;
+        EXPECT_TRUE(body(r).contains("error"));
+    }
 }
 
 // The page's 本文 mode: the full-text search, as the program's --text.

@@ -2,6 +2,7 @@
 // format, EDICT, KANJIDIC) into a directory laid out like the disc, for
 // kotomaru to search.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ const char usagetext[] =
     "                   kotomaru --build-fulltext writes it\n"
     "  --edict FILE     import an EDICT file (EUC-JP)\n"
     "  --kanjidic FILE  import a KANJIDIC file (EUC-JP)\n"
+    "  --memory MIB     the memory its sorts may hold, in MiB (default 32); above it\n"
+    "                   they go through scratch files in the directory being written\n"
     "  -q               no progress lines\n"
     "  -h, --help       print this text\n"
     "  --version        print the compiler's version\n"
@@ -78,6 +81,14 @@ bool writefulltext(const std::string &dir) {
 #endif
 }
 
+// The status of --help and --version: 0 once their text is written, 2 (and
+// the message) when standard output cannot take it.
+int printed() {
+    if (sysflushout()) return 0;
+    fatal("cannot write to standard output");
+    return 2;
+}
+
 struct input {
     enum { source, edict, kanjidic } kind;
     std::string path;
@@ -111,14 +122,21 @@ int main(int argc, char **argv) {
             inputs.push_back({input::edict, value()});
         else if (a == "--kanjidic")
             inputs.push_back({input::kanjidic, value()});
-        else if (a == "-q")
+        else if (a == "--memory") {
+            const std::string v = value();
+            char *end = nullptr;
+            const unsigned long mib = std::strtoul(v.c_str(), &end, 10);
+            if (v.empty() || *end || v[0] == '-' || mib < 1 || mib > 65536)
+                usage(("--memory needs a number of MiB from 1 to 65536, not " + v).c_str());
+            opts.budget = size_t(mib) << 20;
+        } else if (a == "-q")
             diag.quiet = true;
         else if (a == "-h" || a == "--help") {
             std::fputs(usagetext, stdout);
-            return 0;
+            return printed();
         } else if (a == "--version") {
             std::printf("%s %s\n", toolname, KOTOMARU_BUILDVERSION);
-            return 0;
+            return printed();
         } else if (a.size() > 1 && a[0] == '-')
             usage(("unknown option " + a).c_str());
         else
@@ -134,8 +152,22 @@ int main(int argc, char **argv) {
     // A file beyond the size limit is a write that fails with its message,
     // and the temporary directory goes, instead of the signal ending the run.
     ignorefsize();
+    // Imports hold no headword data: known before the first entry is laid out.
+    for (const input &in : inputs)
+        if (in.kind != input::source) opts.headdata = false;
 
+    // The directory is written as the sources are read.
+    outdir dir;
+    std::string why;
+    if (!dir.begin(out, &why)) {
+        fatal("%s", why.c_str());
+        return 2;
+    }
+    layout files(opts, dir);
     dictionary d;
+    d.main = &files;
+    d.scratch = dir.scratch();
+    d.sortbudget = importbudget(opts);
     for (const input &in : inputs) {
         bool ok = in.kind == input::source  ? readsource(in.path, d)
                   : in.kind == input::edict ? importedict(in.path, d)
@@ -144,52 +176,27 @@ int main(int argc, char **argv) {
             fatal("interrupted; nothing written");
             return 2;
         }
-        if (!ok) return 2;
-        if (in.kind != input::source) opts.headdata = false;
+        if (!ok || !files.ok()) return 2;
     }
     if (diag.errors > 0) {
         fatal("%ld error%s; nothing written", diag.errors, diag.errors == 1 ? "" : "s");
         return 1;
     }
     addcolophon(d);
-    if (d.main.empty() && d.kanji.empty() && d.front.empty()) {
+    if (d.mainentries == 0 && d.kanji.empty() && d.front.empty()) {
         fatal("the sources hold no entries; nothing written");
         return 1;
     }
-
-    layoutout files;
-    if (!layout(d, opts, files)) {
+    if (!files.finish(d)) {
         if (interrupted()) fatal("interrupted; nothing written");
         return 2;
     }
-    outdir dir;
-    if (!dir.begin(out)) {
-        fatal("cannot create a directory beside %s: %s", out.c_str(), syserrtext());
-        return 2;
-    }
-    std::string where;
-    for (const auto &[rel, bytes] : files.files) {
-        if (!dir.write(rel, bytes, &where) || interrupted()) {
-            fatal("cannot write %s: %s", where.c_str(),
-                  interrupted() ? "interrupted" : syserrtext());
-            return 2;
-        }
-    }
-    for (const auto &[rel, from] : files.media) {
-        if (!dir.copy(from, rel, &where) || interrupted()) {
-            fatal("cannot copy the media file %s: %s", where.c_str(),
-                  interrupted() ? "interrupted" : syserrtext());
-            return 2;
-        }
-    }
     if (fulltext && !writefulltext(dir.temp())) return 2;
-    std::string why;
     if (!dir.commit(force, &why)) {
         fatal("%s; nothing written", why.c_str());
         return 2;
     }
     progressdone("wrote %s: %zu entries on %ld pages, %zu kanji, %zu files", out.c_str(),
-                 d.main.size(), files.mainpages, d.kanji.size(),
-                 files.files.size() + files.media.size());
+                 d.mainentries, files.mainpages(), d.kanji.size(), files.files());
     return 0;
 }
