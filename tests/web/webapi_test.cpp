@@ -308,14 +308,15 @@ TEST_F(webapi, info) {
                        {"1", true}, {"9.0", false}, {"9.1", false}, {"9.5", false}}));
     EXPECT_EQ(i.at("index"), "1");
     EXPECT_EQ(i.at("radicals"), true);
-    // Without a recognizer no handwriting, without AnkiConnect no cards.
-    EXPECT_EQ(i.at("features"), json::array());
+    // Without a recognizer no handwriting, without AnkiConnect no cards;
+    // the full-text index is built.
+    EXPECT_EQ(i.at("features"), json::array({"text"}));
     EXPECT_EQ(i.at("anki"), "");
     webclose();
     fakeink f;
     ASSERT_EQ(webopen(withrecognizer(f)), 0);
     i = body(get("/api/info"));
-    EXPECT_EQ(i.at("features"), json::array({"handwriting"}));
+    EXPECT_EQ(i.at("features"), json::array({"handwriting", "text"}));
     EXPECT_EQ(i.at("anki"), "http://127.0.0.1:8765");
 }
 
