@@ -429,6 +429,15 @@ TEST_F(webapi, handwriting) {
     }
 }
 
+// A pattern, as the program takes it.
+TEST_F(webapi, pattern) {
+    const json got = search({{"q", "koto?*"}, {"mode", "keys"}});
+    EXPECT_EQ(got.at("result").at("match"), "pattern");
+    EXPECT_EQ(got.at("result").at("key"), u8s(u8"こと?*"));
+    EXPECT_EQ(got.at("result").at("results").size(), 3u) << got.dump();
+    EXPECT_EQ(got.at("refused"), false);
+}
+
 // The page's 本文 mode: the full-text search, as the program's --text.
 TEST_F(webapi, fulltext) {
     EXPECT_EQ(body(get("/api/info")).at("features"), json::array({"text"}));
