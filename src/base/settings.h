@@ -33,6 +33,8 @@ struct settingsrec {
     bool exportall = false;   // --export: the whole text as JSON Lines
     bool mkspell = false;     // --build-spelling: the spelling index
     bool commonfirst = false; // --common-first: common words first for a key
+    bool mkfulltext = false;  // --build-fulltext: the full-text index
+    bool fulltext = false;    // --text: the terms are full-text queries
     std::optional<std::string> gaijifile;
     std::optional<std::vector<std::string>> dicpath; // none: no -d given
 };

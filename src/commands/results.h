@@ -17,8 +17,9 @@
 // run with the usage text, as for a bad command line.
 constexpr int termrefused = -2;
 
-// What kind of term the driver handed over.
-enum class resultterm { word, position, kanji };
+// What kind of term the driver handed over: a word, a text position, a
+// kanji term, or a full-text query (--text).
+enum class resultterm { word, position, kanji, text };
 // The command a heading names.
 enum class resultop { search, keylist, headlist, position, fulltext, radicals, kanji };
 // What a search shows of each thing it finds: entries in full, only the

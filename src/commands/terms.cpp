@@ -4,6 +4,7 @@
 #include "base/catalogue.h"
 #include "commands/kanjisearch.h"
 #include "commands/showpos.h"
+#include "commands/textsearch.h"
 #include "commands/wordsearch.h"
 
 namespace {
@@ -24,6 +25,12 @@ bool termsetup(session &s, const request &rq) {
 
 int searchterm(const char *term, session &s, const request &rq, resultwriter &out) {
     const routeto route(s, out);
+    if (rq.text) {
+        out.termbegin(term, resultterm::text);
+        const int rc = textsearch(term, s, rq, out);
+        out.termend();
+        return rc;
+    }
     const bool pos = isdigitc(term[0]);
     const bool words = rq.menu == menumain;
     out.termbegin(term, pos ? resultterm::position : words ? resultterm::word : resultterm::kanji);

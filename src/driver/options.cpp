@@ -193,11 +193,23 @@ int longbuildspelling(const char *) {
     return 0;
 }
 
+int longbuildfulltext(const char *) {
+    settings.mkfulltext = true;
+    return 0;
+}
+
+int longtext(const char *) {
+    settings.fulltext = true;
+    return 0;
+}
+
 constexpr longopt longopts[] = {
     {"json", nullptr, false, longjson, "結果をJSON Lines (UTF-8) で出力する"},
     {"export", nullptr, false, longexport, "本文全体をJSON Linesで出力する (-mと組み合わせて使う)"},
     {"common-first", nullptr, false, longcommonfirst, "同じ読みの語のうち常用語を先に示す"},
     {"build-spelling", nullptr, true, longbuildspelling, "表記インデックスファイルを作成する"},
+    {"build-fulltext", nullptr, true, longbuildfulltext, "全文インデックスファイルを作成する"},
+    {"text", nullptr, false, longtext, "検索語で本文を全文検索する (-m2で漢字「言丸」)"},
     {"help", nullptr, true, longhelp, "この使用法を表示する"},
     {"version", nullptr, true, longversion, "バージョンを表示する"},
 };

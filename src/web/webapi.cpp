@@ -284,7 +284,10 @@ webreply search(const webparams &p) {
     if (idx < 0) return jsonerror(404, "no such index (i)");
     const std::string *mode = param(p, "mode");
     const bool keys = mode && *mode == "keys", heads = mode && *mode == "headwords";
-    if (mode && !keys && !heads && *mode != "entries") return jsonerror(400, "unknown mode");
+    // The full-text search of the page's 本文 mode: the entries holding the term.
+    const bool fulltext = mode && *mode == "text";
+    if (mode && !keys && !heads && !fulltext && *mode != "entries")
+        return jsonerror(400, "unknown mode");
     long limit = 100;
     if (const std::string *l = param(p, "limit"))
         if ((limit = readcount(*l, weblimitmax)) < 0) return jsonerror(400, "bad limit");
@@ -295,8 +298,8 @@ webreply search(const webparams &p) {
     // The common words first, as the program's --common-first shows them.
     const std::string *common = param(p, "common");
     if (common && *common != "1" && *common != "0") return jsonerror(400, "bad common");
-    // A position shows its entry whatever the mode.
-    const bool position = (*term)[0] >= '0' && (*term)[0] <= '9';
+    // A position shows its entry whatever the mode (but the full text's).
+    const bool position = !fulltext && (*term)[0] >= '0' && (*term)[0] <= '9';
 
     webreply r;
     std::string &o = r.body;
@@ -306,6 +309,7 @@ webreply search(const webparams &p) {
               : heads  ? resultmode::heads
                        : resultmode::entries;
     rq.commonfirst = common && *common == "1";
+    rq.text = fulltext;
     borrowed w;
     jsonbuf buf;
     jsonwriter jw(collect, &buf);
@@ -661,6 +665,10 @@ std::string makeinfo(const webstate &w) {
         jsonstr(o, name);
     };
     feature("handwriting", w.extras.recognize && w.dict.hasmenu(menukanji));
+#if KOTOMARU_FTS
+    // The full-text search (mode=text), where the index is built.
+    feature("text", has(indexdir, ftstab.dbname));
+#endif
     o += ']';
     o += '}';
     return o;

@@ -51,6 +51,8 @@ const std::string helptail =
     "    --export: 本文全体をJSON Linesで出力する (-mと組み合わせて使う)\n"
     "    --common-first: 同じ読みの語のうち常用語を先に示す\n"
     "    --build-spelling: 表記インデックスファイルを作成する\n"
+    "    --build-fulltext: 全文インデックスファイルを作成する\n"
+    "    --text: 検索語で本文を全文検索する (-m2で漢字「言丸」)\n"
     "    --help: この使用法を表示する\n"
     "    --version: バージョンを表示する\n";
 
