@@ -37,7 +37,7 @@ if [ "${EDICTONLY:-}" = 1 ]; then
     exit
 fi
 # The importer's warnings about the lines it skips are many and expected.
-"$build/kotomaru-mkdict" --force --suffix --spelling -o "$out" --edict "$source" --kanjidic "$kanjidic" 2>"$log"
+"$build/kotomaru-mkdict" --force --suffix --spelling --fulltext -o "$out" --edict "$source" --kanjidic "$kanjidic" 2>"$log"
 rc=$?
 grep -v ': warning: ' "$log" >&2
 [ $rc = 0 ] || exit 1

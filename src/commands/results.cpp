@@ -14,8 +14,9 @@ namespace {
 constexpr int headwidth = lstheadsize;
 
 const char *matchname(int kind) {
-    static const char *const names[] = {"完全一致", "前方一致", "後方一致"};
-    return kind >= matchexact && kind <= matchsuffix ? names[kind] : "";
+    static const char *const names[] = {"完全一致", "前方一致", "後方一致", "パターン一致",
+                                        "全文検索"};
+    return kind >= matchexact && kind <= matchtext ? names[kind] : "";
 }
 
 // The kanji search's heading, each criterion printed as a message of its own.

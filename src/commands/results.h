@@ -19,8 +19,10 @@
 // run with the usage text, as for a bad command line.
 constexpr int termrefused = -2;
 
-// What kind of term the driver handed over (scan: a text read word by word).
-enum class resultterm { word, position, kanji, scan };
+// What kind of term the driver handed over: a word, a text position, a
+// kanji term, a full-text query (--text), or a text read word by word
+// (--scan).
+enum class resultterm { word, position, kanji, text, scan };
 // The command a heading names.
 enum class resultop { search, keylist, headlist, position, fulltext, radicals, kanji, scan };
 // What a search shows of each thing it finds: entries in full, only the

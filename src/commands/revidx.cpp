@@ -43,6 +43,7 @@
 #include "base/settings.h"
 #include "base/wfile.h"
 #include "commands/indexbuild.h"
+#include "commands/itemreading.h"
 #include "commands/revsort.h"
 #include "files/dat.h"
 #include "files/datformat.h"
@@ -59,8 +60,6 @@ namespace {
 constexpr const char *work1 = "work1.tmp";
 constexpr const char *work2 = "work2.tmp";
 constexpr const char *lockname = "work.lock";
-// 【 and the external character F4AE: where a headword's reading ends.
-constexpr const char *readingend = "\x81\x79\xF4\xAE";
 
 // Every byte the build holds at once: the sort's share is what the fixed
 // buffers below leave of it.
@@ -76,8 +75,8 @@ constexpr size_t readerheld = 6 * (datmaxpage + 1);
 constexpr size_t leafkeep = size_t(1) << 20;
 
 struct revstate {
-    // The results of kanaread and revchars; they grow with their text, so
-    // a reading of any length fits.
+    // The results of itemreading (kanaread) and revchars; they grow with
+    // their text, so a reading of any length fits.
     std::string reading;
     std::string reversed;
     std::string text; // an entry's text, when the headword does not give the reading
@@ -126,28 +125,18 @@ void reverse(std::string_view text, std::string &out) {
 
 // The full reading behind a leaf item. A key that ends at least one
 // character short of its field is the reading itself; one that fills it may
-// have been cut, and the reading is taken again from the headword of the
-// key's first element (up to its 【 or F4AE) or else from the first line of
-// that element's entry text. False when the list, record or text cannot be
-// read.
-bool itemreading(readerset &rs, const idxlayout &l, const unsigned char *item, std::string &head,
-                 numlist &first, std::string_view &reading) {
+// have been cut, and the reading is taken again from the key's first
+// element (commands/itemreading.h). False when the list, record or text
+// cannot be read.
+bool itemreading(readerset &rs, const idxlayout &l, const unsigned char *item, numlist &first,
+                 std::string_view &reading) {
     if (l.keysize >= 2 && item[l.keysize - 2] == '\0') {
         const char *k = idxitemkey(item);
         reading = std::string_view(k, strnlen(k, l.keysize));
         return true;
     }
     if (idxnums(rs.idx, idxitemoffset(item, l), 1, first) != 0 || first.empty()) return false;
-    lstrec rec;
-    if (lstread(rs.lst, first[0], rec) != 0) return false;
-    head.assign(lstheadword(rec));
-    if (findchars(head.c_str(), readingend)) {
-        kanaread(head.c_str());
-    } else {
-        const textpos pos = lstrawpos(rec);
-        if (dattext(rs.dat, pos.page, pos.offset, st.text) != 0) return false;
-        kanaread(st.text.c_str());
-    }
+    if (recreading(rs.lst, rs.dat, first[0], st.reading, st.text) != 0) return false;
     reading = st.reading;
     return true;
 }
@@ -186,7 +175,7 @@ walkresult walkkeys(readerset &rs, const idxlayout &l, keysink &out) {
     const uint32_t npages = l.levelpages[leaf];
     const uint32_t per = l.pagesize < iochunk ? uint32_t(iochunk / l.pagesize) : 1;
     std::vector<unsigned char> chunk(size_t(per) * l.pagesize);
-    std::string head, rev;
+    std::string rev;
     numlist first;
     std::string_view reading;
     for (uint32_t p = 0; p < npages; p += per) {
@@ -201,7 +190,7 @@ walkresult walkkeys(readerset &rs, const idxlayout &l, keysink &out) {
                 intrpoint();
                 const unsigned char *item = idxslot(page, l, i);
                 if (idxisempty(item)) break;
-                if (!itemreading(rs, l, item, head, first, reading)) {
+                if (!itemreading(rs, l, item, first, reading)) {
                     putlistfail();
                     return unreadable;
                 }
@@ -689,37 +678,6 @@ size_t revbudget(size_t bytes) {
     return was;
 }
 
-const char *kanaread(const char *text) {
-    std::string &out = st.reading;
-    out.clear();
-    if (!text) return out.c_str();
-    const auto *p = reinterpret_cast<const unsigned char *>(text);
-    try {
-        for (;; p += 2) {
-            const unsigned c1 = p[0];
-            if (c1 == '\0' || c1 == '\n') break;
-            const unsigned c2 = p[1];
-            // A lone byte before the terminator or the line end is the end
-            // too: the walk never steps over either.
-            if (c2 == '\0' || c2 == '\n') break;
-            if ((c1 == 0x81 && c2 == 0x79) || (c1 == 0xF4 && c2 == 0xAE)) break;
-            if ((c1 == 0x81 && c2 == 0x5B) || (c1 == 0x82 && c2 >= 0x9F && c2 <= 0xF1) ||
-                (c1 == 0x83 && c2 == 0x94)) {
-                out += char(c1);
-                out += char(c2);
-            } else if (c1 == 0x83 && c2 >= 0x40 && c2 <= 0x93) {
-                // Katakana to the hiragana of the same sound (the hiragana
-                // rows skip the 0x7F hole the katakana rows have).
-                out += char(0x82);
-                out += char(c2 + (c2 < 0x80 ? 0x5F : 0x5E));
-            }
-        }
-    } catch (const std::bad_alloc &) {
-        // The reading as far as it could be held.
-    }
-    return out.c_str();
-}
-
 const char *revchars(const char *text) {
     std::string &out = st.reversed;
     out.clear();
@@ -730,17 +688,4 @@ const char *revchars(const char *text) {
         // The reversal as far as it could be held.
     }
     return out.c_str();
-}
-
-const char *findchars(const char *text, const char *set) {
-    if (!text || !set) return nullptr;
-    for (const char *t = text; t[0]; t += 2) {
-        for (const char *s = set; s[0]; s += 2) {
-            if (s[0] == t[0] && s[1] == t[1]) return t;
-            if (!s[1]) break;
-        }
-        // A lone last byte is the last unit: the walk stops at the terminator.
-        if (!t[1]) break;
-    }
-    return nullptr;
 }

@@ -30,6 +30,8 @@ struct request {
     // The word search shows the entries marked common (commonmark) first
     // among those of one key (--common-first).
     bool commonfirst = false;
+    // The terms are full-text queries of the menu's text (--text).
+    bool text = false;
     // The code the terms are typed in.
     int16_t code = kcodesjis;
     // A word term is also looked up as the base forms its deinflection

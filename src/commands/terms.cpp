@@ -6,6 +6,7 @@
 #include "commands/kanjisearch.h"
 #include "commands/scan.h"
 #include "commands/showpos.h"
+#include "commands/textsearch.h"
 #include "commands/wordsearch.h"
 
 namespace {
@@ -27,14 +28,21 @@ bool termsetup(session &s, const request &rq) {
 int searchterm(const char *term, session &s, const request &rq, resultwriter &out) {
     const routeto route(s, out);
     const bool words = rq.menu == menumain;
-    // A text to scan is a text, whatever it begins with.
-    const resultterm kind = words && rq.scan    ? resultterm::scan
+    // A full-text query and a text to scan are texts, whatever they begin
+    // with.
+    const resultterm kind = rq.text             ? resultterm::text
+                            : words && rq.scan  ? resultterm::scan
                             : isdigitc(term[0]) ? resultterm::position
                             : words             ? resultterm::word
                                                 : resultterm::kanji;
     out.termbegin(term, kind);
     int rc = 0;
     switch (kind) {
+    case resultterm::text:
+        // A query the index cannot take has said so itself.
+        rc = textsearch(term, s, rq, out);
+        out.termend();
+        return rc;
     case resultterm::scan:
         rc = scantext(term, s, rq, out);
         break;

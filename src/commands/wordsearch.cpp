@@ -1,7 +1,8 @@
 // Word search: one command-line term looked up by exact, prefix or suffix
 // match, its entries shown in full, or only its keys (-x) or headwords (-l).
 // A term that names a written form (a kanji, say) is looked up in the
-// spelling index, where the whole dictionary has one.
+// spelling index, where the whole dictionary has one; a term with wildcards
+// inside it is a pattern (commands/patsearch.h).
 #include "commands/wordsearch.h"
 
 #include <optional>
@@ -12,6 +13,7 @@
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "commands/links.h"
+#include "commands/patsearch.h"
 #include "files/dat.h"
 #include "files/idx.h"
 #include "files/lst.h"
@@ -120,6 +122,7 @@ class wholecheck {
 } // namespace
 
 int wordsearch(const char *term, session &s, const request &rq, resultwriter &out) {
+    if (patternterm(term, rq.code)) return patsearch(term, s, rq, out, {showone, lstmissing});
     int kind = matchexact;
     const char *k = searchkey(s.key, term, kind, rq.code, out);
     if (!k) return termrefused;

@@ -25,6 +25,7 @@
 #include "commands/showpos.h"
 #include "commands/spellbuild.h"
 #include "commands/terms.h"
+#include "commands/textindex.h"
 #include "driver/options.h"
 #include "files/readers.h"
 #include "text/codes.h"
@@ -51,6 +52,7 @@ request requestof(const settingsrec &o) {
     rq.code = o.kcode;
     rq.deinflect = o.deinflect;
     rq.scan = o.scan;
+    rq.text = o.fulltext;
     return rq;
 }
 
@@ -245,7 +247,8 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     }
     // JSON is UTF-8 whatever -c says, terms and names included. The debug
     // reports and the index builds print as they always do.
-    const bool json = settings.json && !settings.debug && !settings.mkrevidx && !settings.mkspell;
+    const bool json = settings.json && !settings.debug && !settings.mkrevidx && !settings.mkspell &&
+                      !settings.mkfulltext;
     jsonwriter jw(jsonstdout, nullptr);
     printwriter pw(settings.verbose);
     if (json) {
@@ -264,6 +267,9 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
 
     if (settings.debug) {
         debuginfo(static_cast<unsigned char>(settings.debug), s, rq);
+    } else if (settings.fulltext && (nterms == 0 || settings.idxonly)) {
+        // A full-text search takes terms, and shows entries or headwords.
+        usage();
     } else if (settings.exportall) {
         if (nterms > 0) usage();
         // A line for every entry: they reach the stream in large pieces.
@@ -282,6 +288,11 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     } else if (settings.mkrevidx || settings.mkspell) {
         if (nterms > 0) usage();
         progexit(mkindex(s, !settings.mkrevidx));
+    } else if (settings.mkfulltext) {
+        if (nterms > 0) usage();
+        // A build that went on past a failure message ends as a failure.
+        const int rc = buildfulltext(s, ftstab.dbname);
+        progexit(rc != exitok ? rc : endstatus());
     } else if (nterms == 0 || (settings.scan && settings.datno != menumain)) {
         // A text is read for the words of the main text only.
         usage();

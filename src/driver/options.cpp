@@ -203,6 +203,16 @@ int longbuildspelling(const char *) {
     return 0;
 }
 
+int longbuildfulltext(const char *) {
+    settings.mkfulltext = true;
+    return 0;
+}
+
+int longtext(const char *) {
+    settings.fulltext = true;
+    return 0;
+}
+
 constexpr longopt longopts[] = {
     {"json", nullptr, false, longjson, "結果をJSON Lines (UTF-8) で出力する"},
     {"export", nullptr, false, longexport, "本文全体をJSON Linesで出力する (-mと組み合わせて使う)"},
@@ -211,6 +221,8 @@ constexpr longopt longopts[] = {
      "活用した語をその基本形でも検索する (ローマ字の長音と大文字も補う)"},
     {"scan", nullptr, false, longscan, "検索指定を文として読み、文中の語を検索する"},
     {"build-spelling", nullptr, true, longbuildspelling, "表記インデックスファイルを作成する"},
+    {"build-fulltext", nullptr, true, longbuildfulltext, "全文インデックスファイルを作成する"},
+    {"text", nullptr, false, longtext, "検索語で本文を全文検索する (-m2で漢字「言丸」)"},
     {"help", nullptr, true, longhelp, "この使用法を表示する"},
     {"version", nullptr, true, longversion, "バージョンを表示する"},
 };

@@ -34,6 +34,10 @@ const char *matchname(int kind) {
         return "prefix";
     case matchsuffix:
         return "suffix";
+    case matchpattern:
+        return "pattern";
+    case matchtext:
+        return "text";
     default:
         return nullptr;
     }
@@ -71,6 +75,8 @@ const char *termname(resultterm k) {
         return "word";
     case resultterm::position:
         return "position";
+    case resultterm::text:
+        return "text";
     case resultterm::scan:
         return "scan";
     default:
@@ -253,8 +259,11 @@ void jsonwriter::heading(const resultheading &h) {
         return;
     }
     if (h.op == resultop::search) {
-        jsonkey(f, "index");
-        jsonstr(f, h.indexid ? h.indexid : "");
+        // A full-text search names no index row.
+        if (h.indexid) {
+            jsonkey(f, "index");
+            jsonstr(f, h.indexid);
+        }
         if (h.spelling) {
             jsonkey(f, "spelling");
             f += "true";

@@ -176,8 +176,13 @@ paterror pattern::build(const item *items, size_t n) {
     }
     for (size_t k = j; k < f.size(); k++)
         appendchar(suffix_, f[k].c);
-    for (const item &it : f)
+    for (const item &it : f) {
         literals_ += it.k == item::lit;
+        if (it.k == item::lit)
+            appendchar(text_, it.c);
+        else
+            text_ += it.k == item::one ? '?' : '*';
+    }
     return patok;
 }
 

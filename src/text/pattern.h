@@ -65,6 +65,10 @@ class pattern {
     // (the whole text for a pattern without wildcards), as Shift-JIS bytes.
     const std::string &prefix() const { return prefix_; }
     const std::string &suffix() const { return suffix_; }
+    // The pattern as it is matched: its literal characters (converted) and
+    // its wildcards as ? and *, each run of wildcards in its shortest form
+    // (a*?*?bu as あ??*ぶ); what a search names as its key.
+    const std::string &text() const { return text_; }
     // Literal characters in all.
     size_t literals() const { return literals_; }
     bool haswild() const { return wild_; }
@@ -100,7 +104,7 @@ class pattern {
     };
     struct item;
     paterror build(const item *items, size_t n);
-    std::string prefix_, suffix_;
+    std::string prefix_, suffix_, text_;
     size_t literals_ = 0;
     bool wild_ = false, written_ = false;
     automaton fwd_, rev_;

@@ -344,7 +344,10 @@ webreply search(const webparams &p) {
     if (idx < 0) return jsonerror(404, "no such index (i)");
     const std::string *mode = param(p, "mode");
     const bool keys = mode && *mode == "keys", heads = mode && *mode == "headwords";
-    if (mode && !keys && !heads && *mode != "entries") return jsonerror(400, "unknown mode");
+    // The full-text search of the page's 本文 mode: the entries holding the term.
+    const bool fulltext = mode && *mode == "text";
+    if (mode && !keys && !heads && !fulltext && *mode != "entries")
+        return jsonerror(400, "unknown mode");
     long limit = 100;
     if (const std::string *l = param(p, "limit"))
         if ((limit = readcount(*l, weblimitmax)) < 0) return jsonerror(400, "bad limit");
@@ -355,8 +358,8 @@ webreply search(const webparams &p) {
     // The common words first, as the program's --common-first shows them.
     const std::string *common = param(p, "common");
     if (common && *common != "1" && *common != "0") return jsonerror(400, "bad common");
-    // A position shows its entry whatever the mode.
-    const bool position = (*term)[0] >= '0' && (*term)[0] <= '9';
+    // A position shows its entry whatever the mode (but the full text's).
+    const bool position = !fulltext && (*term)[0] >= '0' && (*term)[0] <= '9';
 
     request rq = pagerequest(menu, idx);
     rq.mode = position ? resultmode::entries
@@ -364,6 +367,7 @@ webreply search(const webparams &p) {
               : heads  ? resultmode::heads
                        : resultmode::entries;
     rq.commonfirst = common && *common == "1";
+    rq.text = fulltext;
     // The page finds words as they appear in text: conjugated, in
     // romanised spellings of long vowels and names.
     rq.deinflect = true;
@@ -706,6 +710,10 @@ std::string makeinfo(const webstate &w) {
     // The search deinflects; /api/scan reads a text.
     feature("deinflect", w.dict.hasmenu(menumain));
     feature("scan", w.dict.hasmenu(menumain));
+#if KOTOMARU_FTS
+    // The full-text search (mode=text), where the index is built.
+    feature("text", has(indexdir, ftstab.dbname));
+#endif
     o += ']';
     o += '}';
     return o;

@@ -39,7 +39,7 @@ command -v jq >/dev/null 2>&1 || {
 }
 
 # The dictionaries.
-"$build/kotomaru-mkdict" -q --suffix --spelling -o "$work/sample" "$top/sample/kotomaru.txt" || exit 2
+"$build/kotomaru-mkdict" -q --suffix --spelling --fulltext -o "$work/sample" "$top/sample/kotomaru.txt" || exit 2
 mkdir -p "$work/edict"
 iconv -f UTF-8 -t EUC-JP >"$work/edict/edict" <<'EOF' || exit 2
 　？？？ /EDICT, EDICT_SUB(P), EDICT2 Japanese-English Electronic Dictionary Files/Copyright Electronic Dictionary Research & Development Group - 2021/
@@ -66,7 +66,7 @@ iconv -f UTF-8 -t EUC-JP >"$work/edict/kanjidic" <<'EOF' || exit 2
 植 3F22 U690d B75 G3 S12 ショク う.える う.わる {plant}
 EOF
 imports=(--edict "$work/edict/edict" --kanjidic "$work/edict/kanjidic")
-"$build/kotomaru-mkdict" -q --suffix --spelling -o "$work/realdict" "${imports[@]}" || exit 2
+"$build/kotomaru-mkdict" -q --suffix --spelling --fulltext -o "$work/realdict" "${imports[@]}" || exit 2
 "$build/kotomaru-mkdict" -q -o "$work/disc" "${imports[@]}" || exit 2
 
 # The examples: the code blocks of the Markdown documents (indented or
@@ -198,6 +198,7 @@ case_ 'export KOTOMARU="-d build/realdict"' quiet
 case_ 'export KOTOMARU="-d /media/cdrom"' quiet
 case_ 'cp /tmp/db110000.idx ~/dict/index/' quiet
 case_ 'cp /tmp/db120000.idx ~/dict/index/' quiet
+case_ 'cp /tmp/db130000.db ~/dict/index/' quiet
 for c in 'kotomaru-web -d DIR' 'kotomaru-web -d DIR --port 0' 'build/kotomaru-web -d build/realdict' \
     'kotomaru-web -d /media/cdrom' 'kotomaru-web -d ~/edict --port 0'; do
     case_ "$c" serve

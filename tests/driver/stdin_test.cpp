@@ -134,9 +134,9 @@ TEST(stdinterms, refusedterm) {
     EXPECT_EQ(cl.out, runok({d, "ai"}) + refused);
     // From standard input the terms after it are answered, the usage text
     // is given once, and the run ends with the usage's status.
-    runresult in = runkotomaruin({d, "-"}, "ai\n*\nkagi\n**\nai\n");
+    runresult in = runkotomaruin({d, "-"}, "ai\n*\nkagi\n.sZZ\nai\n");
     EXPECT_EQ(in.status, 1);
-    const std::string second = runkotomaru({d, "**"}).out;
+    const std::string second = runkotomaru({d, ".sZZ"}).out;
     const std::string usagetext = refused.substr(refused.find('\n') + 2);
     ASSERT_EQ(second.substr(second.size() - usagetext.size()), usagetext);
     EXPECT_EQ(in.out, runok({d, "ai"}) + refused + runok({d, "kagi"}) +

@@ -290,14 +290,23 @@ fixkanjidict kanjidict() {
     return d;
 }
 
-// The dictionaries, written once for all the sweeps of the program.
+// The dictionaries, written once for all the sweeps of the program; the
+// main one again with its full-text index (and the kanji dictionary's
+// text), built by the program.
 struct dicts {
-    tempdir main, kanji, inputs, exportmedia;
+    tempdir main, kanji, inputs, exportmedia, fulltext;
     std::string gaiji, terms;
     dicts() {
         writedict(main, maindict());
         writekanji(kanji, kanjidict());
         exportfixture::writemedia(exportmedia.path());
+        writedict(fulltext, maindict());
+        writekanji(fulltext, kanjidict());
+        tempdir work;
+        const runresult r =
+            runkotomaru({"-d" + fulltext.path(), "--build-fulltext"}, {}, work.path());
+        if (r.status != 0) throw std::runtime_error("--build-fulltext: " + r.out);
+        fs::rename(work.path() + "/db130000.db", fulltext.path() + "/index/db130000.db");
         gaiji = inputs.write("gaiji.txt", "; substitutes of the user's own\nf4ae\t[\nf4af\t]\n");
         terms = inputs.write("terms.txt", "ai\n\nkai\nu*\n");
     }
@@ -386,6 +395,19 @@ sweepcase compiler() {
     };
     c.source = dict().inputs.path();
     c.finals = {"dict"};
+    return c;
+}
+
+// The full-text build of that dictionary in the working directory, which
+// holds an older index.
+sweepcase fulltextbuild() {
+    sweepcase c{KOTOMARU_FAULTBIN, {"-d" + dict().fulltext.path(), "--build-fulltext"}};
+    c.prepare = [](const std::string &work) {
+        savefile((work + "/db130000.db").c_str(), "an older index");
+    };
+    c.source = dict().fulltext.path();
+    c.finals = {"db130000.db"};
+    c.failstatus = {1, 2};
     return c;
 }
 
@@ -544,6 +566,21 @@ TEST(faultsweep, suffixbuild) {
 TEST(faultsweep, suffixsteps) {
     for (int step = 1; step <= 3; step++)
         sweep("suffix build step " + std::to_string(step), suffixbuild(step));
+}
+TEST(faultsweep, fulltext) {
+    sweep("full-text build", fulltextbuild());
+    sweepcase search{KOTOMARU_FAULTBIN,
+                     {"-d" + dict().fulltext.path(), "--text", "-v", "晴れた空"}};
+    search.source = dict().fulltext.path();
+    sweep("full-text search", search);
+    sweepcase kanji{KOTOMARU_FAULTBIN,
+                    {"-d" + dict().fulltext.path(), "-m2", "--json", "--text", "-l", "i"}};
+    kanji.source = dict().fulltext.path();
+    sweep("full-text search of the kanji dictionary (a scan)", kanji);
+}
+TEST(faultsweep, patterns) {
+    sweep("pattern by the suffix index", words({"-v", "?i"}));
+    sweep("pattern by a scan", words({"-l", "*a*"}));
 }
 TEST(faultsweep, compiler) {
     sweep("compiler", compiler());

@@ -88,7 +88,7 @@ to eat
 @radical さんずい
 塩水。
 )");
-        runresult r = compile(t, src, {"--suffix"});
+        runresult r = compile(t, src, {"--suffix", "--fulltext"});
         EXPECT_EQ(r.status, 0) << r.out;
         dir = t.path() + "/dict";
         const std::string fr = dir + "/multim/fractal/";
@@ -316,15 +316,16 @@ TEST_F(webapi, info) {
                        {"1", true}, {"9.0", false}, {"9.1", false}, {"9.5", false}}));
     EXPECT_EQ(i.at("index"), "1");
     EXPECT_EQ(i.at("radicals"), true);
-    // Without a recognizer no handwriting, without AnkiConnect no cards; the
-    // search deinflects and texts are scanned whatever the server has.
-    EXPECT_EQ(i.at("features"), json::parse(R"(["deinflect","scan"])"));
+    // Without a recognizer no handwriting, without AnkiConnect no cards;
+    // the search deinflects, texts are scanned and the full-text index is
+    // built.
+    EXPECT_EQ(i.at("features"), json::parse(R"(["deinflect","scan","text"])"));
     EXPECT_EQ(i.at("anki"), "");
     webclose();
     fakeink f;
     ASSERT_EQ(webopen(withrecognizer(f)), 0);
     i = body(get("/api/info"));
-    EXPECT_EQ(i.at("features"), json::parse(R"(["handwriting","deinflect","scan"])"));
+    EXPECT_EQ(i.at("features"), json::parse(R"(["handwriting","deinflect","scan","text"])"));
     EXPECT_EQ(i.at("anki"), "http://127.0.0.1:8765");
 }
 
@@ -496,6 +497,43 @@ TEST_F(webapi, scanstext) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(scan(c.params, c.status).contains("error"));
     }
+}
+
+// A pattern, as the program takes it.
+TEST_F(webapi, pattern) {
+    const json got = search({{"q", "koto?*"}, {"mode", "keys"}});
+    EXPECT_EQ(got.at("result").at("match"), "pattern");
+    EXPECT_EQ(got.at("result").at("key"), u8s(u8"こと?*"));
+    EXPECT_EQ(got.at("result").at("results").size(), 3u) << got.dump();
+    EXPECT_EQ(got.at("refused"), false);
+}
+
+// The page's 本文 mode: the full-text search, as the program's --text.
+TEST_F(webapi, fulltext) {
+    EXPECT_EQ(body(get("/api/info")).at("features"), json::parse(R"(["deinflect","scan","text"])"));
+    json got = search({{"q", u8s(u8"流れ")}, {"mode", "text"}});
+    const json &r = got.at("result");
+    EXPECT_EQ(r.at("search"), "text");
+    EXPECT_EQ(r.at("match"), "text");
+    EXPECT_FALSE(r.contains("index"));
+    ASSERT_EQ(r.at("results").size(), 1u) << got.dump();
+    EXPECT_EQ(r.at("results")[0].at("headword"), u8s(u8"かぜ【風】"));
+    EXPECT_EQ(got.at("refused"), false);
+    // The kanji dictionary's text; a term that begins with a digit is text too.
+    got = search({{"q", u8s(u8"流れ")}, {"mode", "text"}, {"m", "2"}});
+    ASSERT_EQ(got.at("result").at("results").size(), 1u);
+    EXPECT_EQ(got.at("result").at("results")[0].at("menu"), "2");
+    EXPECT_EQ(search({{"q", "3"}, {"mode", "text"}}).at("result").at("search"), "text");
+    // A query the index cannot take: its message, not a refusal.
+    got = search({{"q", "\"open"}, {"mode", "text"}});
+    EXPECT_EQ(got.at("refused"), false);
+    EXPECT_EQ(got.at("result").at("errors"),
+              json::array({u8s(u8"kotomaru: 全文検索の検索語の引用符 (\") が閉じていません")}));
+    // As the program answers.
+    const runresult p = runkotomaru({"-d" + dict().dir, "--json", "--text", u8s(u8"流れ")},
+                                    {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(search({{"q", u8s(u8"流れ")}, {"mode", "text"}}).at("result"),
+              jsonlines(p.out).at(0));
 }
 
 TEST_F(webapi, nodictionary) {

@@ -47,6 +47,8 @@ class outdir {
     // moved in, and the old one removed; otherwise that is an error. False
     // with a message in *why.
     bool commit(bool replace, std::string *why);
+    // The temporary directory, where the files written so far are.
+    const std::string &temp() const { return tmp_; }
 
   private:
     bool recover(std::string *why);
