@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "commands/patsearch.h"
 #include "commands/wordsearch.h"
 #include "text/codes.h"
 #include "text/kana.h"
@@ -176,9 +177,10 @@ int deinflectsearch(const char *term, session &s, const request &rq, resultwrite
     const keptfiles kept(s);
     counter c(out);
     const int rc = wordsearch(term, s, rq, c);
-    if (rc != 0) return rc;
-    // The term again, for its whole conversion: only an exact term has base
-    // forms (it converted once, so it does again).
+    // Only an exact term has base forms: not a pattern, a prefix or a suffix.
+    if (rc != 0 || patternterm(term, rq.code)) return rc;
+    // The term again, for its whole conversion (it converted once, so it
+    // does again).
     keystate ks;
     int kind = matchexact;
     if (!searchkey(ks, term, kind, rq.code, out) || kind != matchexact) return 0;

@@ -208,8 +208,10 @@ TEST_F(deinflected, whatisnotfound) {
     EXPECT_EQ(d->run({"tabeta"}), "");
     EXPECT_EQ(d->run({"Tokyo"}), "");
     EXPECT_EQ(d->run({"kyoto"}), "");
-    // A prefix or suffix term is searched as it is.
+    // A prefix, suffix or pattern term is searched as it is.
     EXPECT_EQ(d->heads({"--deinflect", "-l", "食べた*"}), "");
+    for (const char *term : {"たべ*", "*べる", "*べ*", "た?る"})
+        EXPECT_EQ(d->run({"--deinflect", "-x", term}), d->run({"-x", term})) << term;
 }
 
 TEST_F(deinflected, printedform) {
