@@ -131,6 +131,9 @@ int patsearch(const char *term, session &s, const request &rq, resultwriter &out
     const located &at = s.paths;
     const bool whole = rq.index == idxwhole;
     const bool spell = p.written() && at.spellidx;
+    // A reading in katakana is filed in hiragana in the whole dictionary's
+    // indexes, as an exact term in katakana is looked up there.
+    if (whole && !spell) p.compile(typed, true);
     // The suffix index only where a cut key's reading can be had, so that
     // it answers as the reading index does.
     const patpath path = patchoose(p, whole && !spell && at.revidx && at.revlst);

@@ -55,8 +55,10 @@ class pattern {
     // A term (Shift-JIS, as tosjis gives it) whose wildcards are ?, ？, *
     // and ＊; each run of text between them converted as tokana converts a
     // term (romanised input, capitals, code escapes), with the / that
-    // switches between hiragana and katakana carried across the wildcards.
-    paterror compile(std::string_view term);
+    // switches between hiragana and katakana carried across the wildcards;
+    // with hiragana, the katakana of the converted text as hiragana (for
+    // an index whose keys are readings in hiragana).
+    paterror compile(std::string_view term, bool hiragana = false);
     // Shift-JIS characters taken as they are, ? and * (one byte each) the
     // only wildcards: for text converted already.
     paterror compileraw(std::string_view text);

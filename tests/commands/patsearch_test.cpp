@@ -183,8 +183,14 @@ TEST(patsearch, headingandinput) {
     const runresult in = runkotomaruin({"-d" + dir, "-l", "-"}, "ta?ru\n*ka*\nka*\n");
     EXPECT_EQ(in.status, 0);
     EXPECT_EQ(in.out, sj(dir, {"-l", "ta?ru", "*ka*", "ka*"}));
-    // Kana and romanised input alike, in UTF-8 too.
+    // Kana and romanised input alike, in UTF-8 too; katakana as the
+    // hiragana the whole dictionary's readings are filed in, on every path.
     EXPECT_EQ(sj(dir, {"-l", "た?る"}), sj(dir, {"-l", "ta?ru"}));
+    const struct {
+        const char *katakana, *hiragana;
+    } same[] = {{"タ?ル", "た?る"}, {"*カ*", "*か*"}, {"?カ", "?か"}, {"/ta?ru", "ta?ru"}};
+    for (const auto &r : same)
+        EXPECT_EQ(sj(dir, {"-x", r.katakana}), sj(dir, {"-x", r.hiragana})) << r.katakana;
     EXPECT_EQ(runok({"-d" + dir, "-cu", "-l", u8s(u8"た?る")}),
               cp932toutf8(sj(dir, {"-l", "ta?ru"})));
 }
