@@ -74,6 +74,13 @@ const texts = {
     strokes: (n) => n + '画', nostrokes: '画数不明', radgroup: (n) => n + '画の部首', radunknown: '画数不明の部首',
     cantradicals: '部首一覧を読めません：', fileoff: '（このファイルは表示できません）', download: 'ダウンロード',
     bytes: ' バイト', deinote: (t, b, r) => t + ' → ' + b + (r ? '：' + r : ''),
+    // The reasons of a deinflection, as the program's printed note names them.
+    reasons: (list) => list.map((r) => ({
+      polite: '丁寧', negative: '否定', past: '過去', te: 'て形', continuous: '継続',
+      completion: '完了', causative: '使役', passive: '受身', potential: '可能', want: '希望',
+      conditional: '仮定', volitional: '意志', imperative: '命令', adverbial: '連用',
+      noun: '名詞化', seeming: '様態',
+    })[r] || r).join('・'),
     emptyhist: '履歴はまだありません。', emptystars: 'お気に入りはまだありません。',
     imported: (n) => n + '件を読み込みました。', remove: '外す', common: 'よく使われる語',
     ankinoanswer: (u) => 'AnkiConnect（' + u + '）が応答しません。Anki を起動し、アドオン AnkiConnect が入っていることを確かめてください。',
@@ -109,6 +116,7 @@ const texts = {
     radgroup: (n) => 'Radicals of ' + n + (n === 1 ? ' stroke' : ' strokes'), radunknown: 'Radicals of unknown strokes',
     cantradicals: 'Cannot read the radicals: ', fileoff: ' (this file cannot be shown)', download: 'download',
     bytes: ' bytes', deinote: (t, b, r) => t + ' → ' + b + (r ? ': ' + r : ''),
+    reasons: (list) => list.map((r) => ({ te: 'te-form', want: 'desire', noun: 'noun form' })[r] || r).join(', '),
     emptyhist: 'No lookups yet.', emptystars: 'No favourites yet.',
     imported: (n) => n + ' imported.', remove: 'Remove', common: 'a common word',
     ankinoanswer: (u) => 'AnkiConnect does not answer at ' + u + '. Start Anki and check that the AnkiConnect add-on is installed.',
@@ -957,7 +965,7 @@ function deinflection(r) {
   }
   if (Array.isArray(d)) d = d[0];
   if (!d || !d.base) return null;
-  return tr('deinote', r.term, d.base, (d.reasons || []).join('・'));
+  return tr('deinote', r.term, d.base, tr('reasons', d.reasons || []));
 }
 
 async function runsearch(s, typed) {
@@ -1267,7 +1275,8 @@ async function showscan(s) {
     const href = first && first.position ? makeurl({ m: '1', q: base, e: first.position }) : makeurl({ m: '1', q: base });
     const a = el('a', { class: 'item', href, 'data-focus': 'entry' });
     const head = first && (first.headword || (first.text || '').split('\n')[0]);
-    a.append(el('span', { class: 'head' }, w.text + (base !== w.text ? ' → ' + base : '') + ((w.reasons || []).length ? '：' + w.reasons.join('・') : '')));
+    const why = (w.reasons || []).length ? tr('reasons', w.reasons) : '';
+    a.append(el('span', { class: 'head' }, base !== w.text || why ? tr('deinote', w.text, base, why) : w.text));
     if (head) a.append(el('span', { class: 'also' }, headruby(head, false)));
     if (first && first.text) a.append(el('span', { class: 'gloss' }, firstgloss(first.text.replace(/\n+$/, '').split('\n'))));
     ol.append(el('li', {}, a));

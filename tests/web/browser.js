@@ -104,7 +104,14 @@ function builddict() {
     '〔常用〕\n\n' +
     moriwords.map((k, n) => '@entry もり' + k + '【森' + k + '】\n(n) forest word ' + (n + 1) + '\n').join('\n'));
   const dict = path.join(work, 'dict');
-  execFileSync(mkdict, ['-q', '--force', '--suffix', '--spelling', '-o', dict, sample, path.join(extra, 'extra.txt')]);
+  // The full-text index where the compiler can build one (not in a build
+  // without SQLite): the page's 本文 mode is then offered.
+  const withtext = ['-q', '--force', '--suffix', '--spelling', '--fulltext', '-o', dict, sample, path.join(extra, 'extra.txt')];
+  try {
+    execFileSync(mkdict, withtext, { stdio: ['ignore', 'ignore', 'pipe'] });
+  } catch (e) {
+    execFileSync(mkdict, withtext.filter((a) => a !== '--fulltext'));
+  }
   return dict;
 }
 
@@ -620,7 +627,8 @@ async function samplechecks(browser, srv, bare, anki) {
     await page.goto(srv.url + '?q=tabeta');
     await page.waitForSelector('#deinote:not([hidden])');
     const note2 = await text(page, '#deinote');
-    check(note2.includes('→') && note2.includes('たべる'), 'the deinflection note: ' + note2);
+    check(note2.includes('→') && note2.includes('たべる') && note2.includes('過去'),
+      'the deinflection note names the base and its reasons in the page\'s language: ' + note2);
     await views(page, 'deinflected');
   } else {
     log('deinflection: not offered by this server');
@@ -643,6 +651,8 @@ async function samplechecks(browser, srv, bare, anki) {
     await page.type('#q', '辞書');
     await page.keyboard.press('Enter');
     await page.waitForSelector('#results a');
+    const first = await page.$eval('#results', (e) => e.textContent);
+    check(first.length > 0, 'the full-text results list something');
     await views(page, 'fulltext');
   } else {
     log('full-text search: not offered by this server');
