@@ -303,8 +303,10 @@ struct dicts {
         writedict(fulltext, maindict());
         writekanji(fulltext, kanjidict());
         tempdir work;
-        const runresult r =
-            runkotomaru({"-d" + fulltext.path(), "--build-fulltext"}, {}, work.path());
+        // By this host's program, which the sweeps run (the program under
+        // test may be a build without the full text, the Windows one).
+        const runresult r = runprogram(
+            KOTOMARU_FAULTBIN, {"-d" + fulltext.path(), "--build-fulltext"}, {}, work.path());
         if (r.status != 0) throw std::runtime_error("--build-fulltext: " + r.out);
         fs::rename(work.path() + "/db130000.db", fulltext.path() + "/index/db130000.db");
         gaiji = inputs.write("gaiji.txt", "; substitutes of the user's own\nf4ae\t[\nf4af\t]\n");
