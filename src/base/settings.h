@@ -31,7 +31,10 @@ struct settingsrec {
     bool printall = false;
     bool json = false;      // --json: results as JSON Lines
     bool exportall = false; // --export: the whole text as JSON Lines
-    bool mkspell = false;   // --build-spelling: the spelling index
+    // --export=FORMAT and --output=PATH: the whole text in another
+    // program's format (files/exportformats.h names them), written to PATH.
+    std::optional<std::string> exportformat, exportpath;
+    bool mkspell = false; // --build-spelling: the spelling index
     std::optional<std::string> gaijifile;
     std::optional<std::vector<std::string>> dicpath; // none: no -d given
 };

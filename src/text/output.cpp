@@ -237,6 +237,34 @@ const char *gaijiutf8str(int l, int t) {
     return gaijiutf8[i] && gaijitab[i] ? gaijitab[i]->c_str() : nullptr;
 }
 
+void utf8text(std::string &out, std::string_view s) {
+    const outcode &u = outcodeof(kcodeutf8);
+    const unsigned char *p = bytesof(s.data());
+    const unsigned char *const end = p + s.substr(0, s.find('\0')).size();
+    char buf[4096 + runslack];
+    // The ordinary characters from p, through the buffer; where they end.
+    auto run = [&](const unsigned char *from, const unsigned char *to, int stop) {
+        for (;;) {
+            runout r{buf, buf + 4096, false};
+            const unsigned char *q = u.run(from, to, stop, r);
+            out.append(buf, static_cast<size_t>(r.o - buf));
+            if (q == to || r.o <= r.limit) return q;
+            from = q;
+        }
+    };
+    while (p < end) {
+        p = run(p, end, extlead);
+        if (end - p < 2) break; // a lead byte without its second byte
+        if (const char *sub = gaijiutf8str(p[0], p[1])) {
+            out += sub;
+        } else {
+            sub = gaijistr(p[0], p[1]);
+            run(bytesof(sub), endof(sub), nolead);
+        }
+        p += 2;
+    }
+}
+
 int putasis(const char *s) {
     if (!s) return -1;
     if (intrpending) intrcheck();
