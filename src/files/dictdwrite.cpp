@@ -136,8 +136,29 @@ std::string dictdwriter::file(const std::string &name) const {
     return dir_.path() + "/" + name;
 }
 
+namespace {
+
+// Eight bytes of a word from at on, big-endian, zeros after a shorter word.
+uint64_t headof(std::string_view w, size_t at) {
+    uint64_t h = 0;
+    for (size_t i = at; i < at + 8; i++)
+        h = h << 8 | (i < w.size() ? static_cast<unsigned char>(w[i]) : 0);
+    return h;
+}
+
+} // namespace
+
+void dictdwriter::addline(std::string_view word, uint64_t offset, uint64_t size) {
+    lines_.push_back({{headof(word, 0), headof(word, 8)},
+                      offset,
+                      size,
+                      uint32_t(words_.size()),
+                      uint32_t(word.size())});
+    words_ += word;
+}
+
 bool dictdwriter::add(const std::string &word, std::string_view text) {
-    lines_.push_back({word, data_.size(), text.size()});
+    addline(word, data_.size(), text.size());
     if (!data_.write(text)) {
         return fail(data_.failure());
     }
@@ -182,8 +203,8 @@ bool dictdwriter::entry(const exportentry &e) {
     word(e.head.reading);
     for (const std::string &f : e.head.forms)
         word(f);
-    for (std::string &w : words)
-        lines_.push_back({std::move(w), at, e.text.size()});
+    for (const std::string &w : words)
+        addline(w, at, e.text.size());
     counts_.dropped += e.media.size();
     counts_.entries++;
     return true;
@@ -198,8 +219,16 @@ bool dictdwriter::kanji(const exportkanji &) {
 
 bool dictdwriter::commit() {
     if (failed() || !begun_) return false;
-    std::sort(lines_.begin(), lines_.end(), [](const line &a, const line &b) {
-        return a.word != b.word ? a.word < b.word : a.offset < b.offset;
+    std::sort(lines_.begin(), lines_.end(), [this](const line &a, const line &b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        if (a.len > 16 || b.len > 16)
+            if (const int c = word(a)
+                                  .substr(std::min<size_t>(16, a.len))
+                                  .compare(word(b).substr(std::min<size_t>(16, b.len)));
+                c != 0)
+                return c < 0;
+        return a.offset < b.offset;
     });
     exportintr();
     const std::string index = file(name_ + ".index");
@@ -207,7 +236,12 @@ bool dictdwriter::commit() {
     if (!w.create(index)) return sysfail(index);
     std::string l;
     for (const line &x : lines_) {
-        l = x.word + "\t" + dictdnumber(x.offset) + "\t" + dictdnumber(x.size) + "\n";
+        l.assign(word(x));
+        l += '\t';
+        l += dictdnumber(x.offset);
+        l += '\t';
+        l += dictdnumber(x.size);
+        l += '\n';
         if (!w.write(l)) return sysfail(index);
     }
     counts_.terms = lines_.size() - own_;
