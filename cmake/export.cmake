@@ -16,10 +16,12 @@ if(CMAKE_CROSSCOMPILING)
   foreach(w ${export_writers})
     list(APPEND export_skipsources ${CMAKE_SOURCE_DIR}/src/files/${w}.cpp)
   endforeach()
-  # The writers' tests, those of the table of formats and the real readers'.
+  # The writers' tests, those of the table of formats and the real readers',
+  # and the command's, which reads what the writers wrote.
   foreach(t ${export_writers} exportformats exportreaders)
     list(APPEND export_skiptests ${CMAKE_SOURCE_DIR}/tests/files/${t}_test.cpp)
   endforeach()
+  list(APPEND export_skiptests ${CMAKE_SOURCE_DIR}/tests/commands/exportto_test.cpp)
 else()
   set(kotomaru_export ON)
   find_package(PkgConfig REQUIRED)
