@@ -39,7 +39,8 @@ function(kotomaru_exporttests)
   add_test(NAME exportreaders-deps
     COMMAND sh ${CMAKE_SOURCE_DIR}/tools/deps.sh sdcv=sdcv /usr/sbin/dictd=dictd dict=dict
             unzip=unzip /usr/bin/timeout=coreutils
-            /usr/lib/python3/dist-packages/jsonschema/__init__.py=python3-jsonschema)
+            /usr/lib/python3/dist-packages/jsonschema/__init__.py=python3-jsonschema
+            /usr/lib/python3/dist-packages/fastjsonschema/__init__.py=python3-fastjsonschema)
   set_tests_properties(exportreaders-deps PROPERTIES FIXTURES_SETUP exportreaders
     LABELS readers TIMEOUT 900)
 endfunction()
