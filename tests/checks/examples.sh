@@ -206,6 +206,7 @@ case_ 'g++ -std=c++20 -fexec-charset=CP932 -Isrc -Ibuild/generated docs/library-
 case_ 'database kotomaru {' skip \
     "a dictd configuration: tests/files/exportreaders_test.cpp writes one and serves the export with dictd"
 case_ 'kotomaru -dDIR --export=stardict --output=/tmp/sd' quiet
+case_ 'kotomaru -d build/realdict --export=stardict --output=/tmp/edict' quiet
 case_ 'kotomaru -d /media/cdrom --export=stardict --output=/tmp/kotomaru' quiet
 case_ 'kotomaru -d /media/cdrom --export=yomitan --output=/tmp/kotomaru.zip' quiet
 case_ 'kotomaru: 出力先 /tmp/sd/sd.idx に書き込めません (No space left on device)' skip \
