@@ -45,16 +45,14 @@ function(kotomaru_exporttests)
     LABELS readers TIMEOUT 900)
 endfunction()
 
-# The libraries for the core library: with them the threads that compress
-# beside the export (files/deflatequeue.h). The headers are included as
+# The libraries for the core library. The headers are included as
 # <zlib.h> and <minizip/zip.h>, from the system's own directory (minizip's
 # directory itself holds names, as crypt.h, that the C library has too).
 # minizip comes before zlib, which it needs, for a static link.
 function(kotomaru_exportlibs target)
   if(kotomaru_export)
-    find_package(Threads REQUIRED)
     target_link_directories(${target} PUBLIC ${MINIZIP_LIBRARY_DIRS} ${ZLIB_LIBRARY_DIRS})
-    target_link_libraries(${target} PUBLIC ${MINIZIP_LIBRARIES} ${ZLIB_LIBRARIES} Threads::Threads)
+    target_link_libraries(${target} PUBLIC ${MINIZIP_LIBRARIES} ${ZLIB_LIBRARIES})
     target_compile_definitions(${target} PUBLIC KOTOMARU_EXPORTFORMATS=1)
   else()
     target_compile_definitions(${target} PUBLIC KOTOMARU_EXPORTFORMATS=0)

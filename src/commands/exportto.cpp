@@ -312,8 +312,9 @@ struct leftout {
 };
 
 // The result writer the walk hands its entries to. An entry waits for its
-// links, then goes to the format's writer as a record; after the writer has
-// failed, or the walk said something is wrong, nothing more is made.
+// links (until the next entry comes, as --export's), then goes to the
+// format's writer as a record; after the writer has failed, or the walk
+// said something is wrong, nothing more is made.
 class recordsink final : public resultwriter {
   public:
     recordsink(exportwriter &w, msgsink &msgs, const tagindex *tags, const kanjistats *kanji,
@@ -349,7 +350,7 @@ class recordsink final : public resultwriter {
         }
         media_.push_back(std::move(m));
     }
-    void linksdone(int) override { flush(); }
+    void linksdone(int) override {}
     void failure(const char *msg) override {
         said_ = true;
         msgs_.failure(msg);

@@ -1,9 +1,5 @@
-// Raw deflate on worker threads. The pieces wait in the order given
-// (order_); a worker takes the first that no one has taken (todo_),
-// compresses it with a stream of its own (reset for each piece) and marks
-// it ready; the caller hands the ready ones at the front back. With one
-// processor there are no workers: the caller compresses each piece as it is
-// added.
+// Raw deflate on worker threads (base/workqueue.h): each worker compresses
+// with a stream of its own, reset for each piece.
 #include "files/deflatequeue.h"
 
 #include <algorithm>
@@ -41,112 +37,35 @@ struct deflatequeue::stream {
     std::vector<char> out; // kept from one piece to the next
 };
 
-deflatequeue::deflatequeue(int level, std::function<bool(piece &)> done)
-    : level_(level), done_(std::move(done)) {
-    // The caller makes the pieces meanwhile: a worker for each other
-    // processor, a few pieces each on the way.
-    const unsigned cores = std::min(std::thread::hardware_concurrency(), 16u);
-    if (cores <= 1) {
-        inline_ = std::make_unique<stream>(level_);
-        return;
-    }
-    most_ = 3 * size_t(cores);
-    try {
-        for (unsigned i = 0; i + 1 < cores; i++)
-            workers_.emplace_back([this] { work(); });
-    } catch (const std::exception &) {
-        // No thread to be had: those there are do the work.
-    }
-    if (workers_.empty()) inline_ = std::make_unique<stream>(level_);
+deflatequeue::deflatequeue(int level, std::function<bool(piece &)> done) : done_(std::move(done)) {
+    for (unsigned i = 0; i < queue_.workers(); i++)
+        streams_.push_back(std::make_unique<stream>(level));
 }
 
-deflatequeue::~deflatequeue() {
-    {
-        std::lock_guard<std::mutex> l(m_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread &t : workers_)
-        t.join();
-}
-
-void deflatequeue::work() {
-    stream z(level_);
-    std::unique_lock<std::mutex> l(m_);
-    for (;;) {
-        wake_.wait(l, [this] { return stop_ || !todo_.empty(); });
-        if (stop_) return;
-        std::shared_ptr<slot> s = todo_.front();
-        todo_.pop_front();
-        l.unlock();
-        bool ok = false;
-        try {
-            ok = z.run(s->p);
-        } catch (const std::exception &) {
-            // no memory for the piece: the queue fails
-        }
-        l.lock();
-        s->ok = ok;
-        s->ready = true;
-        ready_.notify_all();
-    }
-}
-
-bool deflatequeue::drain(bool all) {
-    for (;;) {
-        std::shared_ptr<slot> s;
-        {
-            std::unique_lock<std::mutex> l(m_);
-            if (order_.empty()) return true;
-            if (!order_.front()->ready) {
-                if (!all && order_.size() < most_) return true;
-                ready_.wait(l, [this] { return order_.front()->ready; });
-            }
-            s = order_.front();
-            order_.pop_front();
-        }
-        if (!s->ok) {
-            failed_ = true;
-            error_ = "deflate failed";
-            return false;
-        }
-        if (!done_(s->p)) {
-            failed_ = true;
-            return false;
-        }
-    }
-}
+deflatequeue::~deflatequeue() = default;
 
 bool deflatequeue::add(piece p) {
-    if (failed_) return false;
-    if (inline_) {
-        bool ok = false;
-        try {
-            ok = inline_->run(p);
-        } catch (const std::exception &) {
-        }
-        if (!ok) {
-            failed_ = true;
-            error_ = "deflate failed";
-            return false;
-        }
-        if (!done_(p)) failed_ = true;
-        return !failed_;
-    }
-    auto s = std::make_shared<slot>();
-    s->p = std::move(p);
-    {
-        std::lock_guard<std::mutex> l(m_);
-        order_.push_back(s);
-        todo_.push_back(s);
-    }
-    wake_.notify_one();
-    return drain(false);
+    auto slot = std::make_shared<piece>(std::move(p));
+    auto ok = std::make_shared<bool>(false);
+    return queue_.add(
+        [this, slot, ok](unsigned worker) {
+            try {
+                *ok = streams_[worker]->run(*slot);
+            } catch (const std::exception &) {
+                // no memory for the piece: the queue fails
+            }
+        },
+        [this, slot, ok] {
+            if (!*ok) {
+                error_ = "deflate failed";
+                return false;
+            }
+            return done_(*slot);
+        });
 }
 
 bool deflatequeue::finish() {
-    if (failed_) return false;
-    return drain(true);
+    return queue_.finish();
 }
 
 uint32_t crc32join(uint32_t a, uint32_t b, uint64_t blen) {

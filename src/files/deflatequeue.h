@@ -7,15 +7,13 @@
 // the caller, on its own thread, as the pieces come back.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "base/workqueue.h"
 
 class deflatequeue {
   public:
@@ -44,25 +42,11 @@ class deflatequeue {
     const std::string &error() const { return error_; }
 
   private:
-    struct slot {
-        piece p;
-        bool ready = false, ok = true;
-    };
     struct stream;
-    void work();
-    bool drain(bool all);
-
-    int level_;
     std::function<bool(piece &)> done_;
-    std::mutex m_;
-    std::condition_variable wake_, ready_;
-    std::deque<std::shared_ptr<slot>> order_; // every piece not handed back
-    std::deque<std::shared_ptr<slot>> todo_;  // those no worker has taken
-    std::vector<std::thread> workers_;
-    size_t most_ = 1; // pieces on the way at most
-    bool stop_ = false, failed_ = false;
     std::string error_;
-    std::unique_ptr<stream> inline_; // the caller's own, without workers
+    std::vector<std::unique_ptr<stream>> streams_; // one a worker
+    workqueue queue_;                              // after streams_, which its workers use
 };
 
 // The CRC-32 of a+b from those of a and b (b of blen bytes).

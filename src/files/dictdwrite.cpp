@@ -20,6 +20,9 @@
 
 namespace {
 
+// The index's digits, 0 to 63.
+constexpr char dictddigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 // The lowercase of a Unicode value, as the C library's towlower has it in a
 // UTF-8 locale for the alphabets a Japanese dictionary's text holds.
 uint32_t lowerof(uint32_t c) {
@@ -88,7 +91,25 @@ std::string special(const char *word, std::string_view value) {
 
 } // namespace
 
+namespace {
+
+// Whether lowercasing leaves w as it is: every byte ASCII but a capital or
+// a blank that becomes a space, a continuation byte, or the lead of a
+// character from U+3000 to U+9FFF (kana and kanji, which have no case).
+bool caseless(std::string_view w) {
+    for (const char ch : w) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80 ? (b >= 'A' && b <= 'Z') || b == '\t' || b == '\n' || b == '\r'
+                     : b >= 0xC0 && (b < 0xE3 || b > 0xE9))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string dictdword(std::string_view w) {
+    if (caseless(w)) return std::string(w);
     std::string out;
     out.reserve(w.size());
     const auto *p = reinterpret_cast<const unsigned char *>(w.data());
@@ -122,10 +143,9 @@ std::string dictdword(std::string_view w) {
 }
 
 std::string dictdnumber(uint64_t v) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     do {
-        out += digits[v & 63];
+        out += dictddigits[v & 63];
         v >>= 6;
     } while (v);
     std::reverse(out.begin(), out.end());
@@ -194,16 +214,16 @@ bool dictdwriter::entry(const exportentry &e) {
     if (!data_.write(e.text)) {
         return fail(data_.failure());
     }
-    std::vector<std::string> words;
+    heads_.clear();
     auto word = [&](std::string_view w) {
         std::string k = dictdword(w);
-        if (!k.empty() && std::find(words.begin(), words.end(), k) == words.end())
-            words.push_back(std::move(k));
+        if (!k.empty() && std::find(heads_.begin(), heads_.end(), k) == heads_.end())
+            heads_.push_back(std::move(k));
     };
     word(e.head.reading);
     for (const std::string &f : e.head.forms)
         word(f);
-    for (const std::string &w : words)
+    for (const std::string &w : heads_)
         addline(w, at, e.text.size());
     counts_.dropped += e.media.size();
     counts_.entries++;
@@ -235,12 +255,22 @@ bool dictdwriter::commit() {
     wfile w;
     if (!w.create(index)) return sysfail(index);
     std::string l;
+    auto number = [&](uint64_t v) {
+        char digits[16];
+        size_t n = 0;
+        do {
+            digits[n++] = dictddigits[v & 63];
+            v >>= 6;
+        } while (v);
+        while (n)
+            l += digits[--n];
+    };
     for (const line &x : lines_) {
         l.assign(word(x));
         l += '\t';
-        l += dictdnumber(x.offset);
+        number(x.offset);
         l += '\t';
-        l += dictdnumber(x.size);
+        number(x.size);
         l += '\n';
         if (!w.write(l)) return sysfail(index);
     }

@@ -52,7 +52,8 @@ class dictdwriter final : public exportwriter {
     dictzipout data_;
     std::string path_, name_;
     bool begun_ = false;
-    std::string words_; // the bytes of every headword, one after another
+    std::string words_;              // the bytes of every headword, one after another
+    std::vector<std::string> heads_; // an entry's headwords, kept for the next
     std::vector<line> lines_;
     size_t own_ = 0; // lines of the database's own headwords
 };

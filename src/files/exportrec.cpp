@@ -10,6 +10,7 @@
 #include "base/fileio.h"
 #include "base/sysio.h"
 #include "base/wfile.h"
+#include "base/workqueue.h"
 #include "text/intr.h"
 
 namespace {
@@ -201,6 +202,7 @@ bool readblocks(const std::string &path, const std::function<bool(std::string_vi
 
 void exportintr() {
     if (!intrpending) return;
+    stopworkers();
     droptemps();
     intrcheck();
 }

@@ -41,12 +41,12 @@ unsigned char lower(unsigned char c) {
 }
 
 // A word cut to the index's room, at a character's end.
-std::string cutword(std::string_view w) {
-    if (w.size() <= stardictmaxword) return std::string(w);
+std::string_view wordroom(std::string_view w) {
+    if (w.size() <= stardictmaxword) return w;
     size_t n = stardictmaxword;
     while (n > 0 && (static_cast<unsigned char>(w[n]) & 0xC0) == 0x80)
         n--;
-    return std::string(w.substr(0, n));
+    return w.substr(0, n);
 }
 
 std::string html(std::string_view s) {
@@ -214,7 +214,7 @@ bool stardictwriter::entry(const exportentry &e) {
     }
     auto add = [&](std::string_view w) {
         if (w.empty() || w.find('\0') != std::string_view::npos) return;
-        const std::string cut = cutword(w);
+        const std::string_view cut = wordroom(w);
         keys_.push_back(
             {{headof(cut, 0), headof(cut, 8)}, uint32_t(words_.size()), uint32_t(cut.size()), n});
         words_ += cut;
@@ -321,29 +321,37 @@ bool stardictwriter::writeindex(std::vector<key> &keys, uint64_t &idxsize) {
     if (data_.size() > UINT32_MAX)
         return fail(exporterror::toolarge, file(name_ + ".dict.dz"), "more than 4 GiB of text");
     std::vector<int64_t> item(blocks_.size(), -1);
-    std::string idx, syn;
+    // Both written as they are made.
+    wfile idx, syn;
+    if (!idx.create(file(name_ + ".idx"))) return sysfail(file(name_ + ".idx"));
+    if (!syn.create(file(name_ + ".syn"))) return sysfail(file(name_ + ".syn"));
+    std::string rec;
     uint32_t items = 0;
+    idxsize = 0;
     for (size_t i = 0; i < keys.size(); i++) {
         const key &w = keys[i];
         // A word's keys all name its text now: the first stands for them.
         if (i > 0 && keys[i - 1].len == w.len && word(keys[i - 1]) == word(w)) continue;
-        if (item[w.entry] < 0) {
+        rec.assign(word(w));
+        rec += '\0';
+        const bool first = item[w.entry] < 0;
+        if (first) {
             item[w.entry] = items++;
-            idx += word(w);
-            idx += '\0';
-            put32(idx, uint32_t(blocks_[w.entry].offset));
-            put32(idx, blocks_[w.entry].size);
+            put32(rec, uint32_t(blocks_[w.entry].offset));
+            put32(rec, blocks_[w.entry].size);
+            idxsize += rec.size();
         } else {
-            syn += word(w);
-            syn += '\0';
-            put32(syn, uint32_t(item[w.entry]));
+            put32(rec, uint32_t(item[w.entry]));
             counts_.synonyms++;
         }
+        if (!(first ? idx : syn).write(rec))
+            return sysfail(file(name_ + (first ? ".idx" : ".syn")));
     }
     counts_.terms = items;
-    idxsize = idx.size();
     std::vector<key>().swap(keys);
-    return writefile(name_ + ".idx", idx) && writefile(name_ + ".syn", syn);
+    if (!idx.commit()) return sysfail(file(name_ + ".idx"));
+    if (!syn.commit()) return sysfail(file(name_ + ".syn"));
+    return true;
 }
 
 bool stardictwriter::commit() {

@@ -222,13 +222,20 @@ int kflush() {
     return kputc(0);
 }
 
-const char *gaijistr(int l, int t) {
+namespace {
+// The substitute of (l, t), or its code form written into form.
+const char *substitute(int l, int t, char (&form)[16]) {
     if (l >= 0xF0 && l <= 0xF8 && t >= 0x40 && t <= 0xFF) {
         const auto &e = gaijitab[(l - 0xF0) * gaijicols + (t - 0x40)];
         if (e) return e->c_str();
     }
-    st.fallback[codeform(l, t, st.fallback)] = 0;
-    return st.fallback;
+    form[codeform(l, t, form)] = 0;
+    return form;
+}
+} // namespace
+
+const char *gaijistr(int l, int t) {
+    return substitute(l, t, st.fallback);
 }
 
 const char *gaijiutf8str(int l, int t) {
@@ -258,7 +265,8 @@ void utf8text(std::string &out, std::string_view s) {
         if (const char *sub = gaijiutf8str(p[0], p[1])) {
             out += sub;
         } else {
-            sub = gaijistr(p[0], p[1]);
+            char form[16];
+            sub = substitute(p[0], p[1], form);
             run(bytesof(sub), endof(sub), nolead);
         }
         p += 2;
