@@ -21,9 +21,11 @@ deps:
 	@sh tools/deps.sh
 
 # The manual pages' check renders them with man, the format check runs
-# clang-format, the README's examples pipe into jq.
+# clang-format, the README's examples pipe into jq; the tests on real data
+# read the dictionary compiled from Debian's EDICT and KANJIDIC.
 test: deps
-	@sh tools/deps.sh man=man-db clang-format jq
+	@sh tools/deps.sh man=man-db clang-format jq /usr/share/edict/edict=edict \
+		/usr/share/edict/kanjidic=kanjidic
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKOTOMARU_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j$(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
@@ -119,3 +121,12 @@ test-windows: deps
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKOTOMARU_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j$(JOBS)
 	@sh tools/windows.sh $(WINDOWS) test $(ASAN)
+
+# The web page's checks that need the EDICT-built dictionary ($(REALDICT),
+# made by make realdict) and zinnia's model: Enter on taberu opens the
+# common 食べる first, and 食 drawn in the canvas is among the first five
+# candidates (tests/web/browser.js --realdict; screenshots in
+# $(BUILD)/web-browser/realdict).
+.PHONY: test-web-realdict
+test-web-realdict: realdict
+	@sh tests/web/browser.sh $(BUILD) . --realdict $(REALDICT)

@@ -11,6 +11,14 @@
 // a line); -1 when a signal interrupted the wait, so that the caller can
 // take its safe point and call again.
 int readline(std::string &line);
+// The same with lines of at most max bytes: a longer one is read to its
+// end and dropped, and gives 2 (line empty), so that no line of any length
+// costs more memory than max.
+int readline(std::string &line, size_t max);
+// Whether more input is there already, without waiting for it: bytes
+// after the last line read are buffered, or standard input can be read now
+// and gives some (read ahead into the buffer).
+bool inputwaiting();
 // Whether the input that readline ended was ended by a read that failed
 // (what was read before it was returned).
 bool inputfailed();

@@ -180,7 +180,7 @@ bool rofile::readrec(uint64_t offset, void *buf, size_t n, int stream) {
     return fetch(offset, buf, n, win_[stream == 0 ? 0 : 1]) == static_cast<long>(n);
 }
 
-int savefile(const char *path, std::string_view bytes) {
+int savefile(const char *path, std::string_view bytes, bool durable) {
     sysfile f;
     if (!syscreate(path, true, f)) return -1;
     size_t done = 0;
@@ -191,6 +191,10 @@ int savefile(const char *path, std::string_view bytes) {
             return -1;
         }
         done += static_cast<size_t>(w);
+    }
+    if (durable && !syssync(f)) {
+        sysclose(f);
+        return -1;
     }
     return sysclose(f) ? 0 : -1;
 }

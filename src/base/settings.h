@@ -29,12 +29,17 @@ struct settingsrec {
     bool listonly = false;
     bool bushuonly = false;
     bool printall = false;
-    bool json = false;      // --json: results as JSON Lines
-    bool exportall = false; // --export: the whole text as JSON Lines
+    bool json = false;        // --json: results as JSON Lines
+    bool exportall = false;   // --export: the whole text as JSON Lines
+    bool mkspell = false;     // --build-spelling: the spelling index
+    bool commonfirst = false; // --common-first: common words first for a key
+    bool mkfulltext = false;  // --build-fulltext: the full-text index
+    bool fulltext = false;    // --text: the terms are full-text queries
+    bool deinflect = false;   // --deinflect: base forms and spellings of the terms too
+    bool scan = false;        // --scan: each term a text, read word by word
     // --export=FORMAT and --output=PATH: the whole text in another
     // program's format (files/exportformats.h names them), written to PATH.
     std::optional<std::string> exportformat, exportpath;
-    bool mkspell = false; // --build-spelling: the spelling index
     std::optional<std::string> gaijifile;
     std::optional<std::vector<std::string>> dicpath; // none: no -d given
 };

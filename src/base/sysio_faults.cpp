@@ -11,9 +11,9 @@
 namespace {
 
 // In the order of sysop.
-const char *const opnames[sysopcount] = {"open",   "read",   "write", "close", "stat",
-                                         "rename", "remove", "mkdir", "list",  "lock"};
-const char *const kindnames[] = {"none", "eio", "enospc", "partial"};
+const char *const opnames[sysopcount] = {"open",   "read",  "write", "close", "stat", "rename",
+                                         "remove", "mkdir", "list",  "lock",  "sync"};
+const char *const kindnames[] = {"none", "eio", "enospc", "partial", "nosys"};
 
 struct faultstate {
     bool ready = false;
@@ -47,13 +47,14 @@ extern "C" void logatexit() {
     std::fprintf(
         stderr,
         "KOTOMARU_FAULT=%s: not OP:K:KIND (OP open, read, write, close, stat, "
-        "rename, remove, mkdir, list or lock; K from 1; KIND eio, enospc or partial, partial "
-        "for read and write only)\n",
+        "rename, remove, mkdir, list, lock or sync; K from 1; KIND eio, enospc, partial or "
+        "nosys, partial for read and write only)\n",
         spec);
     std::exit(125);
 }
 
-// "read:17:eio": the 17th read fails with EIO.
+// "read:17:eio": the 17th read fails with EIO; "rename:1:nosys": the first
+// rename is a call the system does not offer.
 void parse(const char *spec) {
     const std::string s = spec;
     const size_t a = s.find(':'), b = a == std::string::npos ? a : s.find(':', a + 1);
@@ -70,6 +71,8 @@ void parse(const char *spec) {
         st.kind = faultkind::nospace;
     else if (kind == "partial" && (op == "read" || op == "write"))
         st.kind = faultkind::partial;
+    else if (kind == "nosys")
+        st.kind = faultkind::nosys;
     else
         badspec(spec);
 }

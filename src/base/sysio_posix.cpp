@@ -50,6 +50,8 @@ syserr kindof(int e) {
         return syserr::nospace;
     case EINTR:
         return syserr::interrupted;
+    case ENOSYS:
+        return syserr::unsupported;
     default:
         return syserr::other;
     }
@@ -84,6 +86,9 @@ bool faulted([[maybe_unused]] sysop op, [[maybe_unused]] size_t *n = nullptr) {
     case faultkind::partial:
         if (n) *n /= 2;
         return false;
+    case faultkind::nosys:
+        errno = ENOSYS;
+        return true;
     }
 #endif
     return false;
@@ -255,6 +260,14 @@ int64_t syswrite(sysfile f, const void *buf, size_t n) {
     }
 }
 
+bool syssync(sysfile f) {
+    if (faulted(sysop::sync)) return failed();
+    for (;;) {
+        if (::fsync(fdof(f)) == 0) return true;
+        if (errno != EINTR) return failed();
+    }
+}
+
 bool syslock(const char *path, sysfile &f) {
     // A holder that is letting go removes the file after we opened it; the
     // file we locked is then no longer the lock, and we try again. A file
@@ -316,6 +329,36 @@ int64_t syssizeof(const char *path) {
 
 bool sysrename(const char *from, const char *to) {
     if (faulted(sysop::rename) || ::rename(from, to) != 0) return failed();
+    return true;
+}
+
+bool sysexchange(const char *a, const char *b) {
+    if (faulted(sysop::rename)) return failed();
+#ifdef RENAME_EXCHANGE
+    if (::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0) return true;
+    // An older kernel has no such call, and a file system without the
+    // exchange refuses the flag.
+    if (errno == ENOSYS || errno == EINVAL) return noteerr(errno, syserr::unsupported), false;
+    return failed();
+#else
+    (void)a;
+    (void)b;
+    return noteerr(ENOSYS, syserr::unsupported), false;
+#endif
+}
+
+bool syssyncdir(const char *path) {
+    if (faulted(sysop::sync)) return failed();
+    const int fd = openfd(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return failed();
+    int r;
+    do
+        r = ::fsync(fd);
+    while (r != 0 && errno == EINTR);
+    const int e = errno;
+    ::close(fd);
+    // EINVAL: a file system that keeps nothing to sync for a directory.
+    if (r != 0 && e != EINVAL) return noteerr(e), false;
     return true;
 }
 
@@ -384,6 +427,11 @@ bool sysisterm(sysstd s) {
                    : s == sysstd::out ? STDOUT_FILENO
                                       : STDERR_FILENO;
     return ::isatty(fd) == 1;
+}
+
+bool sysinwaiting() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
 }
 
 int64_t sysreadin(void *buf, size_t n) {

@@ -62,6 +62,10 @@ class wfile {
 
     // bufsize: the bytes write() gathers before they go to the file.
     bool create(const std::string &final, size_t bufsize = 65536);
+    // A new file under path itself, which must be free: a file of a
+    // directory that is put in place as a whole once complete. commit()
+    // then syncs and closes it where it is.
+    bool createat(const std::string &path, size_t bufsize = 65536);
     bool isopen() const { return f_.isopen(); }
     // The temporary name while the file is open or finished.
     const std::string &path() const { return tmp_.path(); }
@@ -85,8 +89,10 @@ class wfile {
     // error. What the buffer holds is read from it, without a flush.
     size_t readat(uint64_t pos, void *p, size_t n);
 
-    // Flushes and closes the file and renames it over its final name; false
-    // (and the temporary removed) when anything failed since create().
+    // Flushes, syncs and closes the file and renames it over its final name,
+    // the directory synced before and after; false (and the temporary
+    // removed) when anything failed since create(), or when the directory
+    // could not be synced after the rename (the new file is then in place).
     bool commit();
     // Flushes and closes the file and keeps it under its temporary name (a
     // scratch file to read back, removed with discard()); false on failure.
@@ -95,6 +101,7 @@ class wfile {
     void discard();
 
   private:
+    bool begin(const std::string &final, size_t bufsize, bool named);
     bool writeslow(const void *p, size_t n);
     bool closefd();
 
@@ -105,6 +112,7 @@ class wfile {
     size_t used_ = 0;
     uint64_t pos_ = 0; // where the buffer's first byte goes
     bool failed_ = false;
+    bool named_ = false; // made by createat: no rename
 };
 
 // A new directory made as "<final>.XXXXXX" beside its final name, whose
@@ -125,8 +133,10 @@ class wdir {
     bool create(const std::string &final);
     // The temporary directory while it is being written.
     const std::string &path() const { return tmp_.path(); }
-    // Renames the directory over its final name; false (and the temporary
-    // removed, the old directory left where it was) on failure.
+    // Renames the directory over its final name, it and the directory it
+    // goes to synced before and the latter after; false (and the temporary
+    // removed, the old directory left where it was) on failure, or when the
+    // last sync failed (the new directory is then in place).
     bool commit();
     // Removes the temporary directory with everything in it.
     void discard() { tmp_.remove(); }
@@ -159,6 +169,17 @@ class dirlock {
     sysfile f_;
     tempname name_;
 };
+
+// The temporaries of final that runs ended without cleaning up may have
+// left beside it (killed, or the power gone): the names final, infix ("."
+// for a wfile's, ".part" for a directory systempdir made), and six letters
+// and digits, as paths beside final; empty when its directory cannot be
+// listed.
+std::vector<std::string> tempsof(const std::string &final, const std::string &infix);
+// Removes the wfile temporaries of final: for a caller that holds the lock
+// that every writer of final holds while it writes, so that their owners
+// are gone.
+void dropstale(const std::string &final);
 
 // The size of a file in bytes, or -1 when it cannot be had (no such file).
 int64_t filesize(const char *path);

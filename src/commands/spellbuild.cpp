@@ -93,17 +93,24 @@ bool walklist(readerset &rs, spellkeys &keys) {
 int build(readerset &rs, const char *outname) {
     const std::time_t start = std::time(nullptr);
     const idxheader *h = idxgethdr(rs.idx);
-    if (!h) return -1;
+    if (!h) {
+        putheaderfail();
+        return -1;
+    }
     const idxlayout l = idxlayoutof(*h);
     putmsg("《表記インデックスファイル作成》\n");
     // A second build here would write the same file: it stops before
     // touching anything. Where no lock can be made no file can be either,
     // and the build fails on the index's own message.
     dirlock lock;
-    if (lock.take(lockname) == dirlock::busy) {
+    const dirlock::result locked = lock.take(lockname);
+    if (locked == dirlock::busy) {
         putfailf("%s: このディレクトリでは別の表記インデックス作成が実行中です\n", progname);
         return -1;
     }
+    // A killed build's unfinished index goes: while the lock is ours, no
+    // build that lives can own it.
+    if (locked == dirlock::held) dropstale(outname);
     // A write past the file-size limit fails as a full disk does.
     ignorefsize();
 

@@ -51,8 +51,16 @@ idxwriter::idxwriter(uint64_t nkeys, uint64_t nnums, const idxgeom &g, idxout &o
 
     page_.assign(l_.pagesize, idxemptybyte);
     last_.reserve(size_t(l_.levelpages[nlevels - 1]) * (4 + l_.itemsize));
-    nums_.reserve(nnums);
     ok_ = out_.seek(idxlevelpos(l_, nlevels - 1));
+}
+
+// The element numbers gathered in tab_ to their place in the table.
+bool idxwriter::puttab() {
+    if (tab_.empty()) return true;
+    const uint64_t at = l_.lsttab + 4 * (nput_ - tab_.size() / 4);
+    if (!out_.writeat(at, tab_.data(), tab_.size())) return ok_ = false;
+    tab_.clear();
+    return true;
 }
 
 // The page composed in page_, its empty slots filled, as the next leaf page.
@@ -70,32 +78,29 @@ bool idxwriter::putleaf() {
     return ok_ = false;
 }
 
-// The leaf level in key order; the lists wait for the table.
+// The leaf level in key order; the lists go to the table, whose place the
+// counts fixed, a piece at a time.
 bool idxwriter::add(std::string_view key, const uint32_t *nums, size_t count) {
-    if (!ok_ || k_ >= nkeys_ || count > nnums_ - nums_.size()) return false;
-    idxputitem(idxslot(page_.data(), l_, used_), l_, key, uint32_t(4 * nums_.size()),
-               uint32_t(count));
-    nums_.insert(nums_.end(), nums, nums + count);
+    if (!ok_ || k_ >= nkeys_ || count > nnums_ - nput_) return false;
+    idxputitem(idxslot(page_.data(), l_, used_), l_, key, uint32_t(4 * nput_), uint32_t(count));
+    for (size_t i = 0; i < count; i++) {
+        unsigned char b[4];
+        put32le(b, nums[i]);
+        tab_.insert(tab_.end(), b, b + 4);
+        nput_++;
+        if (tab_.size() >= tabchunk && !puttab()) return false;
+    }
     k_++;
     if (++used_ == l_.pageitems) return putleaf();
     return true;
 }
 
 bool idxwriter::finish() {
-    if (!ok_ || k_ != nkeys_ || nums_.size() != nnums_) return false;
+    if (!ok_ || k_ != nkeys_ || nput_ != nnums_) return false;
     const int leaf = int(l_.nlevels) - 1;
     while (leaf_ < l_.levelpages[leaf])
         if (!putleaf()) return false;
-
-    // The element-number table, a piece at a time.
-    if (!out_.seek(l_.lsttab)) return ok_ = false;
-    unsigned char chunk[4096];
-    for (size_t i = 0; i < nums_.size();) {
-        size_t n = 0;
-        for (; n < sizeof chunk && i < nums_.size(); n += 4, i++)
-            put32le(chunk + n, nums_[i]);
-        if (!out_.write(chunk, n)) return ok_ = false;
-    }
+    if (!puttab()) return false;
 
     // Inner levels by the tree rule: a leaf page as it was kept, any other
     // child read back.

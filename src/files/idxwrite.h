@@ -63,7 +63,9 @@ class idxmemout final : public idxout {
 // The same file as idxbuild's, key by key, for a builder that holds its
 // keys in a form of its own: the counts of keys and of element numbers
 // first (they fix the layout), then each key with its list in order, then
-// the rest. The file goes to out a page at a time.
+// the rest. The file goes to out a page at a time, the element numbers to
+// their table a few kilobytes at a time: the writer holds no more than the
+// last slot of each leaf page.
 class idxwriter {
   public:
     idxwriter(uint64_t nkeys, uint64_t nnums, const idxgeom &g, idxout &out);
@@ -79,7 +81,9 @@ class idxwriter {
     bool finish();
 
   private:
+    static constexpr size_t tabchunk = 4096;
     bool putleaf();
+    bool puttab();
 
     idxout &out_;
     idxlayout l_;
@@ -90,5 +94,7 @@ class idxwriter {
     // Per leaf page written, its last used slot (index, then the slot): what
     // the tree rule takes from it.
     std::vector<unsigned char> last_;
-    numlist nums_;
+    // The element numbers not yet in the table, and how many were added.
+    std::vector<unsigned char> tab_;
+    uint64_t nput_ = 0;
 };

@@ -212,8 +212,10 @@ void spellkeys::add(std::string_view line, uint32_t n, textpos at) {
 }
 
 void spellkeys::setat(uint32_t n, textpos at) {
+    lastat_ = uint64_t(at.page) << 32 | at.offset;
+    if (sink_) return;
     if (n >= at_.size()) at_.resize(size_t(n) + 1);
-    at_[n] = uint64_t(at.page) << 32 | at.offset;
+    at_[n] = lastat_;
 }
 
 void spellkeys::addforms(std::string_view all, bool dotted, bool other, uint32_t n) {
@@ -236,6 +238,10 @@ void spellkeys::addforms(std::string_view all, bool dotted, bool other, uint32_t
             if (items_[i].a == it.a && items_[i].b == it.b && items_[i].c == it.c) return;
         items_.push_back(it);
     });
+    if (!sink_) return;
+    for (size_t i = first; i < items_.size(); i++)
+        sink_(items_[i], lastat_);
+    items_.resize(first);
 }
 
 namespace {

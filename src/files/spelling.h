@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -38,8 +39,21 @@ bool spellmatch(std::string_view line, std::string_view term, bool prefix);
 // The keys of an index, gathered record by record, and the file they make.
 class spellkeys {
   public:
+    // A key cut to the key field and padded with NUL, as big-endian words
+    // (bytes 0-7, 8-15, 16-19), and below the last four bytes its record.
+    struct item {
+        uint64_t a, b, c;
+    };
+    // What takes each key of a record as it is made, with the record's text
+    // position (its page above its offset).
+    using itemsink = std::function<void(const item &, uint64_t at)>;
+
     // keysize: the key field that the keys are cut to (g.keysize).
     explicit spellkeys(const idxgeom &g) : g_(g) {}
+    // The keys go to sink as they are made and nothing is gathered (for a
+    // builder that orders them itself, within a memory budget; build() has
+    // nothing to file then). A key is a record's once.
+    spellkeys(const idxgeom &g, itemsink sink) : g_(g), sink_(std::move(sink)) {}
     // The filed forms of record n's headword (the field as stored will do:
     // the headword ends at its NUL); false, and nothing added, when the
     // headword may have been cut (spellcut): its text's first line is then
@@ -63,12 +77,6 @@ class spellkeys {
     // are sorted in place.
     bool build(idxout &out);
 
-    // A key cut to the key field and padded with NUL, as big-endian words
-    // (bytes 0-7, 8-15, 16-19), and below the last four bytes its record.
-    struct item {
-        uint64_t a, b, c;
-    };
-
   private:
     // The framed text of a line (see spelling.cpp) with what its walk found.
     void addforms(std::string_view all, bool dotted, bool other, uint32_t n);
@@ -76,4 +84,6 @@ class spellkeys {
     idxgeom g_;
     std::vector<item> items_;
     std::vector<uint64_t> at_; // by record number: the page above the offset
+    itemsink sink_;
+    uint64_t lastat_ = 0; // with a sink: the position of the record being filed
 };

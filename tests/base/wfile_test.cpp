@@ -148,6 +148,34 @@ TEST(wfile, writefailure) {
     EXPECT_TRUE(dirnames(t.path()).empty());
 }
 
+// A killed run's temporaries are found by their names alone: the final
+// name, the infix, six letters and digits; nothing else beside them.
+TEST(wfile, staletemporaries) {
+    tempdir t;
+    for (const char *n : {"out.Ab3xY9", "out.000000", "out.part9zZ000", "out", "out.Ab3xY",
+                          "out.Ab3xY90", "out.Ab-xY9", "outx.Ab3xY9", "other.Ab3xY9", "out.old"})
+        t.write(n, "");
+    fs::create_directory(t.path() + "/out.dir000");
+    std::vector<std::string> found = tempsof(t.path() + "/out", ".");
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{t.path() + "/out.000000", t.path() + "/out.Ab3xY9",
+                                               t.path() + "/out.dir000"}));
+    EXPECT_EQ(tempsof(t.path() + "/out", ".part"),
+              std::vector<std::string>{t.path() + "/out.part9zZ000"});
+    EXPECT_TRUE(tempsof(t.path() + "/none/out", ".").empty());
+    // Removed as files; a directory of that name is none of a wfile's.
+    dropstale(t.path() + "/out");
+    EXPECT_EQ(
+        dirnames(t.path()),
+        (std::vector<std::string>{"other.Ab3xY9", "out", "out.Ab-xY9", "out.Ab3xY", "out.Ab3xY90",
+                                  "out.dir000", "out.old", "out.part9zZ000", "outx.Ab3xY9"}));
+    // A bare name is looked for in the current directory.
+    const fs::path home = fs::current_path();
+    fs::current_path(t.path());
+    EXPECT_EQ(tempsof("out", ".part"), std::vector<std::string>{"out.part9zZ000"});
+    fs::current_path(home);
+}
+
 // A directory appears whole under its name, replacing an older one only
 // then; one not committed goes with everything in it, also at an early end.
 TEST(wdir, replacesonlywhencommitted) {
