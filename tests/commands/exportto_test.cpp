@@ -123,6 +123,19 @@ const sampledict &sample() {
     return d;
 }
 
+// Whether the program under test has the export formats (the Windows
+// build, which the end-to-end tests may run instead of this one, has none).
+bool hasformats() {
+    static const bool has =
+        runkotomaru({"-d/x", "--export=yomitan"}).out.find(u8s(u8"この版には")) ==
+        std::string::npos;
+    return has;
+}
+#define REQUIRE_FORMATS()                                                                          \
+    do {                                                                                           \
+        if (!hasformats()) GTEST_SKIP() << "the program under test has no export formats";         \
+    } while (0)
+
 // An export run's status and printed output; the run must say nothing on
 // standard error (no progress off a terminal).
 runresult exportrun(std::vector<std::string> args) {
@@ -142,6 +155,7 @@ const json &term(const std::vector<json> &terms, const std::string &form) {
 }
 
 TEST(exportto, yomitanholdstheexport) {
+    REQUIRE_FORMATS();
     REQUIRE_MKDICT();
     const std::string d = "-d" + sample().dir;
     tempdir t;
@@ -219,6 +233,7 @@ TEST(exportto, yomitanholdstheexport) {
 // A kanji dictionary whose entries hold their stroke count, radical, grade
 // and English meanings in lines of their own, as one built from KANJIDIC.
 TEST(exportto, kanjifromitslines) {
+    REQUIRE_FORMATS();
     fixkanjidict k;
     k.kanji = {
         {"山",
@@ -256,6 +271,7 @@ TEST(exportto, kanjifromitslines) {
 }
 
 TEST(exportto, directoryformats) {
+    REQUIRE_FORMATS();
     REQUIRE_MKDICT();
     const std::string d = "-d" + sample().dir;
     tempdir t;
@@ -289,6 +305,7 @@ TEST(exportto, directoryformats) {
 
 // The menus and indexes select what is written, as for --export.
 TEST(exportto, menusandindexes) {
+    REQUIRE_FORMATS();
     REQUIRE_MKDICT();
     const std::string d = "-d" + sample().dir;
     tempdir t;
@@ -337,6 +354,7 @@ void mediafiles(const tempdir &t) {
 }
 
 TEST(exportto, medianamesandgaiji) {
+    REQUIRE_FORMATS();
     tempdir t;
     writedict(t, mediadict());
     mediafiles(t);
@@ -405,6 +423,7 @@ fixdict bigdict() {
 }
 
 TEST(exportto, failuresleavetheoldoutput) {
+    REQUIRE_FORMATS();
     struct failcase {
         const char *name;
         std::function<void(fixdict &)> dict;
@@ -511,6 +530,7 @@ TEST(exportto, interrupted) {
 }
 
 TEST(exportto, options) {
+    REQUIRE_FORMATS();
     tempdir t;
     writedict(t, mediadict());
     const std::string d = "-d" + t.path();
