@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -361,9 +362,6 @@ class recordsink final : public resultwriter {
         flush();
         return !stopped();
     }
-    // The walk said something is wrong.
-    bool said() const { return said_; }
-
     void refused() override {}
     void heading(const resultheading &) override {}
     void columns(resultcols, int) override {}
