@@ -1093,13 +1093,26 @@ TEST(buildrevidx, killedstep1leavesnolist) {
             ASSERT_EQ(posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv, envp), 0);
         }
         posix_spawn_file_actions_destroy(&fa);
-        // Killed as soon as its list is being written.
-        bool seen = false;
+        // Killed as soon as its list is being written: stopped while the
+        // directory is looked at, so that a loaded machine's build cannot
+        // run past the look before the kill.
+        bool seen = false, ended = false;
         int status = 0;
-        while (!seen && waitpid(pid, &status, WNOHANG) == 0) {
+        while (!seen && !ended) {
+            kill(pid, SIGSTOP);
+            if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) {
+                ended = true; // it finished first
+                break;
+            }
             for (const std::string &n : d.left())
                 if (n.rfind("work1.tmp.", 0) == 0) seen = true;
-            if (seen) kill(pid, SIGKILL);
+            if (seen) {
+                kill(pid, SIGKILL);
+                kill(pid, SIGCONT);
+                break;
+            }
+            kill(pid, SIGCONT);
+            usleep(500);
         }
         if (!seen) continue;
         waitpid(pid, &status, 0);

@@ -292,7 +292,7 @@ int killedbuild(const ftdict &d, long usec) {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
+        if (!std::freopen("/dev/null", "w", stdout)) _exit(3);
         if (chdir(d.work.path().c_str()) != 0) _exit(3);
         session s({d.t.path()});
         _exit(buildfulltext(s, ftstab.dbname));

@@ -191,8 +191,8 @@ class dictdserver {
         pid_ = fork();
         if (pid_ == 0) {
             const std::string out = run_ + "/output";
-            std::freopen(out.c_str(), "w", stdout);
-            std::freopen(out.c_str(), "a", stderr);
+            if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(out.c_str(), "a", stderr))
+                _exit(126);
             execl("/usr/bin/timeout", "timeout", "-k", "5", "60", "/usr/sbin/dictd", "-c",
                   conf_.c_str(), "-d", "nodetach", "--locale", "C.UTF-8", nullptr);
             _exit(127);
