@@ -430,6 +430,15 @@ sweepcase exportformat(const std::string &format) {
     return c;
 }
 
+// The program's own export to a format (--export=FORMAT) of the main
+// dictionary, over an older export.
+sweepcase exportto(const std::string &format) {
+    sweepcase c = words({"--export=" + format, "--output=out"});
+    c.prepare = exportformat(format).prepare;
+    c.finals = {"out"};
+    return c;
+}
+
 void sweep(const std::string &name, sweepcase c) {
     sweeper s(std::move(c));
     s.sweep(name);
@@ -590,4 +599,8 @@ TEST(faultsweep, compiler) {
 TEST(faultsweep, exportformats) {
     for (const char *format : {"yomitan", "stardict", "dictd"})
         sweep(std::string("export to ") + format, exportformat(format));
+}
+TEST(faultsweep, exportto) {
+    for (const char *format : {"yomitan", "stardict", "dictd"})
+        sweep(std::string("--export=") + format, exportto(format));
 }
