@@ -156,6 +156,7 @@ struct prepared {
 };
 
 struct job {
+    int loop; // the loop of the connection
     uint64_t id;
     httphead head;
     bool closeafter;
@@ -178,33 +179,62 @@ httpanswer httperror(int status, std::string_view msg) {
     return a;
 }
 
+// The connections are shared out among a few threads (loops), each of which
+// polls its own, reads their requests, hands each to the workers and writes
+// its answer back: the handing over, not the searches, is what one thread
+// of connections spends its time on under load. What bounds connections
+// (per client address, in all) is the whole server's.
 struct httpserver::impl {
+    struct loop;
+
     int listenfd = -1;
-    int wake[2] = {-1, -1};
+    int stopwake[2] = {-1, -1}; // written once by stop: every loop polls it
     std::atomic<bool> stopping{false};
+    // Out of descriptors: no connection is accepted until one goes.
+    std::atomic<bool> acceptpaused{false};
     httphandler handler;
     httpfields fields;
     int connmax = httpconnmax;
 
-    std::map<uint64_t, std::unique_ptr<conn>> conns;
-    std::map<std::string, int> peraddr;
-    uint64_t nextid = 1;
-    bool acceptpaused = false;
-
-    std::mutex mu;
+    std::mutex mu; // over jobs
     std::condition_variable more;
     std::deque<job> jobs;
-    std::vector<finished> done;
     std::vector<std::thread> workers;
 
+    std::mutex addrmu; // over peraddr
+    std::map<std::string, int> peraddr;
+
+    std::vector<std::unique_ptr<loop>> loops;
+
     ~impl() {
-        for (int fd : {listenfd, wake[0], wake[1]})
+        for (int fd : {listenfd, stopwake[0], stopwake[1]})
             if (fd >= 0) ::close(fd);
     }
 
-    void notify() {
-        const char b = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wake[1], &b, 1);
+    // A connection from host may come in (it then counts against the
+    // address's bound until leave).
+    bool enter(const std::string &host) {
+        std::lock_guard<std::mutex> lock(addrmu);
+        int &mine = peraddr[host];
+        if (mine >= httpperaddress) {
+            if (mine == 0) peraddr.erase(host);
+            return false;
+        }
+        mine++;
+        return true;
+    }
+    void leave(const std::string &host) {
+        std::lock_guard<std::mutex> lock(addrmu);
+        auto it = peraddr.find(host);
+        if (it != peraddr.end() && --it->second <= 0) peraddr.erase(it);
+    }
+
+    void submit(job j) {
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            jobs.push_back(std::move(j));
+        }
+        more.notify_one();
     }
 
     // The whole answer to a request: its head, its body or its file's range.
@@ -265,29 +295,53 @@ struct httpserver::impl {
         return p;
     }
 
-    void workerloop() {
-        for (;;) {
-            job j;
-            {
-                std::unique_lock<std::mutex> lock(mu);
-                more.wait(lock, [this] { return stopping || !jobs.empty(); });
-                if (stopping) return;
-                j = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            httpanswer a;
-            try {
-                a = handler(j.head);
-            } catch (const std::exception &) { // out of memory, above all
-                a = httperror(500, "internal error");
-            }
-            prepared p = prepare(j.head, std::move(a), j.closeafter);
-            {
-                std::lock_guard<std::mutex> lock(mu);
-                done.push_back({j.id, std::move(p)});
-            }
-            notify();
+    void workerloop();
+};
+
+struct httpserver::impl::loop {
+    loop(impl &s, int i, int max) : srv(s), index(i), connmax(max) {}
+    ~loop() {
+        for (int fd : wake)
+            if (fd >= 0) ::close(fd);
+        for (const auto &[fd, host] : incoming)
+            ::close(fd);
+    }
+    loop(const loop &) = delete;
+    loop &operator=(const loop &) = delete;
+
+    impl &srv;
+    const int index;
+    const int connmax; // this loop's share of the server's connections
+    int wake[2] = {-1, -1};
+    std::map<uint64_t, std::unique_ptr<conn>> conns;
+    uint64_t nextid = 1;
+    std::mutex donemu; // over done and incoming
+    std::vector<finished> done;
+    // Connections the first loop accepted for this one: descriptor and address.
+    std::vector<std::pair<int, std::string>> incoming;
+    size_t next = 0; // the first loop: whose turn the next connection is
+
+    void notify() {
+        const char b = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake[1], &b, 1);
+    }
+
+    // A connection accepted for this loop.
+    void hand(int fd, std::string host) {
+        {
+            std::lock_guard<std::mutex> lock(donemu);
+            incoming.emplace_back(fd, std::move(host));
         }
+        notify();
+    }
+
+    // An answer made by a worker, for this loop to send.
+    void answer(finished f) {
+        {
+            std::lock_guard<std::mutex> lock(donemu);
+            done.push_back(std::move(f));
+        }
+        notify();
     }
 
     // ------------------------------------------------------------ connections
@@ -307,7 +361,7 @@ struct httpserver::impl {
     void refuse(conn &c, int status, uint64_t now) {
         httphead none;
         none.method = "GET";
-        startwriting(c, prepare(none, httperror(status, refusal(status)), true), now);
+        startwriting(c, srv.prepare(none, httperror(status, refusal(status)), true), now);
     }
 
     // Takes what has come of the request being read: refuses it, waits for
@@ -347,11 +401,7 @@ struct httpserver::impl {
         c.havehead = false;
         c.state = cstate::working;
         const bool closeafter = !c.head.keepalive || skipbody;
-        {
-            std::lock_guard<std::mutex> lock(mu);
-            jobs.push_back({c.id, std::move(c.head), closeafter});
-        }
-        more.notify_one();
+        srv.submit({index, c.id, std::move(c.head), closeafter});
     }
 
     // The answer has gone: the next request, or the end.
@@ -428,9 +478,9 @@ struct httpserver::impl {
         auto it = conns.find(id);
         if (it == conns.end()) return;
         ::close(it->second->fd);
-        if (--peraddr[it->second->addr] == 0) peraddr.erase(it->second->addr);
+        srv.leave(it->second->addr);
         conns.erase(it);
-        acceptpaused = false;
+        srv.acceptpaused = false;
     }
 
     // A connection that waits for a request, the one that has waited
@@ -445,15 +495,17 @@ struct httpserver::impl {
         return id;
     }
 
+    // The first loop accepts every connection and hands them to the loops
+    // in turn.
     void acceptsome(uint64_t now) {
         for (int n = 0; n < 64; n++) {
             sockaddr_storage sa{};
             socklen_t len = sizeof sa;
-            const int fd = ::accept4(listenfd, reinterpret_cast<sockaddr *>(&sa), &len,
+            const int fd = ::accept4(srv.listenfd, reinterpret_cast<sockaddr *>(&sa), &len,
                                      SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
                 // Out of descriptors: no more until a connection goes.
-                if (errno == EMFILE || errno == ENFILE) acceptpaused = true;
+                if (errno == EMFILE || errno == ENFILE) srv.acceptpaused = true;
                 return;
             }
             char host[INET6_ADDRSTRLEN] = "";
@@ -463,30 +515,37 @@ struct httpserver::impl {
             else if (sa.ss_family == AF_INET6)
                 inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6 &>(sa).sin6_addr, host,
                           sizeof host);
-            int &mine = peraddr[host];
-            if (mine >= httpperaddress) {
+            if (!srv.enter(host)) {
                 ::close(fd);
                 continue;
             }
-            if (static_cast<int>(conns.size()) >= connmax) {
-                const uint64_t old = stalest();
-                if (old == 0) {
-                    if (mine == 0) peraddr.erase(host);
-                    ::close(fd);
-                    continue;
-                }
-                drop(old);
-            }
             const int yes = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-            auto c = std::make_unique<conn>();
-            c->id = nextid++;
-            c->fd = fd;
-            c->addr = host;
-            c->deadline = now + httpidlesecs * second;
-            peraddr[host]++;
-            conns.emplace(c->id, std::move(c));
+            loop &to = *srv.loops[next++ % srv.loops.size()];
+            if (&to == this)
+                adopt(fd, host, now);
+            else
+                to.hand(fd, host);
         }
+    }
+
+    // A connection of this loop's from now on.
+    void adopt(int fd, const std::string &host, uint64_t now) {
+        if (static_cast<int>(conns.size()) >= connmax) {
+            const uint64_t old = stalest();
+            if (old == 0) {
+                srv.leave(host);
+                ::close(fd);
+                return;
+            }
+            drop(old);
+        }
+        auto c = std::make_unique<conn>();
+        c->id = nextid++;
+        c->fd = fd;
+        c->addr = host;
+        c->deadline = now + httpidlesecs * second;
+        conns.emplace(c->id, std::move(c));
     }
 
     // Past its deadline: a request not complete is refused, anything else
@@ -499,14 +558,15 @@ struct httpserver::impl {
         gone.push_back(c.id);
     }
 
-    bool loop(const std::function<bool()> &stopnow) {
+    bool run(const std::function<bool()> &stopnow) {
         std::vector<pollfd> fds;
         std::vector<uint64_t> ids, gone;
-        while (!stopping && !stopnow()) {
+        while (!srv.stopping && !stopnow()) {
             fds.clear();
             ids.clear();
             fds.push_back({wake[0], POLLIN, 0});
-            fds.push_back({acceptpaused ? -1 : listenfd, POLLIN, 0});
+            fds.push_back({srv.acceptpaused || index > 0 ? -1 : srv.listenfd, POLLIN, 0});
+            fds.push_back({srv.stopwake[0], POLLIN, 0});
             uint64_t now = sysclockns(), next = now + second / 10;
             for (const auto &[id, c] : conns) {
                 short ev = 0;
@@ -526,10 +586,14 @@ struct httpserver::impl {
                 while (::read(wake[0], buf, sizeof buf) > 0) {
                 }
                 std::vector<finished> ready;
+                std::vector<std::pair<int, std::string>> handed;
                 {
-                    std::lock_guard<std::mutex> lock(mu);
+                    std::lock_guard<std::mutex> lock(donemu);
                     ready.swap(done);
+                    handed.swap(incoming);
                 }
+                for (auto &[fd, host] : handed)
+                    adopt(fd, host, now);
                 for (finished &f : ready) {
                     auto it = conns.find(f.id);
                     if (it == conns.end()) continue;
@@ -538,9 +602,9 @@ struct httpserver::impl {
                     if (!writesome(c, now)) gone.push_back(c.id);
                 }
             }
-            for (size_t i = 2; i < fds.size(); i++) {
+            for (size_t i = 3; i < fds.size(); i++) {
                 if (!fds[i].revents) continue;
-                auto it = conns.find(ids[i - 2]);
+                auto it = conns.find(ids[i - 3]);
                 if (it == conns.end()) continue;
                 conn &c = *it->second;
                 bool ok = true;
@@ -559,8 +623,29 @@ struct httpserver::impl {
     }
 };
 
+void httpserver::impl::workerloop() {
+    for (;;) {
+        job j;
+        {
+            std::unique_lock<std::mutex> lock(mu);
+            more.wait(lock, [this] { return stopping || !jobs.empty(); });
+            if (stopping) return;
+            j = std::move(jobs.front());
+            jobs.pop_front();
+        }
+        httpanswer a;
+        try {
+            a = handler(j.head);
+        } catch (const std::exception &) { // out of memory, above all
+            a = httperror(500, "internal error");
+        }
+        loops[static_cast<size_t>(j.loop)]->answer(
+            {j.id, prepare(j.head, std::move(a), j.closeafter)});
+    }
+}
+
 httpserver::httpserver() : p_(std::make_unique<impl>()) {
-    if (::pipe2(p_->wake, O_NONBLOCK | O_CLOEXEC) != 0) p_->wake[0] = p_->wake[1] = -1;
+    if (::pipe2(p_->stopwake, O_NONBLOCK | O_CLOEXEC) != 0) p_->stopwake[0] = p_->stopwake[1] = -1;
 }
 
 httpserver::~httpserver() {
@@ -603,7 +688,7 @@ int httpserver::listen(const std::string &addr, int port) {
 
 bool httpserver::run(httphandler handler, httpfields fields, std::function<bool()> stopnow) {
     impl &p = *p_;
-    if (p.listenfd < 0 || p.wake[0] < 0) return false;
+    if (p.listenfd < 0 || p.stopwake[0] < 0) return false;
     p.handler = std::move(handler);
     p.fields = std::move(fields);
     // As many connections as the process may have files, less some for the
@@ -618,9 +703,33 @@ bool httpserver::run(httphandler handler, httpfields fields, std::function<bool(
         }
         p.connmax = static_cast<int>(std::clamp<rlim_t>(rl.rlim_cur - 256, 16, httpconnmax));
     }
+    // A loop of connections for every few cores, so that a machine of two
+    // has one.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int nloops = std::clamp(cores / 3, 1, httploops);
+    for (int i = 0; i < nloops; i++) {
+        auto l = std::make_unique<impl::loop>(p, i, std::max(16, p.connmax / nloops));
+        if (::pipe2(l->wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+        p.loops.push_back(std::move(l));
+    }
     for (int i = 0; i < httpworkers; i++)
         p.workers.emplace_back([&p] { p.workerloop(); });
-    const bool ok = p.loop(stopnow);
+    // The first loop runs here, the others on threads of their own; the
+    // first to end (stop, stopnow or a failure) ends them all.
+    std::atomic<bool> failed{false};
+    auto runloop = [&](impl::loop &l) {
+        if (!l.run(stopnow)) failed = true;
+        if (!p.stopping.exchange(true)) {
+            const char b = 1;
+            [[maybe_unused]] const ssize_t n = ::write(p.stopwake[1], &b, 1);
+        }
+    };
+    std::vector<std::thread> others;
+    for (size_t i = 1; i < p.loops.size(); i++)
+        others.emplace_back([&, i] { runloop(*p.loops[i]); });
+    runloop(*p.loops[0]);
+    for (std::thread &t : others)
+        t.join();
     {
         std::lock_guard<std::mutex> lock(p.mu);
         p.stopping = true;
@@ -630,11 +739,16 @@ bool httpserver::run(httphandler handler, httpfields fields, std::function<bool(
     for (std::thread &t : p.workers)
         t.join();
     p.workers.clear();
-    while (!p.conns.empty())
-        p.drop(p.conns.begin()->first);
-    return ok;
+    for (auto &l : p.loops)
+        while (!l->conns.empty())
+            l->drop(l->conns.begin()->first);
+    p.loops.clear();
+    return !failed;
 }
 
 void httpserver::stop() {
-    if (!p_->stopping.exchange(true) && p_->wake[1] >= 0) p_->notify();
+    if (!p_->stopping.exchange(true) && p_->stopwake[1] >= 0) {
+        const char b = 1;
+        [[maybe_unused]] const ssize_t n = ::write(p_->stopwake[1], &b, 1);
+    }
 }

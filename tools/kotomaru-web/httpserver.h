@@ -1,7 +1,8 @@
-// The web page's HTTP/1.1 server: one thread waits on every connection at
-// once, reads the requests and writes the answers; a few worker threads
-// make the answers. A connection costs its buffers only, never a thread,
-// so slow and idle clients cannot hold the server: each request arrives
+// The web page's HTTP/1.1 server: a few threads of connections each wait on
+// their share of the connections at once, read the requests and write the
+// answers; worker threads make the answers. A connection costs its buffers
+// only, never a thread, so slow and idle clients cannot hold the server:
+// each request arrives
 // within a deadline for the whole of it, each client address has a bound
 // on its connections, and the connections beyond the server's bound make
 // room by closing the one that has waited longest for a request.
@@ -34,8 +35,10 @@ constexpr int httpwritesecs = 5;
 // (fewer when the process may not open as many files).
 constexpr int httpperaddress = 64;
 constexpr int httpconnmax = 1024;
-// The threads that make answers.
+// The threads that make answers, and those of connections at most (one for
+// every three cores).
 constexpr int httpworkers = 16;
+constexpr int httploops = 4;
 
 using httpfields = std::vector<std::pair<std::string, std::string>>;
 
