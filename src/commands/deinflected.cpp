@@ -17,41 +17,15 @@ namespace {
 // In front of the writer: everything handed on, what the searches count
 // (their closings) counted, so that it is known whether the term as typed
 // found anything.
-class counter final : public resultwriter {
+class counter final : public resultforward {
   public:
-    explicit counter(resultwriter &out) : out_(out) {}
+    explicit counter(resultwriter &out) : resultforward(out) {}
     uint64_t found = 0;
 
-    void termbegin(const char *term, resultterm kind) override { out_.termbegin(term, kind); }
-    void termend() override { out_.termend(); }
-    void refused() override { out_.refused(); }
-    void heading(const resultheading &h) override { out_.heading(h); }
-    void columns(resultcols c, int width) override { out_.columns(c, width); }
-    void entry(const resultentry &e) override { out_.entry(e); }
-    void link(int mark, const std::string &path) override { out_.link(mark, path); }
-    void linksdone(int count) override { out_.linksdone(count); }
-    void keyline(const char *key, long count) override { out_.keyline(key, count); }
-    void headline(std::string_view head, long page, long offset, bool kanjiform) override {
-        out_.headline(head, page, offset, kanjiform);
-    }
-    void radicalline(std::string_view label, long number) override {
-        out_.radicalline(label, number);
-    }
-    void kanjiset(resultset s) override { out_.kanjiset(s); }
-    void basebegin(const resultbase &b) override { out_.basebegin(b); }
-    void baseend() override { out_.baseend(); }
-    void wordbegin(const resultword &w) override { out_.wordbegin(w); }
-    void wordend() override { out_.wordend(); }
-    bool enough() const override { return out_.enough(); }
     void closing(uint64_t count, bool blank) override {
         found += count;
         out_.closing(count, blank);
     }
-    // The message is noted for the run's status by the caller's failf.
-    void failure(const char *msg) override { out_.failure(msg); }
-
-  private:
-    resultwriter &out_;
 };
 
 // The session keeps its files while this lives, and closes them after

@@ -44,19 +44,6 @@ std::string_view headreading(std::string_view head) {
     return head;
 }
 
-// Whether an entry's text marks its word as common: a line of the mark
-// alone, as the word search reads it.
-bool markedcommon(std::string_view text) {
-    const std::string_view mark = commonmark;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        if (text.substr(at, end - at) == mark) return true;
-        at = end + 1;
-    }
-    return false;
-}
-
 // The key of form cut to the key field, at a character's end.
 std::string cutkey(const std::string &form, size_t keysize) {
     size_t n = 0;

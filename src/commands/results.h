@@ -141,6 +141,41 @@ class resultwriter : public msgsink {
     ~resultwriter() = default;
 };
 
+// A writer in front of another one that hands everything on: a writer that
+// counts, holds back or notes some results derives from it and overrides
+// only those, so that nothing new a writer is told is lost on the way.
+class resultforward : public resultwriter {
+  public:
+    explicit resultforward(resultwriter &out) : out_(out) {}
+    void termbegin(const char *term, resultterm kind) override { out_.termbegin(term, kind); }
+    void termend() override { out_.termend(); }
+    void refused() override { out_.refused(); }
+    void heading(const resultheading &h) override { out_.heading(h); }
+    void columns(resultcols c, int width) override { out_.columns(c, width); }
+    void entry(const resultentry &e) override { out_.entry(e); }
+    void link(int mark, const std::string &path) override { out_.link(mark, path); }
+    void linksdone(int count) override { out_.linksdone(count); }
+    void keyline(const char *key, long count) override { out_.keyline(key, count); }
+    void headline(std::string_view head, long page, long offset, bool kanjiform) override {
+        out_.headline(head, page, offset, kanjiform);
+    }
+    void radicalline(std::string_view label, long number) override {
+        out_.radicalline(label, number);
+    }
+    void kanjiset(resultset s) override { out_.kanjiset(s); }
+    void basebegin(const resultbase &b) override { out_.basebegin(b); }
+    void baseend() override { out_.baseend(); }
+    void wordbegin(const resultword &w) override { out_.wordbegin(w); }
+    void wordend() override { out_.wordend(); }
+    bool enough() const override { return out_.enough(); }
+    void closing(uint64_t count, bool blank) override { out_.closing(count, blank); }
+    void failure(const char *msg) override { out_.failure(msg); }
+
+  protected:
+    ~resultforward() = default;
+    resultwriter &out_;
+};
+
 // The printed form: exactly what the program prints, through the output
 // writer; verbose (-v) adds the headings and the count lines.
 class printwriter final : public resultwriter {

@@ -21,6 +21,17 @@
 #include "text/kana.h"
 #include "text/searchkey.h"
 
+bool markedcommon(std::string_view text) {
+    const std::string_view mark = commonmark;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        if (text.substr(at, end - at) == mark) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 namespace {
 
 // Shows element n of a list; false when its LST record cannot be read (the
@@ -43,18 +54,6 @@ bool showone(uint32_t n, termfiles &files, const request &rq, resultwriter &out)
     out.entry({lstheadword(rec), pos, s.entry.c_str()});
     showlinks(files, pos.page, pos.offset, s.entry.c_str(), out);
     return true;
-}
-
-// Whether an entry's text marks its word as common: a line of the mark alone.
-bool markedcommon(std::string_view text) {
-    const std::string_view mark = commonmark;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        if (text.substr(at, end - at) == mark) return true;
-        at = end + 1;
-    }
-    return false;
 }
 
 // The elements filed under one key with the common words first, each group

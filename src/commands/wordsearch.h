@@ -1,6 +1,8 @@
 // Word search: exact, prefix and suffix match of a reading in an index row.
 #pragma once
 
+#include <string_view>
+
 #include "commands/results.h"
 #include "commands/session.h"
 
@@ -8,6 +10,9 @@
 // EDICT importer writes for (P)): a request with commonfirst shows such
 // entries before the others filed under the same key.
 constexpr char commonmark[] = "〔常用〕";
+
+// Whether an entry's text marks its word as common: a line of the mark alone.
+bool markedcommon(std::string_view text);
 
 // 0 when the search ran (also when it found nothing), -1 when a file cannot
 // be opened, termrefused for a malformed or empty term (searchkey has

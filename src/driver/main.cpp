@@ -84,10 +84,10 @@ constexpr size_t termlinemax = 65536;
 // term showed, so that a miss can be named; in a run fed from standard
 // input, a refused term gives the usage text (the first time) instead of
 // ending the run.
-class answers final : public resultwriter {
+class answers final : public resultforward {
   public:
     answers(resultwriter &out, bool printed, bool fromstdin)
-        : out_(out), printed_(printed), fromstdin_(fromstdin) {}
+        : resultforward(out), printed_(printed), fromstdin_(fromstdin) {}
     uint64_t shown = 0; // results and messages of the term
     bool refusedany = false;
 
@@ -95,7 +95,6 @@ class answers final : public resultwriter {
         shown = 0;
         out_.termbegin(term, kind);
     }
-    void termend() override { out_.termend(); }
     void refused() override {
         refusedany = true;
         shown++;
@@ -103,14 +102,10 @@ class answers final : public resultwriter {
         if (!usagegiven_) putusage();
         usagegiven_ = true;
     }
-    void heading(const resultheading &h) override { out_.heading(h); }
-    void columns(resultcols c, int width) override { out_.columns(c, width); }
     void entry(const resultentry &e) override {
         shown++;
         out_.entry(e);
     }
-    void link(int mark, const std::string &path) override { out_.link(mark, path); }
-    void linksdone(int count) override { out_.linksdone(count); }
     void keyline(const char *key, long count) override {
         shown++;
         out_.keyline(key, count);
@@ -123,20 +118,12 @@ class answers final : public resultwriter {
         shown++;
         out_.radicalline(label, number);
     }
-    void kanjiset(resultset s) override { out_.kanjiset(s); }
-    void basebegin(const resultbase &b) override { out_.basebegin(b); }
-    void baseend() override { out_.baseend(); }
-    void wordbegin(const resultword &w) override { out_.wordbegin(w); }
-    void wordend() override { out_.wordend(); }
-    bool enough() const override { return out_.enough(); }
-    void closing(uint64_t count, bool blank) override { out_.closing(count, blank); }
     void failure(const char *msg) override {
         shown++;
         out_.failure(msg);
     }
 
   private:
-    resultwriter &out_;
     bool printed_, fromstdin_;
     bool usagegiven_ = false;
 };

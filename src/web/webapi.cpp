@@ -115,10 +115,10 @@ void collect(std::string_view text, bool lineend, void *ctx) {
 // are passed over, then at most limit go on (the searches stop reading
 // them there, and the count still says how many there were), the links of
 // the entries that went on are noted, and the radical list is kept apart.
-class pagewriter final : public resultwriter {
+class pagewriter final : public resultforward {
   public:
     pagewriter(jsonwriter &jw, size_t limit, size_t skip = 0)
-        : jw_(jw), limit_(limit), skip_(skip) {}
+        : resultforward(jw), limit_(limit), skip_(skip) {}
 
     struct radical {
         std::string label; // internal text
@@ -130,46 +130,36 @@ class pagewriter final : public resultwriter {
     std::vector<std::string> links; // located paths, in order, once each
     std::vector<radical> radicals;
 
-    void termbegin(const char *term, resultterm kind) override { jw_.termbegin(term, kind); }
-    void termend() override { jw_.termend(); }
     void refused() override {
         refusedterm = true;
-        jw_.refused();
+        out_.refused();
     }
-    void heading(const resultheading &h) override { jw_.heading(h); }
-    void columns(resultcols c, int width) override { jw_.columns(c, width); }
     void entry(const resultentry &e) override {
         if (!room()) return;
-        jw_.entry(e);
+        out_.entry(e);
     }
     void link(int mark, const std::string &path) override {
         if (skipping_) return;
         if (std::find(links.begin(), links.end(), path) == links.end()) links.push_back(path);
-        jw_.link(mark, path);
+        out_.link(mark, path);
     }
     void linksdone(int count) override {
-        if (!skipping_) jw_.linksdone(count);
+        if (!skipping_) out_.linksdone(count);
     }
     void keyline(const char *key, long count) override {
-        if (room()) jw_.keyline(key, count);
+        if (room()) out_.keyline(key, count);
     }
     void headline(std::string_view head, long page, long offset, bool kanjiform) override {
-        if (room()) jw_.headline(head, page, offset, kanjiform);
+        if (room()) out_.headline(head, page, offset, kanjiform);
     }
     void radicalline(std::string_view label, long number) override {
         radicals.push_back({std::string(label), number});
     }
-    void kanjiset(resultset s) override { jw_.kanjiset(s); }
-    void basebegin(const resultbase &b) override { jw_.basebegin(b); }
-    void baseend() override { jw_.baseend(); }
-    void wordbegin(const resultword &w) override { jw_.wordbegin(w); }
-    void wordend() override { jw_.wordend(); }
     bool enough() const override { return skipped_ >= skip_ && shown >= limit_; }
     void closing(uint64_t count, bool blank) override {
         counted += count;
-        jw_.closing(count, blank);
+        out_.closing(count, blank);
     }
-    void failure(const char *msg) override { jw_.failure(msg); }
 
   private:
     // Whether the next result goes on; the links of one that does not are
@@ -187,7 +177,6 @@ class pagewriter final : public resultwriter {
             shown++;
         return !skipping_;
     }
-    jsonwriter &jw_;
     size_t limit_, skip_;
     size_t skipped_ = 0;
     bool skipping_ = false;
