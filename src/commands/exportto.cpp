@@ -312,11 +312,27 @@ struct leftout {
     uint64_t kanjilinks = 0; // files a kanji record has no room for
 };
 
+// A writer that takes only entries, their links and messages: the walks the
+// export runs give nothing else that it keeps.
+class entrysink : public resultwriter {
+  public:
+    void refused() override {}
+    void heading(const resultheading &) override {}
+    void columns(resultcols, int) override {}
+    void keyline(const char *, long) override {}
+    void headline(std::string_view, long, long, bool) override {}
+    void radicalline(std::string_view, long) override {}
+    void closing(uint64_t, bool) override {}
+
+  protected:
+    ~entrysink() = default;
+};
+
 // The result writer the walk hands its entries to. An entry waits for its
 // links (until the next entry comes, as --export's), then goes to the
 // format's writer as a record; after the writer has failed, or the walk
 // said something is wrong, nothing more is made.
-class recordsink final : public resultwriter {
+class recordsink final : public entrysink {
   public:
     recordsink(exportwriter &w, msgsink &msgs, const tagindex *tags, const kanjistats *kanji,
                leftout &left)
@@ -362,13 +378,6 @@ class recordsink final : public resultwriter {
         flush();
         return !stopped();
     }
-    void refused() override {}
-    void heading(const resultheading &) override {}
-    void columns(resultcols, int) override {}
-    void keyline(const char *, long) override {}
-    void headline(std::string_view, long, long, bool) override {}
-    void radicalline(std::string_view, long) override {}
-    void closing(uint64_t, bool) override {}
 
   private:
     bool stopped() const { return said_ || w_.failure().kind != exporterror::none; }
@@ -415,7 +424,7 @@ class recordsink final : public resultwriter {
 // ---------------------------------------------------------------- the info
 
 // A text of the front matter (the colophon) as one piece of UTF-8.
-class textsink final : public resultwriter {
+class textsink final : public entrysink {
   public:
     explicit textsink(msgsink &msgs) : msgs_(msgs) {}
     void entry(const resultentry &e) override {
@@ -427,13 +436,6 @@ class textsink final : public resultwriter {
     }
     void link(int, const std::string &) override {}
     void linksdone(int) override {}
-    void refused() override {}
-    void heading(const resultheading &) override {}
-    void columns(resultcols, int) override {}
-    void keyline(const char *, long) override {}
-    void headline(std::string_view, long, long, bool) override {}
-    void radicalline(std::string_view, long) override {}
-    void closing(uint64_t, bool) override {}
     std::string text;
     bool said = false;
 
