@@ -1,7 +1,7 @@
 # The Debian package of make package, and what make install shares with it:
 # manual pages compressed, the copyright in Debian's machine-readable form
 # (from LICENSE), the changelog, the programs stripped of their .comment
-# sections, and lintian's one override. KOTOMARU_CONTACT is the address the
+# sections, and lintian's overrides. KOTOMARU_CONTACT is the address the
 # package, its changelog and its copyright give for reports.
 set(KOTOMARU_CONTACT "kotomaru developers <kotomaru-devel@lists.example.org>")
 set(package_dir ${CMAKE_BINARY_DIR}/package)

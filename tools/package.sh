@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Debian package of a release build, made with CPack and checked with
 # Debian's lintian (installed when missing), which must find no error and
-# no warning; its one override (packaging/lintian-overrides) says why.
+# no warning; its overrides (packaging/lintian-overrides) say why.
 # make package runs it as the build's CTest test "package".
 # Usage: sh tools/package.sh BUILD-DIR [sanitized]
 # Writes what lintian says and the package's path to BUILD-DIR/package.log
