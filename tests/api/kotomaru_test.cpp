@@ -8,6 +8,7 @@
 
 #include "api/kotomaru.h"
 #include "base/fileio.h"
+#include "base/settings.h"
 #include "support/dictfixture.h"
 #include "support/testutil.h"
 #include "text/gaiji.h"
@@ -162,4 +163,22 @@ TEST(library, documentedexample) {
     const runresult r = runprogram(bin, {t.path(), "ai", "ao", "umi"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, u8s(u8"ai\tあい【愛】\nai\tあい【藍】\nao\tあお【青】\n"));
+}
+
+// A server makes a searcher for a thread while the others search: making
+// one writes nothing that their readers read, the host's byte order among
+// it (tested once for the process).
+TEST(library, makingasearcherwritesnothingshared) {
+    tempdir t;
+    writedict(t, smalldict());
+    const kotomaru::dictionary d({t.path()});
+    const bool host = settings.bigendian;
+    settings.bigendian = !host; // a mark: whatever writes it again shows
+    {
+        kotomaru::searcher s(d);
+        kotomaru::searcher alone(dirlist{t.path()});
+    }
+    const kotomaru::dictionary again({t.path()});
+    EXPECT_EQ(settings.bigendian, !host);
+    settings.bigendian = host;
 }
