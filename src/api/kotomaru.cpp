@@ -102,6 +102,9 @@ searcher::searcher(dirlist dirs, bool keep) : s_(std::move(dirs)) {
 
 bool searcher::select(const request &rq, msgsink &out) {
     if (menu_ == rq.menu && index_ == rq.index) return true;
+    // A row outside the table names no files (the options and the server
+    // take only rows of it; an embedding program may ask for any).
+    if (rq.index < 0 || rq.index >= idxcount) return false;
     const routeto route(s_, out);
     if (!termsetup(s_, rq)) return false;
     menu_ = rq.menu;

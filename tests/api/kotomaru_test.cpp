@@ -182,3 +182,19 @@ TEST(library, makingasearcherwritesnothingshared) {
     EXPECT_EQ(settings.bigendian, !host);
     settings.bigendian = host;
 }
+
+// A request whose index row the table does not have is refused, as a menu
+// that takes no terms is: nothing is looked up for it.
+TEST(library, indexoutsidethetable) {
+    tempdir t;
+    writedict(t, smalldict());
+    kotomaru::searcher s(kotomaru::dictionary({t.path()}));
+    for (const int index : {-1, idxcount, 1000}) {
+        request rq = wordrequest();
+        rq.index = index;
+        const kotomaru::results r = s.find("ai", rq);
+        EXPECT_TRUE(r.items.empty()) << index;
+        EXPECT_TRUE(r.messages.empty()) << index;
+    }
+    EXPECT_EQ(s.find("ai", wordrequest()).items.size(), 2u) << "a good request after them";
+}
