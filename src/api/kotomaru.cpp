@@ -14,6 +14,15 @@ namespace kotomaru {
 
 namespace {
 
+// The files' fields are read in the host's byte order, which the program
+// tests at its start: an embedding program need not. Tested once for the
+// process, since a server makes searchers while others search, whose
+// readers read it.
+void hostorder() {
+    static const bool tested = (testbyteorder(), true);
+    (void)tested;
+}
+
 bool has(const dirlist &dirs, const char *subdir, const char *name) {
     return findfile(dirs, subdir, name).has_value();
 }
@@ -68,9 +77,7 @@ class gather final : public resultwriter {
 
 dictionary::dictionary(dirlist dirs)
     : dirs_(std::move(dirs)), menus_(menucount), indexes_(idxcount) {
-    // The files' fields are read in the host's byte order, which the
-    // program tests at its start: an embedding program need not.
-    testbyteorder();
+    hostorder();
     for (int m = 0; m < menucount; m++)
         menus_[m] = has(dirs_, datadir, menutab[m].datname);
     for (int i = 0; i < idxcount; i++)
@@ -89,12 +96,15 @@ bool dictionary::hasindex(int index) const {
 searcher::searcher(const dictionary &d, bool keep) : searcher(d.dirs(), keep) {}
 
 searcher::searcher(dirlist dirs, bool keep) : s_(std::move(dirs)) {
-    testbyteorder();
+    hostorder();
     s_.keepfiles(keep);
 }
 
 bool searcher::select(const request &rq, msgsink &out) {
     if (menu_ == rq.menu && index_ == rq.index) return true;
+    // A row outside the table names no files (the options and the server
+    // take only rows of it; an embedding program may ask for any).
+    if (rq.index < 0 || rq.index >= idxcount) return false;
     const routeto route(s_, out);
     if (!termsetup(s_, rq)) return false;
     menu_ = rq.menu;

@@ -70,11 +70,11 @@ class searcher {
     explicit searcher(dirlist dirs, bool keep = true);
     // The files the request's terms read located (when the rows differ from
     // the last request's), lookups that fail reported to out; false for a
-    // menu whose terms no command takes.
+    // menu whose terms no command takes, or an index row outside the table.
     bool select(const request &rq, msgsink &out);
     // term searched as the program searches it, its results handed to out
     // (between termbegin and termend): 0, -1 when a file cannot be opened
-    // or the menu takes no terms, termrefused for a malformed term.
+    // or select refuses the request, termrefused for a malformed term.
     int search(const char *term, const request &rq, resultwriter &out);
     // The same, the results given back.
     results find(const char *term, const request &rq);

@@ -8,6 +8,7 @@
 
 #include "api/kotomaru.h"
 #include "base/fileio.h"
+#include "base/settings.h"
 #include "support/dictfixture.h"
 #include "support/testutil.h"
 #include "text/gaiji.h"
@@ -160,6 +161,77 @@ TEST(library, documentedexample) {
     writedict(t, smalldict());
     const std::string bin = dirof(testbin()) + "/libraryexample";
     const runresult r = runprogram(bin, {t.path(), "ai", "ao", "umi"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, u8s(u8"ai\tあい【愛】\nai\tあい【藍】\nao\tあお【青】\n"));
+}
+
+// A server makes a searcher for a thread while the others search: making
+// one writes nothing that their readers read, the host's byte order among
+// it (tested once for the process).
+TEST(library, makingasearcherwritesnothingshared) {
+    tempdir t;
+    writedict(t, smalldict());
+    const kotomaru::dictionary d({t.path()});
+    const bool host = settings.bigendian;
+    settings.bigendian = !host; // a mark: whatever writes it again shows
+    {
+        kotomaru::searcher s(d);
+        kotomaru::searcher alone(dirlist{t.path()});
+    }
+    const kotomaru::dictionary again({t.path()});
+    EXPECT_EQ(settings.bigendian, !host);
+    settings.bigendian = host;
+}
+
+// A request whose index row the table does not have is refused, as a menu
+// that takes no terms is: nothing is looked up for it.
+TEST(library, indexoutsidethetable) {
+    tempdir t;
+    writedict(t, smalldict());
+    kotomaru::searcher s(kotomaru::dictionary({t.path()}));
+    for (const int index : {-1, idxcount, 1000}) {
+        request rq = wordrequest();
+        rq.index = index;
+        const kotomaru::results r = s.find("ai", rq);
+        EXPECT_TRUE(r.items.empty()) << index;
+        EXPECT_TRUE(r.messages.empty()) << index;
+    }
+    EXPECT_EQ(s.find("ai", wordrequest()).items.size(), 2u) << "a good request after them";
+}
+
+// The command docs/library.md builds the example with, run against this
+// build's library: it compiles and links, and the program does what the
+// one the build makes does (a program compiled without the library's
+// definitions would hold a searcher of another size than the library's).
+TEST(library, documentedbuild) {
+    if (windowsbin() || !fulltextbin())
+        GTEST_SKIP() << "the document's command is that of a native build";
+    std::string doc;
+    ASSERT_EQ(loadfile(KOTOMARU_SOURCE_DIR "/docs/library.md", doc), 0);
+    const size_t at = doc.find("\n    g++ ");
+    ASSERT_NE(at, std::string::npos);
+    std::string cmd = doc.substr(at + 5, doc.find('\n', at + 1) - at - 5);
+    tempdir t;
+    const std::string src = KOTOMARU_SOURCE_DIR;
+    const struct {
+        std::string from, to;
+    } paths[] = {{" -Isrc ", " -I" + src + "/src "},
+                 {" docs/", " " + src + "/docs/"},
+                 {" build/", " " + dirof(testbin()) + "/"},
+                 {" -o lookup", " -o " + t.path() + "/lookup"}};
+    for (const auto &p : paths) {
+        const size_t i = cmd.find(p.from);
+        ASSERT_NE(i, std::string::npos) << p.from << " in " << cmd;
+        cmd.replace(i, p.from.size(), p.to);
+    }
+#ifdef __SANITIZE_ADDRESS__
+    cmd += " -fsanitize=address,undefined"; // as this build's library is
+#endif
+    const runresult built = runprogram("/bin/sh", {"-c", cmd});
+    ASSERT_EQ(built.status, 0) << cmd;
+    tempdir d;
+    writedict(d, smalldict());
+    const runresult r = runprogram(t.path() + "/lookup", {d.path(), "ai", "ao", "umi"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, u8s(u8"ai\tあい【愛】\nai\tあい【藍】\nao\tあお【青】\n"));
 }

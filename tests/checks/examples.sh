@@ -210,8 +210,8 @@ case_ '# A small dictionary.' file
 case_ '; my substitutes' file
 case_ "// Looks up each word given after the dictionary's directory and prints the" skip \
     "the library's example: tests/api builds docs/library-example.cpp, the same program, and runs it"
-case_ 'g++ -std=c++20 -fexec-charset=CP932 -Isrc -Ibuild/generated docs/library-example.cpp build/libkotomaru_core.a -o lookup' skip \
-    "built by the tests as libraryexample, with the build's own flags"
+case_ 'g++ -std=c++20 -fexec-charset=CP932 -DKOTOMARU_PRINTF=printf -DKOTOMARU_FTS=1 -Isrc docs/library-example.cpp build/libkotomaru_core.a -lminizip -lz -lsqlite3 -lm -pthread -o lookup' skip \
+    "tests/api runs this command against the build's library (library.documentedbuild)"
 case_ 'database kotomaru {' skip \
     "a dictd configuration: tests/files/exportreaders_test.cpp writes one and serves the export with dictd"
 case_ 'kotomaru -dDIR --export=stardict --output=/tmp/sd' quiet
