@@ -119,6 +119,9 @@ ftsbuildresult ftsbuild(const std::string &final, ftssource &src) {
             return w.badentry() ? ftsbadentry : ftsnotmade;
         }
     }
+    // A source may end early on an interrupt, leaving it to the build to
+    // see: what it gave is not all of the texts.
+    if (intrpending) return ftsstopped;
     if (!w.commit()) return intrpending ? ftsstopped : ftsnotmade;
     return ftsbuilt;
 }
