@@ -1,8 +1,9 @@
 // Kanji search (-m2): parses a term into reading or kanji, total stroke count
 // and radical; runs one stage per criterion, each with its own files, into
 // the sets R (reading or kanji), T (total strokes) and B (radical); then shows
-// the entries of the first non-empty set that every other non-empty set also
-// holds, matched by kanji page. Also the radical-name table and bushufind.
+// the entries of the first set given that every other set given also holds,
+// matched by kanji page (none when a set given is empty). Also the
+// radical-name table and bushufind.
 #include "commands/kanjisearch.h"
 
 #include <cstdint>

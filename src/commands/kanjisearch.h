@@ -1,6 +1,7 @@
 // Kanji search (-m2): a term of reading or kanji, total stroke count and
 // radical, each criterion collecting kanji entries from its own files; the
-// entries shown are those on which every criterion that found anything agrees.
+// entries shown are those on which every criterion given agrees (none when
+// one of them found nothing).
 // Also the radical-name table and its lookup.
 #pragma once
 

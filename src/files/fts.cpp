@@ -155,7 +155,7 @@ int ftsreader::open(const char *path) {
         readerbadheader(kind, msgs_);
         return -1;
     }
-    const int rc = sqlite3_open_v2(path, &db_, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(ftsfilename(path).c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_NOMEM) {
         close();
         readernomemory(msgs_);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "files/dat.h"
 
@@ -34,4 +35,11 @@ constexpr int ftsmenuof(int64_t rowid) {
 }
 constexpr textpos ftsposof(int64_t rowid) {
     return {uint32_t(uint64_t(rowid) >> 16), uint32_t(uint64_t(rowid) & 0xFFFF)};
+}
+
+// The name a database file is opened by: its path, but for a path that
+// begins with "file:", which SQLite reads as a URI where it is built to (as
+// Debian's is), given as "./file:..." so that it names the file.
+inline std::string ftsfilename(const std::string &path) {
+    return path.starts_with("file:") ? "./" + path : path;
 }

@@ -32,7 +32,8 @@ std::string dirpart(const std::string &path) {
 bool ftswriter::create(const std::string &final) {
     discard();
     if (!name_.create(final, 1)) return false;
-    if (sqlite3_open_v2(name_.path().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(ftsfilename(name_.path()).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
         discard();
         return false;
     }
@@ -119,6 +120,9 @@ ftsbuildresult ftsbuild(const std::string &final, ftssource &src) {
             return w.badentry() ? ftsbadentry : ftsnotmade;
         }
     }
+    // A source may end early on an interrupt, leaving it to the build to
+    // see: what it gave is not all of the texts.
+    if (intrpending) return ftsstopped;
     if (!w.commit()) return intrpending ? ftsstopped : ftsnotmade;
     return ftsbuilt;
 }

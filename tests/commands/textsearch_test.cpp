@@ -25,6 +25,7 @@
 #include "support/jsonutil.h"
 #include "support/kanjifixture.h"
 #include "support/testutil.h"
+#include "text/intr.h"
 
 namespace fs = std::filesystem;
 
@@ -287,6 +288,29 @@ TEST(textsearch, badindexes) {
     r = runkotomaru({d.opt(), "--text", "eat"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "kotomaru: 全文インデックスファイル " + d.db() + " が読めません\n");
+}
+
+// An interrupt that the walk of the texts meets between two pages ends the
+// walk as the end of the texts would: the build still stops, and the part
+// it made never takes the place of the index that was there.
+TEST(textsearch, interruptbetweenpages) {
+    if (!fulltextbin()) GTEST_SKIP() << "the program under test has no full-text index";
+    ftdict d;
+    const std::string final = d.work.path() + "/db130000.db";
+    const std::string old = "the index that was there";
+    savefile(final.c_str(), old);
+    session s({d.t.path()});
+    // The interrupt comes as the kanji dictionary's text begins.
+    textentries src(s, [](int menu) {
+        if (menu == menukanji) intrpending = 1;
+    });
+    const ftsbuildresult r = ftsbuild(final, src);
+    intrpending = 0;
+    EXPECT_EQ(r, ftsstopped);
+    std::string now;
+    ASSERT_EQ(loadfile(final.c_str(), now), 0);
+    EXPECT_TRUE(now == old) << "the part built before the interrupt was put in place";
+    EXPECT_EQ(dirnames(d.work.path()), std::vector<std::string>{"db130000.db"});
 }
 
 namespace {

@@ -153,6 +153,28 @@ TEST(fts, query) {
     EXPECT_GE(hits.size(), 5u);
 }
 
+// A path relative to the working directory that begins with "file:", which
+// SQLite may read as a URI, names the file all the same, in the build and
+// in the reader.
+TEST(fts, filecolonpath) {
+    tempdir t;
+    const std::vector<ftsentry> texts = fixtexts(t);
+    const fs::path home = fs::current_path();
+    fs::current_path(t.path());
+    fs::create_directory("file:x");
+    const std::string final = std::string("file:x/") + ftstab.dbname;
+    listsource src(texts);
+    EXPECT_EQ(ftsbuild(final, src), ftsbuilt);
+    EXPECT_EQ(dirnames("file:x"), std::vector<std::string>{ftstab.dbname});
+    ftsreader r;
+    EXPECT_EQ(r.open(final.c_str()), 0);
+    std::vector<ftshit> hits;
+    EXPECT_EQ(r.query("eat", hits), ftsok);
+    EXPECT_FALSE(hits.empty());
+    r.close();
+    fs::current_path(home);
+}
+
 // The best first, and entries ranked alike in text order: the same text on
 // pages 1 and 3 comes out in that order, side by side.
 TEST(fts, order) {
