@@ -695,13 +695,15 @@ bool httpserver::run(httphandler handler, httpfields fields, std::function<bool(
     // dictionary's: the limit raised as far as it goes.
     rlimit rl{};
     if (::getrlimit(RLIMIT_NOFILE, &rl) == 0) {
-        const rlim_t want = httpconnmax + 256;
+        const rlim_t spare = 256, want = httpconnmax + spare;
         if (rl.rlim_cur < want) {
             rl.rlim_cur = std::min(want, rl.rlim_max);
             ::setrlimit(RLIMIT_NOFILE, &rl);
             ::getrlimit(RLIMIT_NOFILE, &rl);
         }
-        p.connmax = static_cast<int>(std::clamp<rlim_t>(rl.rlim_cur - 256, 16, httpconnmax));
+        // A limit below the spare ones leaves the fewest connections.
+        const rlim_t left = rl.rlim_cur > spare ? rl.rlim_cur - spare : 0;
+        p.connmax = static_cast<int>(std::clamp<rlim_t>(left, 16, httpconnmax));
     }
     // A loop of connections for every few cores, so that a machine of two
     // has one.
