@@ -694,6 +694,12 @@ TEST(webserver, slowclients) {
     }
     rawconn idle(s.port(), "127.0.0.6");
     ASSERT_TRUE(idle.ok());
+    // An empty line after a request (as some clients send after a body) is
+    // no start of another: the connection is idle after the answer.
+    rawconn between(s.port(), "127.0.0.6");
+    ASSERT_TRUE(between.ok());
+    between.send("GET /api/info HTTP/1.1\r\n" + host(s) + "\r\n\r\n");
+    ASSERT_EQ(between.answers(1, 3000).size(), 1u);
 
     // One address over its bound: the connections beyond 64 are closed as
     // they come.
@@ -744,6 +750,9 @@ TEST(webserver, slowclients) {
     idle.readfor(static_cast<int>(std::max(6500 - msince(start), 0L)));
     EXPECT_TRUE(idle.closed());
     EXPECT_EQ(idle.rest(), "");
+    between.readfor(static_cast<int>(std::max(6500 - msince(start), 0L)));
+    EXPECT_TRUE(between.closed());
+    EXPECT_EQ(between.rest(), "");
 }
 
 // A process that may open few files keeps few connections: the idle ones

@@ -122,6 +122,12 @@ std::string httpdate() {
     return text;
 }
 
+// Whether bytes that came hold the start of a request, more than the empty
+// lines that the reading of a head passes over.
+bool requestbytes(std::string_view s) {
+    return s.find_first_not_of("\r\n") != std::string_view::npos;
+}
+
 enum class cstate : uint8_t { reading, working, writing, lingering };
 
 struct conn {
@@ -130,7 +136,7 @@ struct conn {
     std::string addr;
     cstate state = cstate::reading;
     uint64_t deadline = 0;
-    bool started = false; // a byte of the request being read has come
+    bool started = false; // a byte of the request being read has come (requestbytes)
     std::string in;       // bytes received and not yet taken
     size_t seen = 0;      // of them, those looked at for the end of a line
     // The request whose head has been read, waiting for its body.
@@ -417,7 +423,7 @@ struct httpserver::impl::loop {
             return;
         }
         c.state = cstate::reading;
-        c.started = !c.in.empty();
+        c.started = requestbytes(c.in);
         c.deadline = now + (c.started ? httprequestsecs : httpidlesecs) * second;
         takeinput(c, now);
     }
@@ -441,7 +447,7 @@ struct httpserver::impl::loop {
                 if (c.dropped > lingermax) return false;
                 continue;
             }
-            if (!c.started) {
+            if (!c.started && requestbytes(std::string_view(buf, static_cast<size_t>(n)))) {
                 c.started = true;
                 c.deadline = now + httprequestsecs * second;
             }
