@@ -970,6 +970,9 @@ function deinflection(r) {
 
 async function runsearch(s, typed) {
   const n = ++asked;
+  // A screen reader reads out the entry asked for, not every one that
+  // opens while typing.
+  $('entry').setAttribute('aria-live', typed ? 'off' : 'polite');
   const params = searchparams(s);
   let res;
   try {
