@@ -222,10 +222,7 @@ struct httpserver::impl {
     bool enter(const std::string &host) {
         std::lock_guard<std::mutex> lock(addrmu);
         int &mine = peraddr[host];
-        if (mine >= httpperaddress) {
-            if (mine == 0) peraddr.erase(host);
-            return false;
-        }
+        if (mine >= httpperaddress) return false;
         mine++;
         return true;
     }
