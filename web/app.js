@@ -65,7 +65,7 @@ const texts = {
     ankititle: 'Ankiに送るカード', deck: 'デッキ', notetype: 'ノートタイプ', ankisend: '送る', cancel: 'やめる',
     addanki: 'Ankiに追加', ankiset: 'デッキを選ぶ', star: 'お気に入りに追加', unstar: 'お気に入りから外す',
     dark: 'ダーク', darkon: 'ダークテーマ（オン）', darkoff: 'ダークテーマ（オフ）',
-    langname: '日本語', other: 'English',
+    other: 'English',
     keys: [['/', '検索欄'], ['↓↑', '結果を選ぶ'], ['Enter', '開く'], ['→', '本文へ'], ['Esc', '検索欄へ戻る']],
     count: (n) => n + '件', countmore: (n, k) => n + '件中' + k + '件を表示', more: 'さらに表示',
     notfound: '見つかりません：', refused: '検索語を読めません：', cantsearch: '検索できません：',
@@ -106,7 +106,7 @@ const texts = {
     ankititle: 'Card for Anki', deck: 'Deck', notetype: 'Note type', ankisend: 'Send', cancel: 'Cancel',
     addanki: 'Add to Anki', ankiset: 'Choose deck', star: 'Add to favourites', unstar: 'Remove from favourites',
     dark: 'Dark', darkon: 'Dark theme (on)', darkoff: 'Dark theme (off)',
-    langname: 'English', other: '日本語',
+    other: '日本語',
     keys: [['/', 'search box'], ['↓↑', 'choose a result'], ['Enter', 'open'], ['→', 'into the entry'], ['Esc', 'back to the box']],
     count: (n) => n + (n === 1 ? ' result' : ' results'), countmore: (n, k) => k + ' of ' + n + ' shown', more: 'More',
     notfound: 'Not found: ', refused: 'Cannot read the term: ', cantsearch: 'Cannot search: ',
@@ -970,6 +970,9 @@ function deinflection(r) {
 
 async function runsearch(s, typed) {
   const n = ++asked;
+  // A screen reader reads out the entry asked for, not every one that
+  // opens while typing.
+  $('entry').setAttribute('aria-live', typed ? 'off' : 'polite');
   const params = searchparams(s);
   let res;
   try {

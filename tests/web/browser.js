@@ -340,6 +340,7 @@ async function samplechecks(browser, srv, bare, anki) {
   await waitText(page, '#entry', '人が考えや気持ちを伝える');
   const gloss = await page.$eval('#results a[data-head="ことば【言葉】"] .gloss', (e) => e.textContent);
   check(gloss.startsWith('〔一〕人が考えや気持ち') || gloss.includes('人が考えや気持ち'), 'the gloss beside ことば: ' + gloss);
+  check(await page.$eval('#entry', (e) => e.getAttribute('aria-live')) === 'off', 'the entry opened while typing is read out');
 
   log('opening ことまる: the headword as ruby');
   await page.click('#results a[data-head="ことまる【言丸】"]');
@@ -348,6 +349,7 @@ async function samplechecks(browser, srv, bare, anki) {
   check(await page.$eval('#entry h2 ruby', (e) => e.firstChild.textContent) === '言', 'the form under the ruby');
   check(await page.$eval('#results a[data-head="ことまる【言丸】"] rt', (e) => e.textContent) === 'ことまる', 'ruby in the list');
   check(page.url().includes('e=1.0'), 'URL of the open entry: ' + page.url());
+  check(await page.$eval('#entry', (e) => e.getAttribute('aria-live')) === 'polite', 'the entry asked for is not read out');
   await page.click('#entry .pos a');
   await page.waitForFunction(() => location.search === '?e=1.0');
   await waitText(page, '#entry', '言葉をまるごと収めた辞書の名');

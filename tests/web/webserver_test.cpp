@@ -51,10 +51,12 @@ const std::string &sampledict() {
 }
 
 // The server running in the background until the object goes (SIGTERM);
-// its first line says where it serves.
+// its first line says where it serves. via: the program that runs it, and
+// its arguments before the server's own.
 class server {
   public:
-    explicit server(std::vector<std::string> args, const std::vector<std::string> &env = {}) {
+    explicit server(std::vector<std::string> args, const std::vector<std::string> &env = {},
+                    const std::vector<std::string> &via = {}) {
         int out[2];
         if (pipe(out) != 0) return;
         posix_spawn_file_actions_t fa;
@@ -62,6 +64,7 @@ class server {
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, out[0]);
         args.insert(args.begin(), webbin());
+        args.insert(args.begin(), via.begin(), via.end());
         std::vector<char *> argv;
         for (std::string &a : args)
             argv.push_back(a.data());
@@ -691,6 +694,12 @@ TEST(webserver, slowclients) {
     }
     rawconn idle(s.port(), "127.0.0.6");
     ASSERT_TRUE(idle.ok());
+    // An empty line after a request (as some clients send after a body) is
+    // no start of another: the connection is idle after the answer.
+    rawconn between(s.port(), "127.0.0.6");
+    ASSERT_TRUE(between.ok());
+    between.send("GET /api/info HTTP/1.1\r\n" + host(s) + "\r\n\r\n");
+    ASSERT_EQ(between.answers(1, 3000).size(), 1u);
 
     // One address over its bound: the connections beyond 64 are closed as
     // they come.
@@ -741,6 +750,34 @@ TEST(webserver, slowclients) {
     idle.readfor(static_cast<int>(std::max(6500 - msince(start), 0L)));
     EXPECT_TRUE(idle.closed());
     EXPECT_EQ(idle.rest(), "");
+    between.readfor(static_cast<int>(std::max(6500 - msince(start), 0L)));
+    EXPECT_TRUE(between.closed());
+    EXPECT_EQ(between.rest(), "");
+}
+
+// A process that may open few files keeps few connections: the idle ones
+// make room for a fresh request at once, and its search still finds the
+// files it opens.
+TEST(webserver, fewfiles) {
+    server s({"-d", sampledict(), "--port", "0"}, {},
+             {"/bin/sh", "-c", "ulimit -n 200 && exec \"$0\" \"$@\""});
+    ASSERT_GT(s.port(), 0) << s.line();
+    std::vector<std::unique_ptr<rawconn>> idle;
+    for (int i = 0; i < 250; i++) {
+        const std::string from = "127.0.0." + std::to_string(2 + i / 50);
+        idle.push_back(std::make_unique<rawconn>(s.port(), from.c_str()));
+        ASSERT_TRUE(idle.back()->ok()) << i;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const clk::time_point t = clk::now();
+    rawconn fresh(s.port());
+    ASSERT_TRUE(fresh.ok());
+    fresh.send("GET /api/search?q=maru HTTP/1.1\r\n" + host(s) + "\r\n");
+    const std::vector<rawanswer> got = fresh.answers(1, 4000);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_LT(msince(t), 2000);
+    EXPECT_EQ(got[0].status, 200);
+    EXPECT_GT(json::parse(got[0].body).at("result").at("count"), 0) << got[0].body;
 }
 
 // The handwriting of the page read by zinnia with Debian's model (which

@@ -122,6 +122,12 @@ std::string httpdate() {
     return text;
 }
 
+// Whether bytes that came hold the start of a request, more than the empty
+// lines that the reading of a head passes over.
+bool requestbytes(std::string_view s) {
+    return s.find_first_not_of("\r\n") != std::string_view::npos;
+}
+
 enum class cstate : uint8_t { reading, working, writing, lingering };
 
 struct conn {
@@ -130,7 +136,7 @@ struct conn {
     std::string addr;
     cstate state = cstate::reading;
     uint64_t deadline = 0;
-    bool started = false; // a byte of the request being read has come
+    bool started = false; // a byte of the request being read has come (requestbytes)
     std::string in;       // bytes received and not yet taken
     size_t seen = 0;      // of them, those looked at for the end of a line
     // The request whose head has been read, waiting for its body.
@@ -216,10 +222,7 @@ struct httpserver::impl {
     bool enter(const std::string &host) {
         std::lock_guard<std::mutex> lock(addrmu);
         int &mine = peraddr[host];
-        if (mine >= httpperaddress) {
-            if (mine == 0) peraddr.erase(host);
-            return false;
-        }
+        if (mine >= httpperaddress) return false;
         mine++;
         return true;
     }
@@ -417,7 +420,7 @@ struct httpserver::impl::loop {
             return;
         }
         c.state = cstate::reading;
-        c.started = !c.in.empty();
+        c.started = requestbytes(c.in);
         c.deadline = now + (c.started ? httprequestsecs : httpidlesecs) * second;
         takeinput(c, now);
     }
@@ -441,7 +444,7 @@ struct httpserver::impl::loop {
                 if (c.dropped > lingermax) return false;
                 continue;
             }
-            if (!c.started) {
+            if (!c.started && requestbytes(std::string_view(buf, static_cast<size_t>(n)))) {
                 c.started = true;
                 c.deadline = now + httprequestsecs * second;
             }
@@ -695,13 +698,15 @@ bool httpserver::run(httphandler handler, httpfields fields, std::function<bool(
     // dictionary's: the limit raised as far as it goes.
     rlimit rl{};
     if (::getrlimit(RLIMIT_NOFILE, &rl) == 0) {
-        const rlim_t want = httpconnmax + 256;
+        const rlim_t spare = 256, want = httpconnmax + spare;
         if (rl.rlim_cur < want) {
             rl.rlim_cur = std::min(want, rl.rlim_max);
             ::setrlimit(RLIMIT_NOFILE, &rl);
             ::getrlimit(RLIMIT_NOFILE, &rl);
         }
-        p.connmax = static_cast<int>(std::clamp<rlim_t>(rl.rlim_cur - 256, 16, httpconnmax));
+        // A limit below the spare ones leaves the fewest connections.
+        const rlim_t left = rl.rlim_cur > spare ? rl.rlim_cur - spare : 0;
+        p.connmax = static_cast<int>(std::clamp<rlim_t>(left, 16, httpconnmax));
     }
     // A loop of connections for every few cores, so that a machine of two
     // has one.
