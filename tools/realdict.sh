@@ -4,7 +4,8 @@
 # Usage: sh tools/realdict.sh BUILD-DIR OUTPUT-DIR [SCALE]
 # SCALE above 1 writes a larger dictionary of the same shape, for the
 # benchmarks: the EDICT entries SCALE times over, each further copy with its
-# headwords and readings behind a kana of its own (so every key is new).
+# headwords and readings behind a kana of its own (so every key is new),
+# up to 16 times.
 build=${1:-build}
 out=${2:-$build/realdict}
 scale=${3:-1}
@@ -22,7 +23,7 @@ if [ "$scale" -gt 1 ]; then
     source=$log.src
     cat "$edict" >"$source"
     n=1
-    for p in ゑ ゐ ヶ ゎ ヵ ゔ ぢ ヮ; do
+    for p in ゑ ゐ ヶ ゎ ヵ ヴ ぢ ヮ ヰ ヱ ヂ ヅ づ ヲ を; do
         [ "$n" -lt "$scale" ] || break
         iconv -f EUC-JP -t UTF-8 "$edict" | tail -n +2 |
             sed -E "s/^([^ ]+) \[([^]]+)\]/$p\1 [$p\2]/; t; s/^([^ ]+) /$p\1 /" |
