@@ -364,6 +364,27 @@ int64_t syswrite(sysfile f, const void *buf, size_t n) {
     return writesome(handleof(f), buf, n, nullptr);
 }
 
+int64_t sysfilesize(sysfile f) {
+    LARGE_INTEGER n{};
+    if (!GetFileSizeEx(handleof(f), &n)) return failed(), -1;
+    return int64_t(n.QuadPart);
+}
+
+// Files are read, never mapped: a mapped file could not be replaced while
+// a search has it open, and the readers read what they need either way.
+bool sysmap(sysfile, uint64_t, sysmapping &m) {
+    m = sysmapping{};
+    return noteerr(ERROR_NOT_SUPPORTED), false;
+}
+
+void sysunmap(sysmapping &m) {
+    m = sysmapping{};
+}
+
+bool sysmaplost(const sysmapping &) {
+    return false;
+}
+
 bool syslock(const char *path, sysfile &f) {
     std::wstring w;
     if (!towide(path, w)) return false;
@@ -621,6 +642,23 @@ int64_t sysreadin(void *buf, size_t n) {
     // ^Z, then Enter, ends what is typed at the console.
     if (got > 0 && *static_cast<const char *>(buf) == 0x1A && sysisterm(sysstd::in)) return 0;
     return got;
+}
+
+bool sysinwaiting() {
+    HANDLE h = stdhandle(sysstd::in);
+    switch (GetFileType(h)) {
+    case FILE_TYPE_DISK:
+        return true; // a file is read without waiting
+    case FILE_TYPE_PIPE: {
+        DWORD avail = 0;
+        // A pipe whose writer has gone is at its end.
+        if (!PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr))
+            return GetLastError() == ERROR_BROKEN_PIPE;
+        return avail > 0;
+    }
+    default:
+        return false; // a console: what is typed is answered at once
+    }
 }
 
 void syswriteerr(const char *s, size_t n) {

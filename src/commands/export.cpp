@@ -108,6 +108,8 @@ void listpass(termfiles &files, resultwriter &out, progressfn progress, uint64_t
             if (seen.has(pos)) continue;
             std::string_view text;
             bool marks = false;
+            // The pass reads the text a page at a time.
+            datpage(rs.dat, pos.page);
             if (datstored(rs.dat, pos.page, pos.offset, text, &marks) != 0) {
                 const std::string head(lstheadword(rec));
                 out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());

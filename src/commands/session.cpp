@@ -25,6 +25,8 @@ void session::releasefiles() {
 void session::keepfiles(bool keep) {
     if (!keep) releasefiles();
     keep_ = keep;
+    // Files kept open are read again and again: they are mapped.
+    readers.mapnow(keep);
 }
 
 termfiles::termfiles(session &s) : s_(s) {}

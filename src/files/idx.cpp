@@ -15,12 +15,16 @@
 // The file may be damaged (a scratched disc): geometry outside the format is
 // refused at open, every page and list read is bounded by the level's page
 // count and the file's size, and anything that does not fit fails as a
-// short read would. A list is also held to the records its numbers name
-// (listroom): a count beyond them is damage, however large the file (a
-// sparse one can hold gigabytes of nothing).
+// short read would. A file too short for the pages its header counts, or
+// for the start of its element-number table, is damaged (said at open, its
+// pages within the file still read), and so is one that a list runs past
+// the end of (said when it is read). A list is also held to the records its
+// numbers name (listroom): a count beyond them is damage, however large the
+// file (a sparse one can hold gigabytes of nothing).
 //
 // Pages and element lists (which the items of neighbouring keys place side
-// by side) come from two windows of the file, one for each.
+// by side) come from the mapping of the file, or from two windows of the
+// file, one for each.
 #include "files/idx.h"
 
 #include <cstdio>
@@ -75,8 +79,8 @@ int loadpage(idxstate &st, int level, uint64_t p) {
     if (level < 0 || level > leaflevel(st) || p >= st.lay.levelpages[level]) return -1;
     // Pages keep a window of their own, beside the lists': an enumeration
     // reads the leaf pages one after another.
-    return st.f.file.readrec(idxpagepos(st.lay, level, p), st.page.data(), st.lay.pagesize,
-                             pagestream)
+    return readerrec(st.f, idxpagepos(st.lay, level, p), st.page.data(), st.lay.pagesize,
+                     pagestream)
                ? 0
                : -1;
 }
@@ -123,8 +127,7 @@ uint64_t listroom(idxstate &st) {
 int readnums(idxstate &st, uint32_t offset, uint32_t count, numlist &out) {
     out.clear();
     if (!st.f.isopen()) return -1;
-    return readnumlist(st.f.file, st.f.size, uint64_t(st.lay.lsttab) + offset, count, listroom(st),
-                       out);
+    return readerlist(st.f, uint64_t(st.lay.lsttab) + offset, count, listroom(st), out);
 }
 
 int readlist(idxstate &st, const unsigned char *s, numlist &list) {
@@ -145,7 +148,7 @@ int idxopen(idxreader &r, const char *path) {
     idxstate &st = r.state();
     if (st.f.isopen()) return -1;
     uint32_t raw[idxhdrlen / 4];
-    if (readeropen(st.f, path, kind, raw, sizeof raw, r.msgs) != 0) return -1;
+    if (readeropen(st.f, path, kind, raw, sizeof raw, r.msgs, r.mapnow) != 0) return -1;
     for (uint32_t &w : raw)
         w = swap32(w);
     std::memcpy(&st.hdr, raw, sizeof raw);
@@ -162,6 +165,8 @@ int idxopen(idxreader &r, const char *path) {
         readerreset(st);
         return -1;
     }
+    if (readerholds(st.f, idxlevelpos(st.lay, int(st.lay.nlevels))))
+        readerholds(st.f, st.lay.lsttab);
     return 0;
 }
 
@@ -279,7 +284,10 @@ int idxkeys(idxreader &r, int showcount) {
     long n = 0;
     char key[idxmaxkey + 1];
     for (uint32_t p = 0; p < st.lay.levelpages[leaf]; p++) {
-        if (st.f.file.read(st.page.data(), st.lay.pagesize) != long(st.lay.pagesize)) return -1;
+        if (st.f.file.read(st.page.data(), st.lay.pagesize) != long(st.lay.pagesize)) {
+            readerdamaged(st.f); // a page the header counts
+            return -1;
+        }
         for (uint32_t i = 0; i < st.lay.pageitems; i++) {
             const unsigned char *s = slotat(st, i);
             if (idxisempty(s)) break;

@@ -2,7 +2,8 @@
 // programs (kotomaru-faults, kotomaru-mkdict-faults) once for every call of
 // the system interface it makes, that call failing: a read with EIO or
 // moving half its bytes, a write with a full disk or moving half its bytes,
-// any other call with EIO. A run must end without a crash or a sanitizer
+// any other call with EIO; the searches also with their files read rather
+// than mapped, the reads failing. A run must end without a crash or a sanitizer
 // report; one whose call failed must print exactly what the run without a
 // fault prints, or say so with a failure message and the failure status; a
 // partial transfer must change nothing. Whatever the command writes under a
@@ -105,6 +106,9 @@ struct sweepcase {
     std::string program;
     std::vector<std::string> args;
     std::string input = "/dev/null"; // standard input
+    // Faults of every run, the one without a fault too (map:*:eio: the
+    // files are read, never mapped).
+    std::string always;
     std::function<void(const std::string &work)> prepare = [](const std::string &) {};
     std::set<std::string> finals, absent;
     // A directory that the command reads and no run may change (the
@@ -142,7 +146,9 @@ class sweeper {
         how.cwd = work;
         how.infile = c_.input;
         how.env["KOTOMARU_FAULTLOG"] = log;
-        if (!fault.empty()) how.env["KOTOMARU_FAULT"] = fault;
+        const std::string faults =
+            c_.always.empty() || fault.empty() ? c_.always + fault : c_.always + "," + fault;
+        if (!faults.empty()) how.env["KOTOMARU_FAULT"] = faults;
         outcome o;
         o.r = runwith(c_.program, c_.args, how);
         o.log = readlog(log);
@@ -379,8 +385,22 @@ void sweep(const std::string &name, sweepcase c) {
 
 } // namespace
 
+// A search with its files read rather than mapped (as where the system
+// maps none).
+sweepcase unmapped(sweepcase c) {
+    c.always = "map:*:eio";
+    return c;
+}
+
 TEST(faultsweep, exactsearch) {
     sweep("exact search", words({"-g" + dict().gaiji, "ai"}));
+}
+TEST(faultsweep, readfiles) {
+    sweep("exact search, files read", unmapped(words({"ai"})));
+    sweep("prefix search, files read", unmapped(words({"-v", "ka*"})));
+    sweep("suffix search, files read", unmapped(words({"*i"})));
+    sweep("position, files read", unmapped(words({"2.0"})));
+    sweep("kanji search, files read", unmapped(kanji({"ai", "/12/3"})));
 }
 TEST(faultsweep, prefixsearch) {
     sweep("prefix search", words({"-v", "ka*"}));
