@@ -83,6 +83,10 @@ bool inputfailed() {
     return st.failed;
 }
 
+bool inputwaiting() {
+    return st.end > st.start || st.eof || sysinwaiting();
+}
+
 void consolereset() {
     st.start = st.end = 0;
     st.eof = false;

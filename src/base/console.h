@@ -14,6 +14,12 @@ int readline(std::string &line);
 // Whether the input that readline ended was ended by a read that failed
 // (what was read before it was returned).
 bool inputfailed();
+// Whether readline would return at once: a line, or the end of the input,
+// is waiting (read ahead, or ready to be read). A program that answers
+// line by line writes its answers out when none is, so that a program at
+// the other end gets each answer before it sends the next line, and a
+// batch of lines is answered in few writes.
+bool inputwaiting();
 // Whether standard error is a terminal (a progress line is shown only then).
 bool erristerm();
 // Whether standard output is (a terminal keeps the stream's line buffering).

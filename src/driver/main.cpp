@@ -71,9 +71,9 @@ int mkindex(session &s, bool spelling) {
 
 // The terms one after the other; with the single term "-" they are the
 // lines of standard input (blank ones, empty or of blanks and tabs,
-// skipped), each answered and flushed before the next is read, with the
-// files kept open between them. A refused term ends the run as on the
-// command line.
+// skipped), each answered before the next is read and the answers flushed
+// whenever no further line is waiting, with the files kept open between
+// them. A refused term ends the run as on the command line.
 void runterms(char **terms, int nterms, kotomaru::searcher &search, const request &rq,
               resultwriter &out) {
     if (!search.select(rq, out)) usage();
@@ -87,7 +87,7 @@ void runterms(char **terms, int nterms, kotomaru::searcher &search, const reques
             }
             if (line.find_first_not_of(" \t") == std::string::npos) continue;
             if (search.search(line.c_str(), rq, out) == termrefused) progexit(exitusage);
-            putflush();
+            if (!inputwaiting()) putflush();
         }
         if (inputfailed()) out.failf("%s: 標準入力が読めません\n", progname);
         search.keepfiles(false);
