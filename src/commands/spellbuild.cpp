@@ -2,8 +2,10 @@
 // record of the whole dictionary's list, taken from its headword or, where
 // the headword was cut to its field, from the first line of its text, and
 // filed in a new IDX file (files/spelling.h) of the forward index's
-// geometry. The file appears under its name only when complete, and a lock
-// file keeps a second build out of the directory meanwhile.
+// geometry. The keys are sorted within a memory budget, as the suffix
+// index's are: above it in sorted runs in scratch files beside the index,
+// merged back. The file appears under its name only when complete, and a
+// lock file keeps a second build out of the directory meanwhile.
 #include "commands/spellbuild.h"
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "base/settings.h"
 #include "base/wfile.h"
 #include "commands/indexbuild.h"
+#include "commands/revsort.h"
 #include "files/dat.h"
 #include "files/idx.h"
 #include "files/idxformat.h"
@@ -40,6 +43,43 @@ void intrpoint() {
     intrcheck();
 }
 
+// Every byte the sort of the keys holds at once, unless set (spellbudget).
+constexpr size_t defaultbudget = size_t(24) << 20;
+size_t budget = defaultbudget;
+
+// The keys, sorted within the budget (spilled to "<index>.XXXXXX" beside
+// the index above it), as 32-byte strings in their order.
+class sortedkeys final : public spellstore {
+  public:
+    sortedkeys(size_t budget, std::string runbase) : sort_(budget, std::move(runbase), intrpoint) {}
+    bool put(const spellitem &it) override {
+        unsigned char b[spellitemsize];
+        spellitemto(it, b);
+        n_++;
+        return sort_.add(b, sizeof b);
+    }
+    bool sort() override { return sort_.sort(); }
+    bool each(spellvisit &v) override {
+        visit s(v);
+        return sort_.drain(s);
+    }
+    size_t size() const override { return n_; }
+
+  private:
+    class visit final : public recsink {
+      public:
+        explicit visit(spellvisit &v) : v_(v) {}
+        bool put(const unsigned char *p, size_t n) override {
+            return n == spellitemsize && v_.item(spellitemof(p));
+        }
+
+      private:
+        spellvisit &v_;
+    };
+    recsort sort_;
+    size_t n_ = 0;
+};
+
 // The index goes to its file as the writer composes it.
 class fileout final : public idxout {
   public:
@@ -62,8 +102,6 @@ bool walklist(readerset &rs, spellkeys &keys) {
     const uint64_t room = lstroom(rs.lst);
     const uint32_t last = room > UINT32_MAX ? UINT32_MAX : uint32_t(room);
     std::vector<lstrec> recs(recchunk);
-    // Most headwords have one written form.
-    keys.reserve(size_t(last));
     std::string text;
     for (uint32_t first = 1; first <= last && first != 0;) {
         const uint32_t want = std::min<uint32_t>(recchunk, last - first + 1);
@@ -86,6 +124,7 @@ bool walklist(readerset &rs, spellkeys &keys) {
             keys.add(text, n, pos);
         }
         first += uint32_t(got);
+        if (!keys.ok()) return false; // a run of the sort could not be written
     }
     return true;
 }
@@ -108,7 +147,8 @@ int build(readerset &rs, const char *outname) {
     ignorefsize();
 
     putmsg("STEP1: 見出しから表記を集めています...\n");
-    spellkeys keys(idxgeom{l.keysize, l.pageitems, l.itemsize, l.pagesize, l.hdrsize});
+    sortedkeys sorted(budget, outname);
+    spellkeys keys(idxgeom{l.keysize, l.pageitems, l.itemsize, l.pagesize, l.hdrsize}, &sorted);
     if (!walklist(rs, keys)) {
         putcreatefail(outname);
         return -1;
@@ -138,4 +178,10 @@ int buildspelling(readerset &rs, const char *outname) {
         putfailf("%s: メモリーが足りません\n", progname);
         return -1;
     }
+}
+
+size_t spellbudget(size_t bytes) {
+    const size_t was = budget;
+    budget = bytes ? bytes : defaultbudget;
+    return was;
 }

@@ -1,5 +1,6 @@
-// IDX writer: the leaf level from the entries, the inner levels by the tree
-// rule, then the element-number table, behind the 72-byte header.
+// IDX writer: the leaf level from the entries and the element-number table
+// beside it as they come, the inner levels by the tree rule, behind the
+// 72-byte header.
 #include "files/idxwrite.h"
 
 #include <cstring>
@@ -51,8 +52,16 @@ idxwriter::idxwriter(uint64_t nkeys, uint64_t nnums, const idxgeom &g, idxout &o
 
     page_.assign(l_.pagesize, idxemptybyte);
     last_.reserve(size_t(l_.levelpages[nlevels - 1]) * (4 + l_.itemsize));
-    nums_.reserve(nnums);
     ok_ = out_.seek(idxlevelpos(l_, nlevels - 1));
+}
+
+// The element numbers gathered so far to their place in the table.
+bool idxwriter::puttable() {
+    if (table_.empty()) return true;
+    const uint64_t at = uint64_t(l_.lsttab) + 4 * (added_ - table_.size() / 4);
+    if (!out_.writeat(at, table_.data(), table_.size())) return ok_ = false;
+    table_.clear();
+    return true;
 }
 
 // The page composed in page_, its empty slots filled, as the next leaf page.
@@ -72,30 +81,27 @@ bool idxwriter::putleaf() {
 
 // The leaf level in key order; the lists wait for the table.
 bool idxwriter::add(std::string_view key, const uint32_t *nums, size_t count) {
-    if (!ok_ || k_ >= nkeys_ || count > nnums_ - nums_.size()) return false;
-    idxputitem(idxslot(page_.data(), l_, used_), l_, key, uint32_t(4 * nums_.size()),
-               uint32_t(count));
-    nums_.insert(nums_.end(), nums, nums + count);
+    if (!ok_ || k_ >= nkeys_ || count > nnums_ - added_) return false;
+    idxputitem(idxslot(page_.data(), l_, used_), l_, key, uint32_t(4 * added_), uint32_t(count));
+    // The numbers go to the table in pieces, as they come.
+    for (size_t i = 0; i < count; i++) {
+        unsigned char w[4];
+        put32le(w, nums[i]);
+        table_.insert(table_.end(), w, w + 4);
+        added_++;
+        if (table_.size() >= tablepiece && !puttable()) return false;
+    }
     k_++;
     if (++used_ == l_.pageitems) return putleaf();
     return true;
 }
 
 bool idxwriter::finish() {
-    if (!ok_ || k_ != nkeys_ || nums_.size() != nnums_) return false;
+    if (!ok_ || k_ != nkeys_ || added_ != nnums_) return false;
     const int leaf = int(l_.nlevels) - 1;
     while (leaf_ < l_.levelpages[leaf])
         if (!putleaf()) return false;
-
-    // The element-number table, a piece at a time.
-    if (!out_.seek(l_.lsttab)) return ok_ = false;
-    unsigned char chunk[4096];
-    for (size_t i = 0; i < nums_.size();) {
-        size_t n = 0;
-        for (; n < sizeof chunk && i < nums_.size(); n += 4, i++)
-            put32le(chunk + n, nums_[i]);
-        if (!out_.write(chunk, n)) return ok_ = false;
-    }
+    if (!puttable()) return false;
 
     // Inner levels by the tree rule: a leaf page as it was kept, any other
     // child read back.
