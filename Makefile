@@ -2,8 +2,8 @@
 # the sanitizers, `make demo` searches the bundled sample dictionary, `make
 # web` serves it as a web page, `make install` and `make package` install it
 # or make a Debian package of it.
-# CI (.ci/run) runs `make test`, `make package`, `make fuzz-smoke`, `make
-# test-bigendian` and `make test-windows`.
+# CI (.ci/run) runs `make test`, `make default-build`, `make package`, `make
+# fuzz-smoke`, `make test-bigendian` and `make test-windows`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The builds' own makes say nothing of the directories they enter and leave.
 MAKEFLAGS += --no-print-directory
@@ -21,9 +21,11 @@ deps:
 	@sh tools/deps.sh
 
 # The manual pages' check renders them with man, the format check runs
-# clang-format, the README's examples pipe into jq.
+# clang-format, the README's examples pipe into jq; the tests on real data
+# read the dictionary compiled from Debian's EDICT and KANJIDIC.
 test: deps
-	@sh tools/deps.sh man=man-db clang-format jq
+	@sh tools/deps.sh man=man-db clang-format jq /usr/share/edict/edict=edict \
+		/usr/share/edict/kanjidic=kanjidic
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKOTOMARU_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j$(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
@@ -51,6 +53,14 @@ install: all
 package: all
 	cd $(BUILD) && ctest -R '^package$$' --output-on-failure
 	@cat $(BUILD)/package.log
+
+# The build the README's developers make by hand: CMake's defaults (Release,
+# the tests included), which must build without a warning (CI builds it).
+DEFAULTBUILD ?= $(BUILD)/default
+.PHONY: default-build
+default-build: deps
+	cmake -S . -B $(DEFAULTBUILD) >/dev/null
+	cmake --build $(DEFAULTBUILD) -j$(JOBS)
 
 bench: all
 	@sh bench/run.sh $(BUILD)
@@ -101,3 +111,12 @@ test-windows: deps
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKOTOMARU_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j$(JOBS)
 	@sh tools/windows.sh $(WINDOWS) test $(ASAN)
+
+# The web page's checks that need the EDICT-built dictionary ($(REALDICT),
+# made by make realdict) and zinnia's model: Enter on taberu opens the
+# common 食べる first, and 食 drawn in the canvas is among the first five
+# candidates (tests/web/browser.js --realdict; screenshots in
+# $(BUILD)/web-browser/realdict).
+.PHONY: test-web-realdict
+test-web-realdict: realdict
+	@sh tests/web/browser.sh $(BUILD) . --realdict $(REALDICT)

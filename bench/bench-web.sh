@@ -6,22 +6,19 @@
 #   - a search round trip at concurrency 1: goal p99 under 5 ms;
 #   - concurrency 16: goal at least 2,000 requests per second;
 #   - 20,000 requests at concurrency 32: goal no failed request;
-# each with its throughput and latencies, and how busy the search core's
-# lock was (the share of the run's wall time it was held; requests take
-# turns at the core, everything else runs in parallel).
+# each with its throughput and latencies, and how many cores' worth of
+# time the requests spent in their sessions of the search core (the time
+# they held one, summed, over the run's wall time: every search request
+# has a session of its own, so this grows with the connections).
 # The requests are those the page sends: prefix headwords while typing
 # (one to three kana of a key, 200 at most), the exact entries on Enter
 # (100 at most), an entry by its position, kanji searches by reading,
-# strokes and radical; spread over the whole dictionary.
-# Other work on the machine makes the figures indicative. A run on a busy
-# 15-core machine (load average 4 to 7 from other work):
-#   concurrency 1    5000 requests  0 failed  3789 req/s  p50 0.177  p99  1.342 ms  lock held 44 %
-#   concurrency 16  20000 requests  0 failed  5517 req/s  p50 2.789  p99 10.246 ms  lock held 77 %
-#   concurrency 32  20000 requests  0 failed  5198 req/s  p50 6.304  p99 19.503 ms  lock held 78 %
-# The lock is the limit at 16 and more: four servers of their own (one
-# process each, so each its own core state) took about 3.7 times the
-# requests of one at 16 connections in all, on a mix heavier in kanji
-# searches; one serialised core is well past the goals.
+# strokes and radical; spread over the whole dictionary. Then one request
+# alone, the prefix headwords of かん* (200 of them), at 1, 16 and 64
+# connections, the figure the search core's own scaling is judged by.
+# With BASELINE=DIR the same runs are made against DIR's server too, one
+# after the other for each row, so that the two are side by side.
+# Other work on the machine makes the figures indicative.
 # Usage: bash bench/bench-web.sh [BUILD-DIR [DICT-DIR]]
 set -euo pipefail
 build=${1:-build}
@@ -39,10 +36,9 @@ dict=$(cd "$dict" && pwd)
 work=$(mktemp -d)
 server=""
 cleanup() {
-    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
     rm -rf "$work"
 }
-trap cleanup EXIT
+trap 'cleanup' EXIT
 export LC_ALL=C.UTF-8
 
 # Keys of the whole index (kana only: a digit would make a position) and
@@ -74,32 +70,54 @@ for n in range(4000):
 open(work + '/paths', 'w').write('\n'.join(paths) + '\n')
 EOF
 
-"$web" -d "$dict" --port 0 >"$work/server.out" 2>&1 &
-server=$!
-for _ in $(seq 100); do
-    grep -q 'http://' "$work/server.out" && break
-    sleep 0.05
-done
-url=$(sed -n 's|.*\(http://127\.0\.0\.1:[0-9]*\)/.*|\1|p' "$work/server.out")
-[ -n "$url" ] || { echo "bench-web: the server did not start: $(cat "$work/server.out")" >&2; exit 1; }
+python3 -c 'import urllib.parse; print("/api/search?q=" + urllib.parse.quote("かん*") + "&mode=headwords&limit=200")' >"$work/kan"
 
-lockheld() { curl -s "$url/api/lock" | sed 's/.*"heldns":\([0-9]*\).*/\1/'; }
-# Every path once, so that the runs find the dictionary's pages cached.
-"$load" -u "$url" -f "$work/paths" -n "$(wc -l <"$work/paths")" -c 4 >/dev/null
-
-status=0
-run() { # name, requests, connections, goal
-    local name=$1 n=$2 c=$3 goal=$4 before after line secs
-    before=$(lockheld)
-    line=$("$load" -u "$url" -f "$work/paths" -n "$n" -c "$c") || status=1
-    after=$(lockheld)
-    secs=$(echo "$line" | awk '{ print $6 }')
-    echo "$line" | awk -v name="$name" -v held="$((after - before))" -v secs="$secs" -v goal="$goal" '{
-        printf "%-22s %6d requests  %d failed  %7.0f req/s  p50 %6.3f  p90 %6.3f  p99 %6.3f  max %7.3f ms  lock held %4.1f%%  (%s)\n",
-            name, $2, $4, $8, $10, $12, $14, $16, held / 1e7 / secs, goal }'
+# A server of the build in $1, its URL in $2's file.
+start() {
+    "$1/kotomaru-web" -d "$dict" --port 0 >"$work/$2.out" 2>&1 &
+    echo $! >"$work/$2.pid"
+    for _ in $(seq 100); do
+        grep -q 'http://' "$work/$2.out" && break
+        sleep 0.05
+    done
+    sed -n 's|.*\(http://127\.0\.0\.1:[0-9]*\)/.*|\1|p' "$work/$2.out" >"$work/$2.url"
+    [ -s "$work/$2.url" ] || { echo "bench-web: the server did not start: $(cat "$work/$2.out")" >&2; exit 1; }
+    # Every path once, so that the runs find the dictionary's pages cached.
+    "$load" -u "$(cat "$work/$2.url")" -f "$work/paths" -n "$(wc -l <"$work/paths")" -c 4 >/dev/null
 }
-echo "bench-web: $dict, $(wc -l <"$work/keys") keys, server $url, $(nproc) cores"
-run "concurrency 1" $((requests / 4)) 1 "goal: p99 under 5 ms"
-run "concurrency 16" "$requests" 16 "goal: at least 2000 req/s"
-run "concurrency 32" "$requests" 32 "goal: no failed request"
+servers=new
+start "$(cd "$build" && pwd)" new
+if [ -n "${BASELINE:-}" ]; then
+    start "$(cd "$BASELINE" && pwd)" base
+    servers="new base"
+fi
+server="$(cat "$work"/*.pid | tr '\n' ' ')"
+cleanup() {
+    for p in $server; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+
+held() { curl -s "$1/api/lock" | sed 's/.*"heldns":\([0-9]*\).*/\1/'; }
+status=0
+run() { # name, paths file, requests, connections, goal
+    local name=$1 paths=$2 n=$3 c=$4 goal=$5 which url before after line secs
+    for which in $servers; do
+        url=$(cat "$work/$which.url")
+        before=$(held "$url")
+        line=$("$load" -u "$url" -f "$paths" -n "$n" -c "$c") || status=1
+        after=$(held "$url")
+        secs=$(echo "$line" | awk '{ print $6 }')
+        echo "$line" | awk -v name="$name" -v which="$which" -v held="$((after - before))" -v secs="$secs" -v goal="$goal" '{
+            printf "%-4s %-24s %6d requests  %d failed  %7.0f req/s  p50 %6.3f  p90 %6.3f  p99 %6.3f  max %7.3f ms  %5.2f cores in the core  (%s)\n",
+                which, name, $2, $4, $8, $10, $12, $14, $16, held / 1e9 / secs, goal }'
+    done
+}
+echo "bench-web: $dict, $(wc -l <"$work/keys") keys, servers: $servers, $(nproc) cores"
+run "mix, concurrency 1" "$work/paths" $((requests / 4)) 1 "goal: p99 under 5 ms"
+run "mix, concurrency 16" "$work/paths" "$requests" 16 "goal: at least 2000 req/s"
+run "mix, concurrency 32" "$work/paths" "$requests" 32 "goal: no failed request"
+run "かん*, concurrency 1" "$work/kan" $((requests / 4)) 1 ""
+run "かん*, concurrency 16" "$work/kan" "$requests" 16 "goal: 3 times the locked server's"
+run "かん*, concurrency 64" "$work/kan" "$requests" 64 ""
 exit $status

@@ -91,5 +91,6 @@ used without the disc." PARENT_SCOPE)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT PARENT_SCOPE)
   set(CPACK_DEBIAN_PACKAGE_SECTION text PARENT_SCOPE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON PARENT_SCOPE)
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "edict, kanjidic" PARENT_SCOPE)
+  # The web page reads handwritten kanji with this model when it is there.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "edict, kanjidic, tegaki-zinnia-japanese" PARENT_SCOPE)
 endfunction()

@@ -4,11 +4,13 @@
 # server's program test, the client of an HTTP library (Debian's cpp-httplib,
 # found through pkg-config). Their sources that include the library's
 # header are compiled with UTF-8 literals, which the header needs; they hold
-# no Japanese text.
+# no Japanese text. The server reads handwritten kanji with Debian's zinnia
+# (libzinnia-dev, through pkg-config; its model, tegaki-zinnia-japanese, is
+# read at run time, and the server works without it).
 #
-# A cross build (s390x, Windows) has no HTTP library of its target: it
-# leaves the two programs and the tests that need them out (web_skipdirs,
-# web_skiptests); the JSON API's own test still runs there.
+# A cross build (s390x, Windows) has no HTTP library nor zinnia of its
+# target: it leaves the two programs and the tests that need them out
+# (web_skipdirs, web_skiptests); the JSON API's own test still runs there.
 if(CMAKE_CROSSCOMPILING)
   set(kotomaru_web OFF)
   set(web_skipdirs ${CMAKE_SOURCE_DIR}/tools/kotomaru-web ${CMAKE_SOURCE_DIR}/tools/webload)
@@ -19,6 +21,7 @@ else()
   set(web_skiptests "")
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  pkg_check_modules(ZINNIA REQUIRED IMPORTED_TARGET zinnia)
 endif()
 
 function(kotomaru_httplib target)
@@ -49,6 +52,7 @@ function(kotomaru_webtargets)
             ${CMAKE_SOURCE_DIR}/cmake/writeifchanged.cmake
     VERBATIM)
   kotomaru_httplib(webload)
+  target_link_libraries(kotomaru-web-parts PRIVATE PkgConfig::ZINNIA)
   target_sources(kotomaru-web PRIVATE ${web_assets_cpp})
   target_include_directories(kotomaru-web PRIVATE ${CMAKE_SOURCE_DIR}/tools/kotomaru-web)
   install(TARGETS kotomaru-web RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -130,6 +130,7 @@ _kotomaru_mkdict() {
         _kotomaru_files "" "$cur"
         return
         ;;
+    --memory) return ;; # a number of MiB
     esac
     case $cur in
     -*) _kotomaru_options "$prog" '-o -q -h' "$cur" ;;

@@ -29,6 +29,9 @@
 #include "files/dhlink.h"
 #include "files/dhlinkwrite.h"
 #include "files/dn.h"
+#if KOTOMARU_FTS
+#include "files/fts.h"
+#endif
 #include "files/idx.h"
 #include "files/idxwrite.h"
 #include "files/inf.h"
@@ -628,6 +631,22 @@ void fuzzhttp(const uint8_t *data, size_t size) {
     }
 }
 
+#if KOTOMARU_FTS
+void fuzzfts(const uint8_t *data, size_t size) {
+    readerset rs;
+    const std::string path = writeinput("in.db", data, size);
+    if (ftsopen(rs.fts, path.c_str()) != 0) return;
+    std::vector<ftshit> hits;
+    for (const char *q : {"eat", "to eat", "\"to eat\" food", "e", "\xE9\xA3\x9F\xE3\x81\xB9",
+                          "\xE9\xA3\x9F\xE3\x81\xB9\xE3\x82\x8B"})
+        rs.fts.query(q, hits);
+    rs.fts.query("eat", hits, 1);
+    ftshead(rs.fts);
+    kflush();
+    if (ftsclose(rs.fts) != 0 || ftsclose(rs.fts) != -1) fault("ftsclose");
+}
+#endif
+
 const fuzztarget fuzztargets[] = {
     {"idx", fuzzidx, 0, 112},        {"lst", fuzzlst, 0, 112},
     {"dat", fuzzdat, 0, 44},         {"inf", fuzzinf, 0, 128},
@@ -638,6 +657,9 @@ const fuzztarget fuzztargets[] = {
     {"edict", fuzzedict, 0, 64},     {"kanjidic", fuzzkanjidic, 0, 64},
     {"options", fuzzoptions, 0, 32}, {"spelling", fuzzspelling, 0, 48},
     {"http", fuzzhttp, 0, 64},
+#if KOTOMARU_FTS
+    {"fts", fuzzfts, 0, 100},
+#endif
 };
 const size_t fuzztargetcount = sizeof fuzztargets / sizeof fuzztargets[0];
 

@@ -55,6 +55,11 @@ void fuzzkanjidic(const uint8_t *data, size_t size);
 // the parameter report and the usage text.
 void fuzzoptions(const uint8_t *data, size_t size);
 
+// The full-text index reader on the input as its database: opened, asked
+// queries of every kind (index terms, short terms that scan, phrases, one
+// menu's rows), its header reported and closed. In a build with SQLite only.
+void fuzzfts(const uint8_t *data, size_t size);
+
 // The web server's reading of a request head, of the chunked body after it
 // and of the byte range it asks of files of several sizes; the head read
 // from a part of the input agrees with the head read from all of it, as

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "kotomaru-mkdict/diag.h"
 #include "kotomaru-mkdict/import.h"
 #include "kotomaru-mkdict/layout.h"
+#include "kotomaru-mkdict/outdir.h"
 #include "kotomaru-mkdict/source.h"
 #include "text/output.h"
 
@@ -95,33 +97,42 @@ void findreadings(const std::string &index, const entries &es, const layoutopts 
     idxclose(rs.idx);
 }
 
-// The files of a layout written out and opened with their readers.
-void readback(const dictionary &d, const layoutopts &o, const layoutout &out) {
-    const std::string root = scratchdir() + "/mk";
-    for (const char *sub : {"", "/data", "/index", "/list"})
-        ::mkdir((root + sub).c_str(), 0755);
-    for (const auto &[rel, bytes] : out.files) {
-        std::string path = root + "/" + rel;
-        if (savefile(path.c_str(), bytes) != 0) {
-            std::perror(path.c_str());
-            std::abort();
-        }
+// The main-text entries on their way to the layout, the first few kept for
+// findreadings.
+struct keepfirst final : mainsink {
+    explicit keepfirst(layout &l) : to(l) {}
+    void add(mainentry &&e) override {
+        if (first.size() < 16) first.push_back(e);
+        to.add(std::move(e));
+    }
+    layout &to;
+    std::vector<mainentry> first;
+};
+
+// The files of a layout, written to root, opened with their readers (the
+// media files are no files of the dictionary's kinds).
+void readback(const std::string &root, const std::vector<mainentry> &main,
+              const std::vector<kanjientry> &kanji, const layoutopts &o) {
+    namespace fs = std::filesystem;
+    for (const auto &e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        const std::string rel = fs::relative(e.path(), root).string();
+        if (rel.rfind("multim/", 0) == 0) continue;
         const readerkind *k = kindat(rel);
         if (!k) fault(("compiler: a file of no known kind: " + rel).c_str());
         readerset rs;
-        if (k->open(rs, path.c_str()) != 0)
+        if (k->open(rs, e.path().c_str()) != 0)
             fault(("compiler: a file it wrote does not open: " + rel).c_str());
         k->close(rs);
     }
-    if (!d.main.empty())
-        findreadings(root + "/" + makepath(nullptr, indexdir, idxtab[0].idxname), d.main, o);
-    if (!d.kanji.empty())
-        findreadings(root + "/" + makepath(nullptr, indexdir, kanjitab.idxname), d.kanji, o);
+    findreadings(root + "/" + makepath(nullptr, indexdir, idxtab[0].idxname), main, o);
+    findreadings(root + "/" + makepath(nullptr, indexdir, kanjitab.idxname), kanji, o);
 }
 
 // One compiler run over the input as a file of that kind. Layout options
 // are picked from the input's size: with and without the suffix indexes,
-// and index pages of 6 items, so that small inputs give deep trees.
+// index pages of 6 items, so that small inputs give deep trees, and the
+// smallest memory budget.
 void compile(compinput kind, const uint8_t *data, size_t size) {
     writesourcemedia();
     const char *name = kind == compinput::source  ? "src.txt"
@@ -130,26 +141,43 @@ void compile(compinput kind, const uint8_t *data, size_t size) {
     std::string path = writeinput(name, data, size);
     diag = diagstate{};
     diag.quiet = true;
-    dictionary d;
     layoutopts o;
     o.suffix = size & 1;
     o.headdata = kind == compinput::source; // as the compiler lays out imports
     if (size & 2) o.geom.pageitems = 6;
-    layoutout out;
+    if (size & 4) o.budget = size_t(1) << 20;
+    const std::string root = scratchdir() + "/mk";
+    removetree(root);
     bool read, accepted, laid = false;
+    std::vector<mainentry> first;
+    std::vector<kanjientry> kanji;
     {
-        quietstderr q;
-        read = readinput(kind, path, d);
-        accepted = read && diag.errors == 0;
-        if (accepted) {
-            addcolophon(d);
-            accepted = !d.main.empty() || !d.kanji.empty() || !d.front.empty();
+        outdir dir;
+        std::string why;
+        if (!dir.begin(root, &why)) fault(("compiler: " + why).c_str());
+        layout lay(o, dir);
+        keepfirst keep(lay);
+        dictionary d;
+        d.main = &keep;
+        d.scratch = dir.scratch();
+        d.sortbudget = importbudget(o);
+        {
+            quietstderr q;
+            read = readinput(kind, path, d);
+            accepted = read && diag.errors == 0;
+            if (accepted) {
+                addcolophon(d);
+                accepted = d.mainentries > 0 || !d.kanji.empty() || !d.front.empty();
+            }
+            if (accepted) laid = lay.finish(d);
         }
-        if (accepted) laid = layout(d, o, out);
+        if (laid && !dir.commit(true, &why)) fault(("compiler: " + why).c_str());
+        first = std::move(keep.first);
+        kanji = std::move(d.kanji);
     }
     if (!read) fault("compiler: the input file could not be read");
     if (accepted && !laid) fault("compiler: the layout refused what the parser accepted");
-    if (laid) readback(d, o, out);
+    if (laid) readback(root, first, kanji, o);
     importreset();
     sourcereset();
     diag = diagstate{};

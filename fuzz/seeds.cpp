@@ -11,6 +11,9 @@
 #include "files/datwrite.h"
 #include "files/dhlinkwrite.h"
 #include "files/dnwrite.h"
+#if KOTOMARU_FTS
+#include "files/ftswrite.h"
+#endif
 #include "files/idxwrite.h"
 #include "files/infwrite.h"
 #include "files/lstwrite.h"
@@ -450,7 +453,33 @@ std::vector<std::string> httpseeds() {
             "GET / HTTP/1.1\r\nHost: h\r\nContent-Length: 0, 5\r\nRange: bytes=-5,1-\r\n\r\n"};
 }
 
+#if KOTOMARU_FTS
+// A full-text index of a few entries of both texts, as the build writes it.
+std::vector<std::string> ftsseeds() {
+    struct listsource final : ftssource {
+        std::vector<ftsentry> e;
+        size_t i = 0;
+        int next(ftsentry &out) override {
+            if (i == e.size()) return 0;
+            out = e[i++];
+            return 1;
+        }
+    } src;
+    src.e = {{0, {1, 0}, "\xE3\x81\x9F\xE3\x81\xB9\xE3\x82\x8B\n(v1) to eat\n"},
+             {0, {1, 40}, "food and drink\n"},
+             {0, {2, 0}, "\"quoted\" eat, eat\n"},
+             {1, {1, 0}, "\xE9\xA3\x9F\neat, food\n"}};
+    const std::string path = scratchdir() + "/seed.db";
+    std::string bytes;
+    if (ftsbuild(path, src) != ftsbuilt || loadfile(path.c_str(), bytes) != 0) return {};
+    return {bytes};
+}
+#endif
+
 std::vector<std::string> fuzzseeds(const std::string &name) {
+#if KOTOMARU_FTS
+    if (name == "fts") return ftsseeds();
+#endif
     if (name == "http") return httpseeds();
     if (name == "idx") return idxseeds();
     if (name == "lst") return lstseeds();

@@ -14,8 +14,16 @@ command -v make >/dev/null 2>&1 || need="$need make"
 # The web server's load client and program test speak HTTP through
 # cpp-httplib's client.
 [ -f /usr/include/httplib.h ] || need="$need libcpp-httplib-dev"
+# The web page's handwriting: zinnia, and its model of Japanese kanji
+# (which the server reads at run time and the tests use).
+[ -f /usr/include/zinnia.h ] || need="$need libzinnia-dev"
+[ -f /usr/share/tegaki/models/zinnia/handwriting-ja.model ] || need="$need tegaki-zinnia-japanese"
 # The full-text index is an SQLite database (FTS5, trigram tokenizer).
 [ -f /usr/include/sqlite3.h ] || need="$need libsqlite3-dev"
+# The export formats: deflate from zlib, the zip files of one of them from
+# minizip (zlib's own zip library).
+[ -f /usr/include/zlib.h ] || need="$need zlib1g-dev"
+[ -f /usr/include/minizip/zip.h ] || need="$need libminizip-dev"
 command -v pkg-config >/dev/null 2>&1 || need="$need pkg-config"
 for arg in "$@"; do
     check=${arg%%=*}

@@ -5,7 +5,9 @@
 # SCALE above 1 writes a larger dictionary of the same shape, for the
 # benchmarks: the EDICT entries SCALE times over, each further copy with its
 # headwords and readings behind a kana of its own (so every key is new),
-# up to 16 times.
+# up to 16 times. With EDICTONLY=1 it writes that EDICT source to OUTPUT-DIR
+# (a file) and compiles nothing (the compiler's memory benchmark compiles it
+# itself).
 build=${1:-build}
 out=${2:-$build/realdict}
 scale=${3:-1}
@@ -31,8 +33,12 @@ if [ "$scale" -gt 1 ]; then
         n=$((n + 1))
     done
 fi
+if [ "${EDICTONLY:-}" = 1 ]; then
+    cp "$source" "$out"
+    exit
+fi
 # The importer's warnings about the lines it skips are many and expected.
-"$build/kotomaru-mkdict" --force --suffix --spelling -o "$out" --edict "$source" --kanjidic "$kanjidic" 2>"$log"
+"$build/kotomaru-mkdict" --force --suffix --spelling --fulltext -o "$out" --edict "$source" --kanjidic "$kanjidic" 2>"$log"
 rc=$?
 grep -v ': warning: ' "$log" >&2
 [ $rc = 0 ] || exit 1

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "base/byteorder.h"
 #include "commands/terms.h"
 #include "text/output.h"
 #include "text/runconv.h"
@@ -63,43 +64,13 @@ class gather final : public resultwriter {
     results &r_;
 };
 
-// Internal text (up to a NUL) appended as UTF-8, as the output writer
-// writes it under -cu: an external character as its substitute (when
-// substitute is set: a substitute is not substituted again) or else its
-// code form; a lead byte without its second byte dropped.
-void toutf8(std::string &out, std::string_view s, bool substitute) {
-    char buf[8];
-    for (size_t i = 0; i < s.size() && s[i]; i++) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        if (c == 0x80) {
-            out += utf8byte80;
-            continue;
-        }
-        if (i + 1 >= s.size() || !s[i + 1]) break;
-        const auto t = static_cast<unsigned char>(s[++i]);
-        if (substitute && c >= extlead && c < extlead + gaijirows && t >= 0x40) {
-            const std::optional<std::string> &sub =
-                gaijitab[(c - extlead) * gaijicols + (t - 0x40)];
-            if (sub && gaijiutf8[(c - extlead) * gaijicols + (t - 0x40)])
-                out += *sub;
-            else if (sub)
-                toutf8(out, *sub, false);
-            else
-                out.append(buf, codeform(c, t, buf));
-            continue;
-        }
-        out.append(buf, utf8pair(c, t, buf));
-    }
-}
-
 } // namespace
 
 dictionary::dictionary(dirlist dirs)
     : dirs_(std::move(dirs)), menus_(menucount), indexes_(idxcount) {
+    // The files' fields are read in the host's byte order, which the
+    // program tests at its start: an embedding program need not.
+    testbyteorder();
     for (int m = 0; m < menucount; m++)
         menus_[m] = has(dirs_, datadir, menutab[m].datname);
     for (int i = 0; i < idxcount; i++)
@@ -118,6 +89,7 @@ bool dictionary::hasindex(int index) const {
 searcher::searcher(const dictionary &d, bool keep) : searcher(d.dirs(), keep) {}
 
 searcher::searcher(dirlist dirs, bool keep) : s_(std::move(dirs)) {
+    testbyteorder();
     s_.keepfiles(keep);
 }
 
@@ -144,7 +116,7 @@ results searcher::find(const char *term, const request &rq) {
 
 std::string utf8(std::string_view internal) {
     std::string out;
-    toutf8(out, internal, true);
+    textutf8(out, internal);
     return out;
 }
 

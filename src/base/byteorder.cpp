@@ -1,4 +1,4 @@
-// Byte order: the host test, swap32, put32le and ustrncmp (get32le is inline).
+// Byte order: the host test, swap32, the put twins and ustrncmp (get32le is inline).
 #include "base/byteorder.h"
 
 #include <cstring>
@@ -23,6 +23,20 @@ void put32le(void *p, uint32_t v) {
     b[1] = static_cast<unsigned char>(v >> 8);
     b[2] = static_cast<unsigned char>(v >> 16);
     b[3] = static_cast<unsigned char>(v >> 24);
+}
+
+void put16le(void *p, uint16_t v) {
+    unsigned char *b = static_cast<unsigned char *>(p);
+    b[0] = static_cast<unsigned char>(v);
+    b[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void put32be(void *p, uint32_t v) {
+    unsigned char *b = static_cast<unsigned char *>(p);
+    b[0] = static_cast<unsigned char>(v >> 24);
+    b[1] = static_cast<unsigned char>(v >> 16);
+    b[2] = static_cast<unsigned char>(v >> 8);
+    b[3] = static_cast<unsigned char>(v);
 }
 
 int ustrncmp(const char *a, const char *b, uint16_t n) {

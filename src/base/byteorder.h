@@ -1,5 +1,6 @@
-// Little-endian file fields on any host, and the byte-string compare of the
-// index and kanji searches. All file field access goes through here.
+// Little-endian file fields on any host (and the big-endian ones of the
+// export formats), and the byte-string compare of the index and kanji
+// searches. All file field access goes through here.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,10 @@ inline uint32_t get32le(const void *p) {
 
 // The writers' twin of get32le: stores v at p, least significant byte first.
 void put32le(void *p, uint32_t v);
+// The same for 16 bits, and for the big-endian fields of formats that have
+// them (most significant byte first).
+void put16le(void *p, uint16_t v);
+void put32be(void *p, uint32_t v);
 
 // Bounded compare of NUL-terminated byte strings, bytes unsigned; -1, 0 or 1.
 // Stops after n pairs (n pairs equal gives 0).

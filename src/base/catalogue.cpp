@@ -121,6 +121,7 @@ void locatewords(const searchdirs &d, int menu, int index, located &at) {
     at.dat = find(d, datadir, mr.datname);
     at.inf = find(d, datadir, mr.infname);
     at.spellidx = index == idxwhole ? find(d, indexdir, spelltab.idxname) : std::nullopt;
+    at.fts = find(d, indexdir, ftstab.dbname);
 }
 
 void locatekanji(const searchdirs &d, located &at) {
@@ -135,6 +136,7 @@ void locatekanji(const searchdirs &d, located &at) {
     at.bushulst = find(d, listdir, k.bushulstname);
     at.bushusls1 = find(d, listdir, k.bushusls1name);
     at.bushusls2 = find(d, listdir, k.bushusls2name);
+    at.fts = find(d, indexdir, ftstab.dbname);
 }
 
 void locatebuild(const searchdirs &d, located &at) {

@@ -106,6 +106,8 @@ struct located {
     path_t idx, revidx, lst, revlst, dat, inf;
     // The spelling index, when the selected row is the whole dictionary's.
     path_t spellidx;
+    // The full-text index (of the main text and the kanji dictionary alike).
+    path_t fts;
     path_t strokeidx, strokelst, bushuidx, bushulst, bushusls1, bushusls2;
 };
 
@@ -116,9 +118,11 @@ struct searchdirs {
 };
 
 // The files a word search of menu and index rows reads: idx, revidx, lst,
-// revlst, dat, inf, spellidx.
+// revlst, dat, inf, spellidx; and fts, which a full-text search of the menu
+// reads with its dat and inf.
 void locatewords(const searchdirs &d, int menu, int index, located &at);
-// The kanji dictionary's files, for its search and its header report.
+// The kanji dictionary's files, for its search and its header report (fts
+// too, as for locatewords).
 void locatekanji(const searchdirs &d, located &at);
 // The whole-dictionary index, its list and the main text, for the index builds.
 void locatebuild(const searchdirs &d, located &at);

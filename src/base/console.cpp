@@ -34,33 +34,58 @@ int fill() {
 } // namespace
 
 int readline(std::string &line) {
+    return readline(line, std::string::npos);
+}
+
+int readline(std::string &line, size_t max) {
     line.clear();
+    bool cut = false; // the line has passed max: the rest is dropped
+    auto take = [&](const char *from, size_t n) {
+        if (cut) return;
+        if (n > max - line.size()) {
+            cut = true;
+            line.clear();
+            return;
+        }
+        line.append(from, n);
+    };
+    auto done = [&] {
+        if (cut) return 2;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return 1;
+    };
     for (;;) {
         const char *from = st.buf + st.start;
         const size_t have = st.end - st.start;
         if (const void *nl = std::memchr(from, '\n', have)) {
             const size_t len = static_cast<size_t>(static_cast<const char *>(nl) - from);
-            line.append(from, len);
+            take(from, len);
             st.start += len + 1;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            return 1;
+            return done();
         }
         if (st.eof) {
-            if (have == 0 && line.empty()) return 0;
-            line.append(from, have);
+            if (have == 0 && line.empty() && !cut) return 0;
+            take(from, have);
             st.start = st.end;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            return 1;
+            return done();
         }
         // A line longer than the buffer is taken in pieces.
         if (st.start == 0 && st.end == sizeof st.buf) {
-            line.append(st.buf, st.end);
+            take(st.buf, st.end);
             st.start = st.end = 0;
         }
         const int r = fill();
         if (r < 0) return -1;
         if (r == 0) st.eof = true;
     }
+}
+
+bool inputwaiting() {
+    if (st.end > st.start) return true;
+    if (st.eof || !sysinwaiting()) return false;
+    const int r = fill();
+    if (r == 0) st.eof = true;
+    return st.end > st.start;
 }
 
 bool erristerm() {
@@ -81,10 +106,6 @@ bool stdouttoerr() {
 
 bool inputfailed() {
     return st.failed;
-}
-
-bool inputwaiting() {
-    return st.end > st.start || st.eof || sysinwaiting();
 }
 
 void consolereset() {

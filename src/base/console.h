@@ -11,15 +11,17 @@
 // a line); -1 when a signal interrupted the wait, so that the caller can
 // take its safe point and call again.
 int readline(std::string &line);
+// The same with lines of at most max bytes: a longer one is read to its
+// end and dropped, and gives 2 (line empty), so that no line of any length
+// costs more memory than max.
+int readline(std::string &line, size_t max);
+// Whether more input is there already, without waiting for it: bytes
+// after the last line read are buffered, or standard input can be read now
+// and gives some (read ahead into the buffer).
+bool inputwaiting();
 // Whether the input that readline ended was ended by a read that failed
 // (what was read before it was returned).
 bool inputfailed();
-// Whether readline would return at once: a line, or the end of the input,
-// is waiting (read ahead, or ready to be read). A program that answers
-// line by line writes its answers out when none is, so that a program at
-// the other end gets each answer before it sends the next line, and a
-// batch of lines is answered in few writes.
-bool inputwaiting();
 // Whether standard error is a terminal (a progress line is shown only then).
 bool erristerm();
 // Whether standard output is (a terminal keeps the stream's line buffering).

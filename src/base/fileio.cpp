@@ -285,7 +285,7 @@ const char *rofile::viewat(uint64_t offset, size_t n, std::vector<char> &scratch
     return readat(offset, scratch.data(), n) ? scratch.data() : nullptr;
 }
 
-int savefile(const char *path, std::string_view bytes) {
+int savefile(const char *path, std::string_view bytes, bool durable) {
     sysfile f;
     if (!syscreate(path, true, f)) return -1;
     size_t done = 0;
@@ -296,6 +296,10 @@ int savefile(const char *path, std::string_view bytes) {
             return -1;
         }
         done += static_cast<size_t>(w);
+    }
+    if (durable && !syssync(f)) {
+        sysclose(f);
+        return -1;
     }
     return sysclose(f) ? 0 : -1;
 }

@@ -161,8 +161,9 @@ class rofile {
 void setreadfail(void (*fn)(const char *path, msgsink *to));
 void readfail(const char *path, msgsink *to = nullptr);
 
-// Writes bytes to path (created or truncated); 0 or -1.
-int savefile(const char *path, std::string_view bytes);
+// Writes bytes to path (created or truncated); 0 or -1. With durable the
+// bytes are synced to the device before the file is closed.
+int savefile(const char *path, std::string_view bytes, bool durable = false);
 // Reads a whole file into out; 0 or -1. Any kind of file is read, a pipe
 // too (a tool's input may come through one).
 int loadfile(const char *path, std::string &out);

@@ -29,9 +29,14 @@ struct settingsrec {
     bool listonly = false;
     bool bushuonly = false;
     bool printall = false;
-    bool json = false;      // --json: results as JSON Lines
-    bool exportall = false; // --export: the whole text as JSON Lines
-    bool mkspell = false;   // --build-spelling: the spelling index
+    bool json = false;        // --json: results as JSON Lines
+    bool exportall = false;   // --export: the whole text as JSON Lines
+    bool mkspell = false;     // --build-spelling: the spelling index
+    bool commonfirst = false; // --common-first: common words first for a key
+    bool mkfulltext = false;  // --build-fulltext: the full-text index
+    bool fulltext = false;    // --text: the terms are full-text queries
+    bool deinflect = false;   // --deinflect: base forms and spellings of the terms too
+    bool scan = false;        // --scan: each term a text, read word by word
     std::optional<std::string> gaijifile;
     std::optional<std::vector<std::string>> dicpath; // none: no -d given
 };

@@ -18,21 +18,23 @@ enum class sysop : uint8_t {
     write,  // syswriteat, syswrite
     close,  // sysclose
     stat,   // syskindof, sysnamekind, syssizeof, sysfilesize, sysrealpath, sysopennolink's name
-    rename, // sysrename
+    rename, // sysrename, sysexchange
     remove, // sysremove, sysrmdir
     mkdir,  // sysmkdir
     list,   // syslistdir
     lock,   // syslock's lock itself
+    sync,   // syssync, syssyncdir
     map,    // sysmap
     poll,   // sysinwaiting
 };
-constexpr int sysopcount = 12;
+constexpr int sysopcount = 13;
 
 enum class faultkind : uint8_t {
     none,
     eio,     // EIO: the device failed
     nospace, // ENOSPC: the disk is full
     partial, // a read or write that moves only half the bytes asked for
+    nosys,   // ENOSYS: the system does not offer the call
 };
 
 // Counts one call of op (moving n bytes, for reads and writes) and tells

@@ -27,6 +27,7 @@ enum class syserr : uint8_t {
     busy,        // a lock that another process holds
     nospace,     // the disk is full, or the file-size limit is reached
     interrupted, // a signal ended the wait for standard input
+    unsupported, // the system or its file system does not offer the call
     other,       // anything else: an I/O error above all
 };
 syserr syslasterr();
@@ -69,6 +70,11 @@ int64_t sysread(sysfile f, void *buf, size_t n);
 int64_t syswriteat(sysfile f, uint64_t offset, const void *buf, size_t n);
 // The same after what was last written (a pipe has no positions).
 int64_t syswrite(sysfile f, const void *buf, size_t n);
+// Makes what has been written to f durable: on the device, not only in the
+// system's cache, by the time it returns (a file renamed into place is
+// synced first, so that a power cut leaves the old file or the new one,
+// never an empty one).
+bool syssync(sysfile f);
 
 // The size of an open file now (it may have changed since it was opened),
 // or -1.
@@ -117,6 +123,16 @@ int64_t syssizeof(const char *path);
 // empty directory (as systempdir makes to reserve a name), in one step
 // where the system can.
 bool sysrename(const char *from, const char *to);
+// Swaps two names in one step: each then names what the other named, so
+// that neither name is ever missing (a directory put in the place of
+// another). unsupported, and nothing changed, where the system or the file
+// system offers no such call (Windows, for one).
+bool sysexchange(const char *a, const char *b);
+// Makes the names in the directory at path durable (a file made, renamed
+// or removed there), as syssync does for a file's bytes. A file system
+// that keeps nothing to sync for a directory counts as synced; on Windows
+// there is no such call, and a renamed file is written through instead.
+bool syssyncdir(const char *path);
 // Removes a file (never a directory).
 bool sysremove(const char *path);
 // A directory, readable by everyone; exists when the name is taken.
@@ -147,8 +163,8 @@ bool sysisterm(sysstd s);
 // the end of the input, or -1 (interrupted when a signal ended the wait,
 // even where the signal's handler asks for restarted calls).
 int64_t sysreadin(void *buf, size_t n);
-// Whether standard input has more for sysreadin at once (or is at its
-// end): a read would not wait. False where that cannot be told.
+// Whether a read of standard input would not wait: input is there, or its
+// end has come.
 bool sysinwaiting();
 // Writes to standard error as it is, unbuffered; what cannot be written is
 // dropped.

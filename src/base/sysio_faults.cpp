@@ -11,9 +11,10 @@
 namespace {
 
 // In the order of sysop.
-const char *const opnames[sysopcount] = {"open",   "read",  "write", "close", "stat", "rename",
-                                         "remove", "mkdir", "list",  "lock",  "map",  "poll"};
-const char *const kindnames[] = {"none", "eio", "enospc", "partial"};
+const char *const opnames[sysopcount] = {"open",   "read",   "write", "close", "stat",
+                                         "rename", "remove", "mkdir", "list",  "lock",
+                                         "sync",   "map",    "poll"};
+const char *const kindnames[] = {"none", "eio", "enospc", "partial", "nosys"};
 
 // One fault asked for: the at-th call of op (every call: 0) fails as kind.
 struct faultspec {
@@ -58,13 +59,14 @@ extern "C" void logatexit() {
     std::fprintf(
         stderr,
         "KOTOMARU_FAULT=%s: not OP:K:KIND[,OP:K:KIND...] (OP open, read, write, close, stat, "
-        "rename, remove, mkdir, list, lock, map or poll; K from 1, or * for every call; KIND "
-        "eio, enospc or partial, partial for read and write only; at most four)\n",
+        "rename, remove, mkdir, list, lock, sync, map or poll; K from 1, or * for every call; "
+        "KIND eio, enospc, partial or nosys, partial for read and write only; at most four)\n",
         spec);
     std::exit(125);
 }
 
-// "read:17:eio": the 17th read fails with EIO; "map:*:eio": every map does.
+// "read:17:eio": the 17th read fails with EIO; "rename:1:nosys": the first
+// rename is a call the system does not offer; "map:*:eio": every map fails.
 faultspec parseone(const std::string &s, const char *spec) {
     faultspec f;
     const size_t a = s.find(':'), b = a == std::string::npos ? a : s.find(':', a + 1);
@@ -84,6 +86,8 @@ faultspec parseone(const std::string &s, const char *spec) {
         f.kind = faultkind::nospace;
     else if (kind == "partial" && (op == "read" || op == "write"))
         f.kind = faultkind::partial;
+    else if (kind == "nosys")
+        f.kind = faultkind::nosys;
     else
         badspec(spec);
     return f;

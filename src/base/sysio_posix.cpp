@@ -54,6 +54,8 @@ syserr kindof(int e) {
         return syserr::nospace;
     case EINTR:
         return syserr::interrupted;
+    case ENOSYS:
+        return syserr::unsupported;
     default:
         return syserr::other;
     }
@@ -88,6 +90,9 @@ bool faulted([[maybe_unused]] sysop op, [[maybe_unused]] size_t *n = nullptr) {
     case faultkind::partial:
         if (n) *n /= 2;
         return false;
+    case faultkind::nosys:
+        errno = ENOSYS;
+        return true;
     }
 #endif
     return false;
@@ -259,6 +264,14 @@ int64_t syswrite(sysfile f, const void *buf, size_t n) {
     }
 }
 
+bool syssync(sysfile f) {
+    if (faulted(sysop::sync)) return failed();
+    for (;;) {
+        if (::fsync(fdof(f)) == 0) return true;
+        if (errno != EINTR) return failed();
+    }
+}
+
 int64_t sysfilesize(sysfile f) {
     struct stat st;
     if (faulted(sysop::stat) || ::fstat(fdof(f), &st) != 0) return failed(), -1;
@@ -423,6 +436,36 @@ int64_t syssizeof(const char *path) {
 
 bool sysrename(const char *from, const char *to) {
     if (faulted(sysop::rename) || ::rename(from, to) != 0) return failed();
+    return true;
+}
+
+bool sysexchange(const char *a, const char *b) {
+    if (faulted(sysop::rename)) return failed();
+#ifdef RENAME_EXCHANGE
+    if (::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0) return true;
+    // An older kernel has no such call, and a file system without the
+    // exchange refuses the flag.
+    if (errno == ENOSYS || errno == EINVAL) return noteerr(errno, syserr::unsupported), false;
+    return failed();
+#else
+    (void)a;
+    (void)b;
+    return noteerr(ENOSYS, syserr::unsupported), false;
+#endif
+}
+
+bool syssyncdir(const char *path) {
+    if (faulted(sysop::sync)) return failed();
+    const int fd = openfd(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return failed();
+    int r;
+    do
+        r = ::fsync(fd);
+    while (r != 0 && errno == EINTR);
+    const int e = errno;
+    ::close(fd);
+    // EINVAL: a file system that keeps nothing to sync for a directory.
+    if (r != 0 && e != EINVAL) return noteerr(e), false;
     return true;
 }
 

@@ -61,6 +61,9 @@ syserr kindof(DWORD e) {
         return syserr::nospace;
     case ERROR_OPERATION_ABORTED:
         return syserr::interrupted;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+        return syserr::unsupported;
     default:
         return syserr::other;
     }
@@ -80,6 +83,8 @@ int errnoof(DWORD e) {
         return e == ERROR_FILE_TOO_LARGE ? EFBIG : ENOSPC;
     case syserr::interrupted:
         return EINTR;
+    case syserr::unsupported:
+        return ENOSYS;
     default:
         break;
     }
@@ -270,25 +275,42 @@ const char *syserrtext() {
 
 // ---------------------------------------------------------------- files
 
+namespace {
+
+// Opens w to read, shared for deleting too, so that a file being read can
+// still be removed, as elsewhere; flags FILE_FLAG_OPEN_REPARSE_POINT opens
+// a symbolic link or junction itself. Null, the error noted, on failure.
+HANDLE openread(const std::wstring &w, DWORD flags) {
+    HANDLE h =
+        CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, flags, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    const DWORD e = GetLastError();
+    // A directory cannot be opened so.
+    if (e == ERROR_ACCESS_DENIED && isdirattr(attributes(w)))
+        noteerr(e, syserr::notregular);
+    else
+        noteerr(e);
+    return nullptr;
+}
+
+// Whether the open file is a regular one, with none of the attributes of
+// refuse; its facts in info.
+bool isregular(HANDLE h, DWORD refuse, BY_HANDLE_FILE_INFORMATION &info) {
+    return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+           !(info.dwFileAttributes & refuse);
+}
+
+} // namespace
+
 bool sysopen(const char *path, bool regularonly, sysfile &f, int64_t &size) {
     size = -1;
     std::wstring w;
     if (!towide(path, w)) return false;
-    // Shared for deleting too, so that a file being read can still be
-    // removed, as elsewhere.
-    HANDLE h =
-        CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD e = GetLastError();
-        // A directory cannot be opened so.
-        if (e == ERROR_ACCESS_DENIED && isdirattr(attributes(w)))
-            return noteerr(e, syserr::notregular), false;
-        return noteerr(e), false;
-    }
+    HANDLE h = openread(w, FILE_ATTRIBUTE_NORMAL);
+    if (!h) return false;
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool regular = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
-                         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const bool regular = isregular(h, FILE_ATTRIBUTE_DIRECTORY, info);
     if (regularonly && !regular) {
         CloseHandle(h);
         return noteerr(ERROR_INVALID_PARAMETER, syserr::notregular), false;
@@ -362,6 +384,10 @@ int64_t syswriteat(sysfile f, uint64_t offset, const void *buf, size_t n) {
 
 int64_t syswrite(sysfile f, const void *buf, size_t n) {
     return writesome(handleof(f), buf, n, nullptr);
+}
+
+bool syssync(sysfile f) {
+    return FlushFileBuffers(handleof(f)) ? true : failed();
 }
 
 int64_t sysfilesize(sysfile f) {
@@ -466,12 +492,29 @@ bool sysrename(const char *from, const char *to) {
     // should the move fail).
     if (isdirattr(attributes(wf)) && isdirattr(attributes(wt))) {
         if (!RemoveDirectoryW(wt.c_str())) return failed();
-        if (MoveFileExW(wf.c_str(), wt.c_str(), 0)) return true;
+        if (MoveFileExW(wf.c_str(), wt.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
         const DWORD e = GetLastError();
         CreateDirectoryW(wt.c_str(), nullptr);
         return noteerr(e), false;
     }
-    return MoveFileExW(wf.c_str(), wt.c_str(), MOVEFILE_REPLACE_EXISTING) ? true : failed();
+    // Written through: the move is on the disk when the call returns, as
+    // a synced directory would have it elsewhere.
+    return MoveFileExW(wf.c_str(), wt.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? true
+               : failed();
+}
+
+// No call of the system swaps two names (a directory cannot replace another
+// in one step): the caller moves the one aside, the other in, and mends a
+// run that ended between the two.
+bool sysexchange(const char *, const char *) {
+    return noteerr(ERROR_NOT_SUPPORTED), false;
+}
+
+// The names of a directory have no call of their own to be made durable:
+// NTFS keeps them in its journal, and sysrename writes a move through.
+bool syssyncdir(const char *) {
+    return true;
 }
 
 bool sysremove(const char *path) {
@@ -575,19 +618,11 @@ bool sysopennolink(const char *path, sysfile &f, int64_t &size, std::string &rea
     if (!towide(path, w)) return false;
     // The reparse point itself, should the name be one (a symbolic link, a
     // junction), is what opens: it is refused below.
-    HANDLE h =
-        CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD e = GetLastError();
-        if (e == ERROR_ACCESS_DENIED && isdirattr(attributes(w)))
-            return noteerr(e, syserr::notregular), false;
-        return noteerr(e), false;
-    }
+    HANDLE h = openread(w, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (!h) return false;
     BY_HANDLE_FILE_INFORMATION info{};
     const bool regular =
-        GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
-        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+        isregular(h, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, info);
     if (!regular) {
         CloseHandle(h);
         return noteerr(ERROR_INVALID_PARAMETER, syserr::notregular), false;
@@ -637,28 +672,26 @@ bool sysisterm(sysstd s) {
     return GetConsoleMode(stdhandle(s), &mode) != 0;
 }
 
+bool sysinwaiting() {
+    HANDLE h = stdhandle(sysstd::in);
+    switch (GetFileType(h)) {
+    case FILE_TYPE_PIPE: {
+        DWORD avail = 0;
+        // A pipe whose writer has gone fails the peek: its end has come.
+        return !PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr) || avail > 0;
+    }
+    case FILE_TYPE_CHAR:
+        return WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+    default:
+        return true; // a file never waits
+    }
+}
+
 int64_t sysreadin(void *buf, size_t n) {
     const int64_t got = readsome(stdhandle(sysstd::in), buf, n, nullptr);
     // ^Z, then Enter, ends what is typed at the console.
     if (got > 0 && *static_cast<const char *>(buf) == 0x1A && sysisterm(sysstd::in)) return 0;
     return got;
-}
-
-bool sysinwaiting() {
-    HANDLE h = stdhandle(sysstd::in);
-    switch (GetFileType(h)) {
-    case FILE_TYPE_DISK:
-        return true; // a file is read without waiting
-    case FILE_TYPE_PIPE: {
-        DWORD avail = 0;
-        // A pipe whose writer has gone is at its end.
-        if (!PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr))
-            return GetLastError() == ERROR_BROKEN_PIPE;
-        return avail > 0;
-    }
-    default:
-        return false; // a console: what is typed is answered at once
-    }
 }
 
 void syswriteerr(const char *s, size_t n) {

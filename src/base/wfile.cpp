@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/fileio.h"
 #include "base/sysio.h"
 
 namespace {
@@ -65,17 +66,22 @@ tempname::~tempname() {
     if (next_) next_->prev_ = prev_;
 }
 
-void tempname::set(std::string path) {
+void tempname::set(std::string path, bool tree) {
     // Whatever ends the process through exit (the interrupt's cleanup, a
     // message that meets the interrupt) removes the unfinished files too:
     // the frames that own them are still in place then.
     if (!st.atexit) st.atexit = std::atexit(dropatexit) == 0;
     path_ = std::move(path);
+    tree_ = tree;
 }
 
 void tempname::remove() {
-    if (!path_.empty()) sysremove(path_.c_str());
+    if (tree_ && !path_.empty())
+        removetree(path_);
+    else if (!path_.empty())
+        sysremove(path_.c_str());
     path_.clear();
+    tree_ = false;
 }
 
 void droptemps() {
@@ -97,7 +103,18 @@ bool wfile::create(const std::string &final, size_t bufsize) {
         break;
     }
     if (!f_.isopen()) return false;
+    return begin(final, bufsize, false);
+}
+
+bool wfile::createat(const std::string &path, size_t bufsize) {
+    if (f_.isopen() || !syscreate(path.c_str(), false, f_)) return false;
+    tmp_.set(path);
+    return begin(path, bufsize, true);
+}
+
+bool wfile::begin(const std::string &final, size_t bufsize, bool named) {
     final_ = final;
+    named_ = named;
     used_ = 0;
     pos_ = 0;
     failed_ = false;
@@ -167,12 +184,27 @@ bool wfile::closefd() {
 
 bool wfile::commit() {
     if (!f_.isopen()) return false;
-    if (!closefd() || !sysrename(tmp_.path().c_str(), final_.c_str())) {
+    if (named_) {
+        const bool synced = flush() && syssync(f_);
+        if (!closefd() || !synced) {
+            tmp_.remove();
+            return false;
+        }
+        tmp_.forget();
+        return true;
+    }
+    // The file and its directory are synced before the rename, and the
+    // directory again after it: whenever the power goes, the name holds the
+    // old file or the complete new one, never a part of it.
+    const std::string dir = dirof(final_);
+    const bool synced = flush() && syssync(f_);
+    if (!closefd() || !synced || !syssyncdir(dir.c_str()) ||
+        !sysrename(tmp_.path().c_str(), final_.c_str())) {
         tmp_.remove();
         return false;
     }
     tmp_.forget();
-    return true;
+    return syssyncdir(dir.c_str());
 }
 
 bool wfile::finish() {
@@ -186,8 +218,63 @@ bool wfile::finish() {
 
 void wfile::discard() {
     if (f_.isopen()) sysclose(f_);
+    // A write after this one finds no room and no file, and fails.
     std::vector<char>().swap(buf_);
+    used_ = 0;
     tmp_.remove();
+}
+
+// ---------------------------------------------------------------- wdir
+
+bool wdir::create(const std::string &final) {
+    if (!tmp_.empty()) return false;
+    final_ = final;
+    while (final_.size() > 1 && syslastsep(final_) == final_.size() - 1)
+        final_.pop_back();
+    std::string made;
+    if (!systempdir(final_ + ".", made)) return false;
+    tmp_.set(std::move(made), true);
+    return true;
+}
+
+bool wdir::commit() {
+    if (tmp_.empty()) return false;
+    // The directory and the one it goes to are synced before the rename,
+    // and the latter again after it (the files in it are their writers' to
+    // sync).
+    const std::string parent = dirof(final_);
+    if (!syssyncdir(tmp_.path().c_str()) || !syssyncdir(parent.c_str())) {
+        discard();
+        return false;
+    }
+    // The old directory goes aside to a name reserved for it (an empty
+    // directory, which a rename may replace), and comes back should the new
+    // one fail to take its place.
+    std::string aside;
+    const syskind there = sysnamekind(final_.c_str());
+    if (there == syskind::none && syslasterr() != syserr::notfound) {
+        discard();
+        return false;
+    }
+    if (there != syskind::none) {
+        if (there != syskind::directory || !systempdir(final_ + ".", aside)) {
+            discard();
+            return false;
+        }
+        if (!sysrename(final_.c_str(), aside.c_str())) {
+            sysrmdir(aside.c_str());
+            discard();
+            return false;
+        }
+    }
+    if (!sysrename(tmp_.path().c_str(), final_.c_str())) {
+        if (!aside.empty()) sysrename(aside.c_str(), final_.c_str());
+        discard();
+        return false;
+    }
+    tmp_.forget();
+    if (!aside.empty()) removetree(aside);
+    return syssyncdir(parent.c_str());
 }
 
 // ---------------------------------------------------------------- dirlock
@@ -203,6 +290,36 @@ void dirlock::release() {
     // Removed while still locked: whoever opens the name next makes a new file.
     name_.remove();
     if (f_.isopen()) sysclose(f_);
+}
+
+// ---------------------------------------------------------------- stale temporaries
+
+namespace {
+bool namechar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+} // namespace
+
+std::vector<std::string> tempsof(const std::string &final, const std::string &infix) {
+    const size_t sep = syslastsep(final);
+    const std::string dir = sep == std::string::npos ? "." : final.substr(0, sep + 1);
+    const std::string base = sep == std::string::npos ? final : final.substr(sep + 1);
+    const std::string head = base + infix;
+    std::vector<std::string> names, out;
+    if (base.empty() || !syslistdir(dir.c_str(), names)) return out;
+    for (const std::string &n : names) {
+        if (n.size() != head.size() + 6 || n.compare(0, head.size(), head) != 0) continue;
+        bool made = true;
+        for (size_t i = head.size(); i < n.size(); i++)
+            made = made && namechar(n[i]);
+        if (made) out.push_back(sep == std::string::npos ? n : dir + n);
+    }
+    return out;
+}
+
+void dropstale(const std::string &final) {
+    for (const std::string &p : tempsof(final, "."))
+        sysremove(p.c_str());
 }
 
 // ---------------------------------------------------------------- operations

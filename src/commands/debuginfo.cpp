@@ -69,6 +69,13 @@ void headreport(session &s, const request &rq) {
         kanjiheads(s);
     else
         indexheads(s, rq);
+#if KOTOMARU_FTS
+    // The full-text index, when it has been built.
+    if (s.paths.fts) {
+        putmsgf("《《%sインデックス関連》》\n\n", ftstab.title);
+        showhead(s, filekind::fts, s.paths.fts);
+    }
+#endif
     locatetext(s.where(), rq.menu, s.paths);
     putmsg("《《データファイル関連》》\n\n");
     showhead(s, filekind::dat, s.paths.dat);

@@ -11,6 +11,10 @@ void putcreatefail(const char *outname) {
     putfailf("%s: インデックスファイル %s が新規作成できません\n", progname, outname);
 }
 
+void putheaderfail() {
+    putfailf("%s: インデックスファイルヘッダーが読めません\n", progname);
+}
+
 void putfinished(std::time_t start) {
     const std::time_t end = std::time(nullptr);
     const long secs = end > start ? long(end - start) : 0;

@@ -26,6 +26,7 @@
 #include "files/sls.h"
 #include "files/slsformat.h"
 #include "text/codes.h"
+#include "text/kana.h"
 #include "text/output.h"
 #include "text/searchkey.h"
 
@@ -239,7 +240,8 @@ bool parseterm(const char *term, query &q, session &s, const request &rq, msgsin
         int kind = matchexact;
         if (const char *k = searchkey(s.key, f1.c_str(), kind, rq.code, msgs)) {
             q.haskey = true;
-            q.key = k;
+            // The reading index's keys are hiragana (ショク is filed as しょく).
+            q.key = tohira(k);
             q.kind = kind;
         }
     }
@@ -517,6 +519,11 @@ int search(const query &q, const stagectx &c) {
         if (q.radical > 0 && stageradical(q, b, c) != 0) return -1;
     }
     if (c.idxonly() || c.listonly()) return 0;
+    // A criterion given that found nothing leaves no kanji that every
+    // criterion agrees on; one not given restricts nothing.
+    if ((q.haskey && r.empty()) || (q.strokes > 0 && t.empty()) ||
+        ((q.radicalstrokes > 0 || q.radical > 0) && b.empty()))
+        return display({}, {}, {}, c);
     return display(r, t, b, c);
 }
 

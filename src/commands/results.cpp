@@ -14,8 +14,9 @@ namespace {
 constexpr int headwidth = lstheadsize;
 
 const char *matchname(int kind) {
-    static const char *const names[] = {"完全一致", "前方一致", "後方一致"};
-    return kind >= matchexact && kind <= matchsuffix ? names[kind] : "";
+    static const char *const names[] = {"完全一致", "前方一致", "後方一致", "パターン一致",
+                                        "全文検索"};
+    return kind >= matchexact && kind <= matchtext ? names[kind] : "";
 }
 
 // The kanji search's heading, each criterion printed as a message of its own.
@@ -31,6 +32,30 @@ void kanjiheading(const resultheading &h) {
     if (h.radicalstrokes > 0) putmsgf(", 部首画数=%d", h.radicalstrokes);
     if (h.radical > 0) putmsgf(", 部首名=%s", h.bushuname);
     putmsg("》\n\n");
+}
+
+// The note line before the results of another form than the term's:
+// 《term → tried → base：reason・reason》, the tried spelling when one was
+// tried, the base and the reasons when it is a base form (a base of no
+// reason at all without the colon).
+void putnote(std::string_view term, std::string_view tried, std::string_view base,
+             const std::vector<inflreason> *reasons) {
+    std::string line = "《";
+    line += term;
+    if (!tried.empty()) {
+        line += " → ";
+        line += tried;
+    }
+    if (reasons) {
+        line += " → ";
+        line += base;
+        for (size_t i = 0; i < reasons->size(); i++) {
+            line += i == 0 ? "：" : "・";
+            line += reasonnote((*reasons)[i]);
+        }
+    }
+    line += "》\n";
+    putmsg(line.c_str());
 }
 
 } // namespace
@@ -68,6 +93,13 @@ void printwriter::heading(const resultheading &h) {
     case resultop::kanji:
         kanjiheading(h);
         break;
+    case resultop::scan: {
+        // The text may be longer than a message's buffer.
+        putmsgf("《データ=%s, インデックス=%s, 処理=文中の語, 文=", h.data, h.index);
+        putmsg(h.key);
+        putmsg("》\n\n");
+        break;
+    }
     }
 }
 
@@ -121,6 +153,14 @@ void printwriter::headline(std::string_view head, long page, long offset, bool k
 
 void printwriter::radicalline(std::string_view label, long number) {
     putmsgf("%-.*s\t.%ld\n", static_cast<int>(label.size()), label.data(), number);
+}
+
+void printwriter::basebegin(const resultbase &b) {
+    putnote(b.term, b.tried, b.base, b.reasons);
+}
+
+void printwriter::wordbegin(const resultword &w) {
+    putnote(w.text, {}, w.base, w.reasons);
 }
 
 void printwriter::closing(uint64_t count, bool blank) {

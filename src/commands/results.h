@@ -8,19 +8,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/report.h"
 #include "files/dat.h"
 #include "files/lstformat.h"
+#include "text/deinflect.h"
 
 // A term the command refuses (malformed, no criterion): the caller ends the
 // run with the usage text, as for a bad command line.
 constexpr int termrefused = -2;
 
-// What kind of term the driver handed over.
-enum class resultterm { word, position, kanji };
+// What kind of term the driver handed over: a word, a text position, a
+// kanji term, a full-text query (--text), or a text read word by word
+// (--scan).
+enum class resultterm { word, position, kanji, text, scan };
 // The command a heading names.
-enum class resultop { search, keylist, headlist, position, fulltext, radicals, kanji };
+enum class resultop { search, keylist, headlist, position, fulltext, radicals, kanji, scan };
 // What a search shows of each thing it finds: entries in full, only the
 // keys (-x, -r) or only the headwords and positions (-l).
 enum class resultmode { entries, keys, heads };
@@ -46,6 +50,29 @@ struct resultheading {
     bool iskanji = false;
     int strokes = 0, radicalstrokes = 0, radical = 0;
     const char *bushuname = nullptr;
+};
+
+// Where the results that follow come from when it is not the term as typed
+// (--deinflect): a base form that its deinflection gave, or a spelling of
+// a romanised term tried in its place, or both. Texts are internal text.
+struct resultbase {
+    std::string_view term;  // the term as typed
+    std::string_view tried; // the spelling tried in its place; empty: none
+    // The form looked up: a base form, or the tried spelling's kana.
+    std::string_view base;
+    // The chain from the base to the term, innermost first; none when the
+    // form is no base form of the term's (a spelling tried as it is).
+    const std::vector<inflreason> *reasons = nullptr;
+};
+
+// A word that the scan of a text found (--scan): where it stands (in
+// characters from the start), as the text writes it, and the form looked
+// up with the chain of reasons from it (none: found as it stands).
+struct resultword {
+    size_t at = 0;
+    std::string_view text;
+    std::string_view base;
+    const std::vector<inflreason> *reasons = nullptr;
 };
 
 // One entry shown in full.
@@ -94,6 +121,14 @@ class resultwriter : public msgsink {
     virtual void radicalline(std::string_view label, long number) = 0;
     // The kanji search: the stage whose lines follow.
     virtual void kanjiset(resultset s) { (void)s; }
+    // Around the results of a base form or a spelling tried in the term's
+    // place (the printed form writes one note line before them).
+    virtual void basebegin(const resultbase &b) { (void)b; }
+    virtual void baseend() {}
+    // Around the results of one word of a scanned text (the printed form
+    // writes one line naming the word and its base form before them).
+    virtual void wordbegin(const resultword &w) { (void)w; }
+    virtual void wordend() {}
     // Whether the writer takes no more entries or headwords (a page shows
     // the first ones): a search then goes on counting what it finds without
     // reading it. The printed form takes everything.
@@ -120,6 +155,8 @@ class printwriter final : public resultwriter {
     void keyline(const char *key, long count) override;
     void headline(std::string_view head, long page, long offset, bool kanjiform) override;
     void radicalline(std::string_view label, long number) override;
+    void basebegin(const resultbase &b) override;
+    void wordbegin(const resultword &w) override;
     void closing(uint64_t count, bool blank) override;
     void failure(const char *msg) override;
 

@@ -43,6 +43,7 @@
 #include "base/settings.h"
 #include "base/wfile.h"
 #include "commands/indexbuild.h"
+#include "commands/itemreading.h"
 #include "commands/revsort.h"
 #include "files/dat.h"
 #include "files/datformat.h"
@@ -59,8 +60,6 @@ namespace {
 constexpr const char *work1 = "work1.tmp";
 constexpr const char *work2 = "work2.tmp";
 constexpr const char *lockname = "work.lock";
-// 【 and the external character F4AE: where a headword's reading ends.
-constexpr const char *readingend = "\x81\x79\xF4\xAE";
 
 // Every byte the build holds at once: the sort's share is what the fixed
 // buffers below leave of it.
@@ -76,8 +75,8 @@ constexpr size_t readerheld = 6 * (datmaxpage + 1);
 constexpr size_t leafkeep = size_t(1) << 20;
 
 struct revstate {
-    // The results of kanaread and revchars; they grow with their text, so
-    // a reading of any length fits.
+    // The results of itemreading (kanaread) and revchars; they grow with
+    // their text, so a reading of any length fits.
     std::string reading;
     std::string reversed;
     std::string text; // an entry's text, when the headword does not give the reading
@@ -105,6 +104,11 @@ void putwritefail(const char *name) {
 void putsortfail() {
     putfailf("%s: ソートに失敗しました\n", progname);
 }
+// STEP1 could not read what the list is made from (a page of the forward
+// index, a key's list, record or text); what was read says nothing of it.
+void putlistfail() {
+    putfailf("%s: 逆順キーリストの生成に失敗しました\n", progname);
+}
 
 // ---------------------------------------------------------------- STEP1
 
@@ -121,28 +125,18 @@ void reverse(std::string_view text, std::string &out) {
 
 // The full reading behind a leaf item. A key that ends at least one
 // character short of its field is the reading itself; one that fills it may
-// have been cut, and the reading is taken again from the headword of the
-// key's first element (up to its 【 or F4AE) or else from the first line of
-// that element's entry text. False when the list, record or text cannot be
-// read.
-bool itemreading(readerset &rs, const idxlayout &l, const unsigned char *item, std::string &head,
-                 numlist &first, std::string_view &reading) {
+// have been cut, and the reading is taken again from the key's first
+// element (commands/itemreading.h). False when the list, record or text
+// cannot be read.
+bool itemreading(readerset &rs, const idxlayout &l, const unsigned char *item, numlist &first,
+                 std::string_view &reading) {
     if (l.keysize >= 2 && item[l.keysize - 2] == '\0') {
         const char *k = idxitemkey(item);
         reading = std::string_view(k, strnlen(k, l.keysize));
         return true;
     }
     if (idxnums(rs.idx, idxitemoffset(item, l), 1, first) != 0 || first.empty()) return false;
-    lstrec rec;
-    if (lstread(rs.lst, first[0], rec) != 0) return false;
-    head.assign(lstheadword(rec));
-    if (findchars(head.c_str(), readingend)) {
-        kanaread(head.c_str());
-    } else {
-        const textpos pos = lstrawpos(rec);
-        if (dattext(rs.dat, pos.page, pos.offset, st.text) != 0) return false;
-        kanaread(st.text.c_str());
-    }
+    if (recreading(rs.lst, rs.dat, first[0], st.reading, st.text) != 0) return false;
     reading = st.reading;
     return true;
 }
@@ -157,6 +151,8 @@ class keysink {
     ~keysink() = default;
 };
 
+// How the walk ended: every key given out, a failure said (the forward file,
+// its pages, a key's reading), or a key that out refused (unsaid).
 enum walkresult { walked, unreadable, refused };
 
 // Every used item of the forward index's leaf level, in order, with its
@@ -169,24 +165,35 @@ walkresult walkkeys(readerset &rs, const idxlayout &l, keysink &out) {
                  idxgetpath(rs.idx));
         return unreadable;
     }
+    // A file shorter than its header says (a copy cut short) has lost keys.
+    const int64_t fwdsize = fwd.size();
+    if (fwdsize < 0 || idxlevelpos(l, static_cast<int>(l.nlevels)) > uint64_t(fwdsize)) {
+        putheaderfail();
+        return unreadable;
+    }
     const int leaf = static_cast<int>(l.nlevels) - 1;
     const uint32_t npages = l.levelpages[leaf];
     const uint32_t per = l.pagesize < iochunk ? uint32_t(iochunk / l.pagesize) : 1;
     std::vector<unsigned char> chunk(size_t(per) * l.pagesize);
-    std::string head, rev;
+    std::string rev;
     numlist first;
     std::string_view reading;
     for (uint32_t p = 0; p < npages; p += per) {
         const uint32_t n = npages - p < per ? npages - p : per;
-        if (!fwd.readat(idxpagepos(l, leaf, p), chunk.data(), size_t(n) * l.pagesize))
+        if (!fwd.readat(idxpagepos(l, leaf, p), chunk.data(), size_t(n) * l.pagesize)) {
+            putlistfail();
             return unreadable;
+        }
         for (uint32_t q = 0; q < n; q++) {
             const unsigned char *page = chunk.data() + size_t(q) * l.pagesize;
             for (uint32_t i = 0; i < l.pageitems; i++) {
                 intrpoint();
                 const unsigned char *item = idxslot(page, l, i);
                 if (idxisempty(item)) break;
-                if (!itemreading(rs, l, item, head, first, reading)) return unreadable;
+                if (!itemreading(rs, l, item, first, reading)) {
+                    putlistfail();
+                    return unreadable;
+                }
                 reverse(reading, rev);
                 if (!out.put(rev, item + l.keysize)) return refused;
             }
@@ -261,11 +268,10 @@ int step1alone(readerset &rs, const idxlayout &l) {
     }
     linesink out(w);
     const walkresult r = walkkeys(rs, l, out);
-    // A failure leaves no list at all: a partial one, or one of another
-    // build, must not pass for this one's when STEP2 is run alone.
+    // The unfinished list goes with its temporary name; a list that an
+    // earlier STEP1 finished stays as it was.
     if (r != walked || !w.commit()) {
         w.discard();
-        removefile(work1);
         if (r != unreadable) putwritefail(work1);
         return -1;
     }
@@ -308,12 +314,12 @@ bool sortwork(size_t budget) {
     return keys.drain(out) && out.written() == in.consumed() && w.commit();
 }
 
+// The list goes once its sorted copy is in place; a sort that fails leaves
+// both work files as they were (the new work2.tmp goes with its name).
 int step2alone(const idxlayout &l) {
     putmsg("STEP2: 逆順キーリストをソートしています...\n");
     if (!sortwork(sortbudget(l))) {
         putsortfail();
-        removefile(work1);
-        removefile(work2);
         return -1;
     }
     removefile(work1);
@@ -560,7 +566,7 @@ int step3(readerset &rs, const idxlayout &l, const char *outname, itemsource &it
     // whose levels run past its end does not describe it.
     int64_t fwdsize = fwd.size();
     if (fwdsize < 0 || idxlevelpos(l, static_cast<int>(l.nlevels)) > uint64_t(fwdsize)) {
-        putfailf("%s: インデックスファイルヘッダーが読めません\n", progname);
+        putheaderfail();
         return -1;
     }
     // Written under a name of its own and put in place only when complete:
@@ -585,22 +591,20 @@ int step3(readerset &rs, const idxlayout &l, const char *outname, itemsource &it
 
 // ---------------------------------------------------------------- the build
 
-// All three steps, the list kept in the sort between them.
+// All three steps, the list kept in the sort between them. The work files
+// of steps run alone before are left as they were unless the index is made.
 int allsteps(readerset &rs, const idxlayout &l, const char *outname) {
     putmsg("STEP1: 前方一致インデックスから逆順キーリストを生成しています...\n");
     recsort keys(sortbudget(l), work2, intrpoint);
     sortsink in(keys);
     const walkresult r = walkkeys(rs, l, in);
     if (r != walked) {
-        removefile(work1);
         if (r != unreadable) putwritefail(work1);
         return -1;
     }
     putmsg("STEP2: 逆順キーリストをソートしています...\n");
     if (!keys.sort()) {
         putsortfail();
-        removefile(work1);
-        removefile(work2);
         return -1;
     }
     sortsource items(l, keys);
@@ -612,7 +616,10 @@ int build(readerset &rs, const char *outname, int step) {
     idxlayout l;
     if (step != 2) {
         const idxheader *h = idxgethdr(rs.idx);
-        if (!h) return -1;
+        if (!h) {
+            putheaderfail();
+            return -1;
+        }
         l = idxlayoutof(*h);
     }
     putmsg("《後方一致インデックスファイル作成》\n");
@@ -621,10 +628,17 @@ int build(readerset &rs, const char *outname, int step) {
     // cannot be made holds no file of ours either, and the build goes on to
     // fail with the message of the file it cannot make.
     dirlock lock;
-    if (step >= 0 && step <= 3 && lock.take(lockname) == dirlock::busy) {
+    const dirlock::result locked =
+        step >= 0 && step <= 3 ? lock.take(lockname) : dirlock::unavailable;
+    if (locked == dirlock::busy) {
         putfailf("%s: このディレクトリでは別の後方一致インデックス作成が実行中です\n", progname);
         return -1;
     }
+    // What a build that was killed left of its files under their temporary
+    // names goes: no build that lives can own them while the lock is ours.
+    if (locked == dirlock::held)
+        for (const char *name : {outname, work1, work2})
+            dropstale(name);
     // A write past the file-size limit fails as a full disk does.
     ignorefsize();
     int rc = 0;
@@ -664,37 +678,6 @@ size_t revbudget(size_t bytes) {
     return was;
 }
 
-const char *kanaread(const char *text) {
-    std::string &out = st.reading;
-    out.clear();
-    if (!text) return out.c_str();
-    const auto *p = reinterpret_cast<const unsigned char *>(text);
-    try {
-        for (;; p += 2) {
-            const unsigned c1 = p[0];
-            if (c1 == '\0' || c1 == '\n') break;
-            const unsigned c2 = p[1];
-            // A lone byte before the terminator or the line end is the end
-            // too: the walk never steps over either.
-            if (c2 == '\0' || c2 == '\n') break;
-            if ((c1 == 0x81 && c2 == 0x79) || (c1 == 0xF4 && c2 == 0xAE)) break;
-            if ((c1 == 0x81 && c2 == 0x5B) || (c1 == 0x82 && c2 >= 0x9F && c2 <= 0xF1) ||
-                (c1 == 0x83 && c2 == 0x94)) {
-                out += char(c1);
-                out += char(c2);
-            } else if (c1 == 0x83 && c2 >= 0x40 && c2 <= 0x93) {
-                // Katakana to the hiragana of the same sound (the hiragana
-                // rows skip the 0x7F hole the katakana rows have).
-                out += char(0x82);
-                out += char(c2 + (c2 < 0x80 ? 0x5F : 0x5E));
-            }
-        }
-    } catch (const std::bad_alloc &) {
-        // The reading as far as it could be held.
-    }
-    return out.c_str();
-}
-
 const char *revchars(const char *text) {
     std::string &out = st.reversed;
     out.clear();
@@ -705,17 +688,4 @@ const char *revchars(const char *text) {
         // The reversal as far as it could be held.
     }
     return out.c_str();
-}
-
-const char *findchars(const char *text, const char *set) {
-    if (!text || !set) return nullptr;
-    for (const char *t = text; t[0]; t += 2) {
-        for (const char *s = set; s[0]; s += 2) {
-            if (s[0] == t[0] && s[1] == t[1]) return t;
-            if (!s[1]) break;
-        }
-        // A lone last byte is the last unit: the walk stops at the terminator.
-        if (!t[1]) break;
-    }
-    return nullptr;
 }

@@ -27,8 +27,19 @@ struct request {
     resultmode mode = resultmode::entries;
     bool revidx = false;  // the key listing walks the suffix-match index (-r)
     bool verbose = false; // the column headings of the reduced lists (-v)
+    // The word search shows the entries marked common (commonmark) first
+    // among those of one key (--common-first).
+    bool commonfirst = false;
+    // The terms are full-text queries of the menu's text (--text).
+    bool text = false;
     // The code the terms are typed in.
     int16_t code = kcodesjis;
+    // A word term is also looked up as the base forms its deinflection
+    // gives, and a romanised one that finds nothing as the spellings
+    // people mean by it (--deinflect).
+    bool deinflect = false;
+    // Each term of the main text is a text, read word by word (--scan).
+    bool scan = false;
 };
 
 class session {

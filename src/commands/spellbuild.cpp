@@ -48,37 +48,59 @@ constexpr size_t defaultbudget = size_t(24) << 20;
 size_t budget = defaultbudget;
 
 // The keys, sorted within the budget (spilled to "<index>.XXXXXX" beside
-// the index above it), as 32-byte strings in their order.
-class sortedkeys final : public spellstore {
+// the index above it), as 32-byte strings in their order (spellitemto).
+class sortedkeys {
   public:
     sortedkeys(size_t budget, std::string runbase) : sort_(budget, std::move(runbase), intrpoint) {}
-    bool put(const spellitem &it) override {
-        unsigned char b[spellitemsize];
-        spellitemto(it, b);
-        n_++;
-        return sort_.add(b, sizeof b);
+    // Where spellkeys hands each key.
+    spellkeys::itemsink sink() {
+        return [this](const spellkeys::item &it, uint64_t at) {
+            unsigned char b[spellitemsize];
+            spellitemto(it, at, b);
+            if (!sort_.add(b, sizeof b)) failed_ = true;
+        };
     }
-    bool sort() override { return sort_.sort(); }
-    bool each(spellvisit &v) override {
-        visit s(v);
-        return sort_.drain(s);
+    bool ok() const { return !failed_; }
+    bool sort() { return sort_.sort(); }
+    // The keys in order, as the index files them, to fn.
+    bool each(size_t keysize, const spellgroups::keyfn &fn) {
+        visit v(keysize, fn);
+        return sort_.drain(v) && v.groups.finish();
     }
-    size_t size() const override { return n_; }
 
   private:
-    class visit final : public recsink {
-      public:
-        explicit visit(spellvisit &v) : v_(v) {}
+    struct visit final : recsink {
+        visit(size_t keysize, const spellgroups::keyfn &fn) : groups(keysize, fn) {}
         bool put(const unsigned char *p, size_t n) override {
-            return n == spellitemsize && v_.item(spellitemof(p));
+            if (n != spellitemsize) return false;
+            uint64_t at = 0;
+            const spellkeys::item it = spellitemof(p, at);
+            return groups.put(it, at);
         }
-
-      private:
-        spellvisit &v_;
+        spellgroups groups;
     };
     recsort sort_;
-    size_t n_ = 0;
+    bool failed_ = false;
 };
+
+// The index of the sorted keys into out, in the geometry g.
+bool buildindex(sortedkeys &keys, const idxgeom &g, idxout &out) {
+    if (!keys.sort()) return false;
+    // The keys counted (the writer wants the counts first), then written.
+    const size_t keysize = std::min<size_t>(g.keysize, idxmaxkey);
+    uint64_t nkeys = 0, nnums = 0;
+    if (!keys.each(keysize, [&](std::string_view, const numlist &nums) {
+            nkeys++;
+            nnums += nums.size();
+            return true;
+        }))
+        return false;
+    idxwriter w(nkeys, nnums, g, out);
+    if (!w.ok()) return false;
+    return keys.each(keysize, [&](std::string_view key, const numlist &nums) {
+        return w.add(key, nums.data(), nums.size());
+    }) && w.finish();
+}
 
 // The index goes to its file as the writer composes it.
 class fileout final : public idxout {
@@ -98,7 +120,7 @@ class fileout final : public idxout {
 
 // Every record of the open list into keys; false when a record cannot be
 // read, or a text (after its message).
-bool walklist(readerset &rs, spellkeys &keys) {
+bool walklist(readerset &rs, spellkeys &keys, const sortedkeys &sorted) {
     const uint64_t room = lstroom(rs.lst);
     const uint32_t last = room > UINT32_MAX ? UINT32_MAX : uint32_t(room);
     std::vector<lstrec> recs(recchunk);
@@ -124,7 +146,7 @@ bool walklist(readerset &rs, spellkeys &keys) {
             keys.add(text, n, pos);
         }
         first += uint32_t(got);
-        if (!keys.ok()) return false; // a run of the sort could not be written
+        if (!sorted.ok()) return false; // a run of the sort could not be written
     }
     return true;
 }
@@ -132,24 +154,32 @@ bool walklist(readerset &rs, spellkeys &keys) {
 int build(readerset &rs, const char *outname) {
     const std::time_t start = std::time(nullptr);
     const idxheader *h = idxgethdr(rs.idx);
-    if (!h) return -1;
+    if (!h) {
+        putheaderfail();
+        return -1;
+    }
     const idxlayout l = idxlayoutof(*h);
     putmsg("《表記インデックスファイル作成》\n");
     // A second build here would write the same file: it stops before
     // touching anything. Where no lock can be made no file can be either,
     // and the build fails on the index's own message.
     dirlock lock;
-    if (lock.take(lockname) == dirlock::busy) {
+    const dirlock::result locked = lock.take(lockname);
+    if (locked == dirlock::busy) {
         putfailf("%s: このディレクトリでは別の表記インデックス作成が実行中です\n", progname);
         return -1;
     }
+    // A killed build's unfinished index goes: while the lock is ours, no
+    // build that lives can own it.
+    if (locked == dirlock::held) dropstale(outname);
     // A write past the file-size limit fails as a full disk does.
     ignorefsize();
 
     putmsg("STEP1: 見出しから表記を集めています...\n");
+    const idxgeom g{l.keysize, l.pageitems, l.itemsize, l.pagesize, l.hdrsize};
     sortedkeys sorted(budget, outname);
-    spellkeys keys(idxgeom{l.keysize, l.pageitems, l.itemsize, l.pagesize, l.hdrsize}, &sorted);
-    if (!walklist(rs, keys)) {
+    spellkeys keys(g, sorted.sink());
+    if (!walklist(rs, keys, sorted)) {
         putcreatefail(outname);
         return -1;
     }
@@ -157,7 +187,7 @@ int build(readerset &rs, const char *outname) {
     // Written under a name of its own and put in place only when complete.
     wfile out;
     fileout to(out);
-    if (!out.create(outname, iochunk) || !keys.build(to) || !out.commit()) {
+    if (!out.create(outname, iochunk) || !buildindex(sorted, g, to) || !out.commit()) {
         putcreatefail(outname);
         return -1;
     }

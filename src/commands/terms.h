@@ -1,7 +1,8 @@
 // Search terms to their commands: in the main text a term that begins with
 // a digit is a text position for the position display and any other a word
 // for the word search; in the kanji dictionary the others go to the kanji
-// search. The program's terms and those of a server pass through here.
+// search; with --text every term is a full-text query of the menu's text.
+// The program's terms and those of a server pass through here.
 #pragma once
 
 #include "commands/results.h"

@@ -1,20 +1,24 @@
 // Word search: one command-line term looked up by exact, prefix or suffix
 // match, its entries shown in full, or only its keys (-x) or headwords (-l).
 // A term that names a written form (a kanji, say) is looked up in the
-// spelling index, where the whole dictionary has one.
+// spelling index, where the whole dictionary has one; a term with wildcards
+// inside it is a pattern (commands/patsearch.h).
 #include "commands/wordsearch.h"
 
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "commands/links.h"
+#include "commands/patsearch.h"
 #include "files/dat.h"
 #include "files/idx.h"
 #include "files/lst.h"
 #include "files/spelling.h"
+#include "text/kana.h"
 #include "text/searchkey.h"
 
 namespace {
@@ -39,6 +43,38 @@ bool showone(uint32_t n, termfiles &files, const request &rq, resultwriter &out)
     out.entry({lstheadword(rec), pos, s.entry.c_str()});
     showlinks(files, pos.page, pos.offset, s.entry.c_str(), out);
     return true;
+}
+
+// Whether an entry's text marks its word as common: a line of the mark alone.
+bool markedcommon(std::string_view text) {
+    const std::string_view mark = commonmark;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        if (text.substr(at, end - at) == mark) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The elements filed under one key with the common words first, each group
+// in index order. An element whose record or text cannot be read counts as
+// not common, and its failure is shown where it comes.
+void commonfirst(numlist &list, session &s) {
+    if (list.size() < 2) return;
+    numlist common, rest;
+    for (uint32_t n : list) {
+        lstrec rec;
+        bool c = false;
+        if (lstread(s.readers.lst, n, rec) == 0) {
+            const textpos pos = lstpos(rec);
+            c = dattext(s.readers.dat, pos.page, pos.offset, s.entry) == 0 && markedcommon(s.entry);
+        }
+        (c ? common : rest).push_back(n);
+    }
+    if (common.empty()) return;
+    common.insert(common.end(), rest.begin(), rest.end());
+    list = std::move(common);
 }
 
 void lstmissing(const std::string &key, resultwriter &out) {
@@ -86,16 +122,19 @@ class wholecheck {
 } // namespace
 
 int wordsearch(const char *term, session &s, const request &rq, resultwriter &out) {
+    if (patternterm(term, rq.code)) return patsearch(term, s, rq, out, {showone, lstmissing});
     int kind = matchexact;
     const char *k = searchkey(s.key, term, kind, rq.code, out);
     if (!k) return termrefused;
-    const std::string key = k;
     const located &at = s.paths;
 
     // A written form, where the whole dictionary has a spelling index (its
     // path is found for that row alone); its list is that row's. Suffixes
     // are readings: the spelling index has no reversed keys.
     const bool spell = kind != matchsuffix && at.spellidx && s.key.written;
+    // The reading keys of the whole dictionary's indexes are hiragana (a
+    // reading in katakana is filed so): a term in katakana is looked up so.
+    const std::string key = !spell && rq.index == idxwhole ? tohira(k) : std::string(k);
     const std::string whole = spell ? s.key.kana : "";
     const char *ipath = pathptr(spell ? at.spellidx : at.idx);
     const char *lpath = pathptr(at.lst);
@@ -116,7 +155,10 @@ int wordsearch(const char *term, session &s, const request &rq, resultwriter &ou
     const bool keys = rq.mode == resultmode::keys, heads = rq.mode == resultmode::heads;
     const bool check = spell && ih && whole.size() >= (ih->keysize & 0xFFFFu);
     const bool wantlst = !keys || check;
-    const bool wantdat = !keys && !heads;
+    // The common words are known by their texts, also where only headwords
+    // are shown.
+    const bool reorder = rq.commonfirst && !keys;
+    const bool wantdat = (!keys && !heads) || reorder;
     if (wantlst && files.lst(lpath) != 0) return -1;
     if (wantdat && files.dat(pathptr(at.dat)) != 0) return -1;
     std::optional<wholecheck> checker;
@@ -148,6 +190,7 @@ int wordsearch(const char *term, session &s, const request &rq, resultwriter &ou
     if (kind == matchexact) {
         if (idxfind(s.readers.idx, key.c_str(), list) == 0) {
             if (checker) list = checker->kept(list);
+            if (reorder) commonfirst(list, s);
             if (list.empty()) {
                 // every element was another form's
             } else if (keys) {
@@ -180,6 +223,8 @@ int wordsearch(const char *term, session &s, const request &rq, resultwriter &ou
                 total += 1;
                 continue;
             }
+            // Only what is shown is put in order; the rest is counted.
+            if (reorder && !out.enough()) commonfirst(list, s);
             for (uint32_t n : list) {
                 if (!firsttime(n)) continue;
                 if (!out.enough() && !showone(n, files, rq, out)) lstmissing(key, out);

@@ -12,6 +12,7 @@
 #include "base/catalogue.h"
 #include "base/console.h"
 #include "base/fileio.h"
+#include "base/message.h"
 #include "base/settings.h"
 #include "base/status.h"
 #include "base/sysio.h"
@@ -24,6 +25,7 @@
 #include "commands/showpos.h"
 #include "commands/spellbuild.h"
 #include "commands/terms.h"
+#include "commands/textindex.h"
 #include "driver/options.h"
 #include "files/readers.h"
 #include "text/codes.h"
@@ -46,7 +48,11 @@ request requestof(const settingsrec &o) {
     rq.mode = o.idxonly ? resultmode::keys : o.listonly ? resultmode::heads : resultmode::entries;
     rq.revidx = o.revidx;
     rq.verbose = o.verbose;
+    rq.commonfirst = o.commonfirst;
     rq.code = o.kcode;
+    rq.deinflect = o.deinflect;
+    rq.scan = o.scan;
+    rq.text = o.fulltext;
     return rq;
 }
 
@@ -69,32 +75,135 @@ int mkindex(session &s, bool spelling) {
     return endstatus();
 }
 
+// A line of standard input longer than this is no term: it is said and
+// passed over, so that no line costs more memory than this.
+constexpr size_t termlinemax = 65536;
+
+// In front of the run's writer while terms are answered: counts what each
+// term showed, so that a miss can be named; in a run fed from standard
+// input, a refused term gives the usage text (the first time) instead of
+// ending the run.
+class answers final : public resultwriter {
+  public:
+    answers(resultwriter &out, bool printed, bool fromstdin)
+        : out_(out), printed_(printed), fromstdin_(fromstdin) {}
+    uint64_t shown = 0; // results and messages of the term
+    bool refusedany = false;
+
+    void termbegin(const char *term, resultterm kind) override {
+        shown = 0;
+        out_.termbegin(term, kind);
+    }
+    void termend() override { out_.termend(); }
+    void refused() override {
+        refusedany = true;
+        shown++;
+        if (!printed_ || !fromstdin_) return out_.refused();
+        if (!usagegiven_) putusage();
+        usagegiven_ = true;
+    }
+    void heading(const resultheading &h) override { out_.heading(h); }
+    void columns(resultcols c, int width) override { out_.columns(c, width); }
+    void entry(const resultentry &e) override {
+        shown++;
+        out_.entry(e);
+    }
+    void link(int mark, const std::string &path) override { out_.link(mark, path); }
+    void linksdone(int count) override { out_.linksdone(count); }
+    void keyline(const char *key, long count) override {
+        shown++;
+        out_.keyline(key, count);
+    }
+    void headline(std::string_view head, long page, long offset, bool kanjiform) override {
+        shown++;
+        out_.headline(head, page, offset, kanjiform);
+    }
+    void radicalline(std::string_view label, long number) override {
+        shown++;
+        out_.radicalline(label, number);
+    }
+    void kanjiset(resultset s) override { out_.kanjiset(s); }
+    void basebegin(const resultbase &b) override { out_.basebegin(b); }
+    void baseend() override { out_.baseend(); }
+    void wordbegin(const resultword &w) override { out_.wordbegin(w); }
+    void wordend() override { out_.wordend(); }
+    bool enough() const override { return out_.enough(); }
+    void closing(uint64_t count, bool blank) override { out_.closing(count, blank); }
+    void failure(const char *msg) override {
+        shown++;
+        out_.failure(msg);
+    }
+
+  private:
+    resultwriter &out_;
+    bool printed_, fromstdin_;
+    bool usagegiven_ = false;
+};
+
+// A term that showed nothing, named on standard error for a reader at a
+// terminal (a pipe, a file, JSON and -v, whose count line says it, keep
+// their bytes): the term as typed, in the output code.
+void namemiss(const std::string &term) {
+    std::string line = outtext(msgfmt("%s: ", progname), settings.kcode);
+    line += term;
+    line += outtext(" は見つかりません\n", settings.kcode);
+    puterr(line.c_str());
+}
+
 // The terms one after the other; with the single term "-" they are the
 // lines of standard input (blank ones, empty or of blanks and tabs,
 // skipped), each answered before the next is read and the answers flushed
 // whenever no further line is waiting, with the files kept open between
-// them. A refused term ends the run as on the command line.
+// them. A refused term ends the run as on the command line; among terms
+// read from standard input it gives the usage text once, the terms after it
+// are answered, and the run ends with the usage's status.
 void runterms(char **terms, int nterms, kotomaru::searcher &search, const request &rq,
               resultwriter &out) {
     if (!search.select(rq, out)) usage();
-    if (nterms == 1 && terms[0][0] == '-' && !terms[0][1]) {
+    const bool printed = !settings.json;
+    const bool terminal = printed && !rq.verbose && outisterm();
+    const bool fromstdin = nterms == 1 && terms[0][0] == '-' && !terms[0][1];
+    answers a(out, printed, fromstdin);
+    auto one = [&](const std::string &term) {
+        if (search.search(term.c_str(), rq, a) == termrefused && !fromstdin) progexit(exitusage);
+        if (terminal && a.shown == 0) namemiss(term);
+    };
+    if (fromstdin) {
         search.keepfiles(true);
+        // At a terminal, the answers to more than one term read from
+        // standard input each come after a line that names their term.
+        const bool headed = printed && outisterm();
         std::string line;
-        for (int r; (r = readline(line)) != 0;) {
+        long lineno = 0, answered = 0;
+        for (int r; (r = readline(line, termlinemax)) != 0;) {
             if (r < 0) {
                 intrcheck();
                 continue;
             }
+            lineno++;
+            if (r == 2) {
+                out.failf("%s: 標準入力の%ld行めが長すぎます (%zuバイトまで)\n", progname, lineno,
+                          termlinemax);
+                continue;
+            }
+            if (line.find('\0') != std::string::npos) {
+                out.failf("%s: 標準入力の%ld行めにNUL文字があります\n", progname, lineno);
+                continue;
+            }
             if (line.find_first_not_of(" \t") == std::string::npos) continue;
-            if (search.search(line.c_str(), rq, out) == termrefused) progexit(exitusage);
+            if (headed && (answered > 0 || inputwaiting()))
+                putmsgf("《検索語=%s》\n", dispname(line.c_str()).c_str());
+            one(line);
+            answered++;
             if (!inputwaiting()) putflush();
         }
         if (inputfailed()) out.failf("%s: 標準入力が読めません\n", progname);
         search.keepfiles(false);
+        if (a.refusedany) progexit(exitusage);
         return;
     }
     for (int t = 0; t < nterms; t++)
-        if (search.search(terms[t], rq, out) == termrefused) progexit(exitusage);
+        one(terms[t]);
 }
 
 // The progress of an export, on one line of standard error that a
@@ -138,7 +247,8 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     }
     // JSON is UTF-8 whatever -c says, terms and names included. The debug
     // reports and the index builds print as they always do.
-    const bool json = settings.json && !settings.debug && !settings.mkrevidx && !settings.mkspell;
+    const bool json = settings.json && !settings.debug && !settings.mkrevidx && !settings.mkspell &&
+                      !settings.mkfulltext;
     jsonwriter jw(jsonstdout, nullptr);
     printwriter pw(settings.verbose);
     if (json) {
@@ -157,6 +267,9 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
 
     if (settings.debug) {
         debuginfo(static_cast<unsigned char>(settings.debug), s, rq);
+    } else if (settings.fulltext && (nterms == 0 || settings.idxonly)) {
+        // A full-text search takes terms, and shows entries or headwords.
+        usage();
     } else if (settings.exportall) {
         if (nterms > 0) usage();
         // A line for every entry: they reach the stream in large pieces.
@@ -175,7 +288,13 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     } else if (settings.mkrevidx || settings.mkspell) {
         if (nterms > 0) usage();
         progexit(mkindex(s, !settings.mkrevidx));
-    } else if (nterms == 0) {
+    } else if (settings.mkfulltext) {
+        if (nterms > 0) usage();
+        // A build that went on past a failure message ends as a failure.
+        const int rc = buildfulltext(s, ftstab.dbname);
+        progexit(rc != exitok ? rc : endstatus());
+    } else if (nterms == 0 || (settings.scan && settings.datno != menumain)) {
+        // A text is read for the words of the main text only.
         usage();
     } else {
         runterms(terms, nterms, search, rq, out);

@@ -183,15 +183,46 @@ int longexport(const char *) {
     return 0;
 }
 
+int longcommonfirst(const char *) {
+    settings.commonfirst = true;
+    return 0;
+}
+
+int longdeinflect(const char *) {
+    settings.deinflect = true;
+    return 0;
+}
+
+int longscan(const char *) {
+    settings.scan = true;
+    return 0;
+}
+
 int longbuildspelling(const char *) {
     settings.mkspell = true;
+    return 0;
+}
+
+int longbuildfulltext(const char *) {
+    settings.mkfulltext = true;
+    return 0;
+}
+
+int longtext(const char *) {
+    settings.fulltext = true;
     return 0;
 }
 
 constexpr longopt longopts[] = {
     {"json", nullptr, false, longjson, "結果をJSON Lines (UTF-8) で出力する"},
     {"export", nullptr, false, longexport, "本文全体をJSON Linesで出力する (-mと組み合わせて使う)"},
+    {"common-first", nullptr, false, longcommonfirst, "同じ読みの語のうち常用語を先に示す"},
+    {"deinflect", nullptr, false, longdeinflect,
+     "活用した語をその基本形でも検索する (ローマ字の長音と大文字も補う)"},
+    {"scan", nullptr, false, longscan, "検索指定を文として読み、文中の語を検索する"},
     {"build-spelling", nullptr, true, longbuildspelling, "表記インデックスファイルを作成する"},
+    {"build-fulltext", nullptr, true, longbuildfulltext, "全文インデックスファイルを作成する"},
+    {"text", nullptr, false, longtext, "検索語で本文を全文検索する (-m2で漢字「言丸」)"},
     {"help", nullptr, true, longhelp, "この使用法を表示する"},
     {"version", nullptr, true, longversion, "バージョンを表示する"},
 };
@@ -220,7 +251,10 @@ int applylong(const char *arg, const char *next, int &used, argsource from) {
         used = 2;
         return o.apply(next);
     }
-    usage(); // as an unknown letter does
+    // On the command line as an unknown letter does; a word of KOTOMARU is
+    // refused with its message first.
+    if (from == fromenv) return -1;
+    usage();
 }
 
 int applyopt(const char *arg, const char *next, int &used, argsource from) {
@@ -289,6 +323,7 @@ int applyopt(const char *arg, const char *next, int &used, argsource from) {
     case 'z':
         return setdebug(v);
     default:
+        if (from == fromenv) return -1; // as applylong
         usage();
     }
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-// Applies the words of KOTOMARU; -1 (message printed) at the first bad word.
+// Applies the words of KOTOMARU; -1 (message printed) at the first bad word,
+// an unknown letter or long option too, which on the command line ends the
+// program with the usage text.
 int envopts();
 // Applies one option argument ("-" letter value, or "--" name); -1 when
 // malformed. An unknown letter or long option, -m / -i with an id that no

@@ -3,27 +3,31 @@
 // than the reader accepts, so that fixtures can hold them.
 #include "files/datwrite.h"
 
-#include <cstring>
-
 #include "base/byteorder.h"
 #include "files/datformat.h"
 
-std::string datbuild(const std::vector<std::string> &pages) {
-    const auto n = static_cast<uint32_t>(pages.size());
-    size_t size = dathdrlen + datdirlen * pages.size();
-    for (const std::string &p : pages)
-        size += p.size();
-    std::string out(size, '\0');
+std::string dathead(const std::vector<uint32_t> &lengths) {
+    const auto n = static_cast<uint32_t>(lengths.size());
+    std::string out(dathdrlen + datdirlen * lengths.size(), '\0');
     auto *file = reinterpret_cast<unsigned char *>(out.data());
     put32le(file, n);
-    size_t at = dathdrlen + datdirlen * pages.size();
+    size_t at = out.size();
     for (uint32_t p = 1; p <= n; p++) {
-        const std::string &data = pages[p - 1];
         unsigned char *dir = file + datdirpos(p);
         put32le(dir + datooffset, static_cast<uint32_t>(at));
-        put32le(dir + datolength, static_cast<uint32_t>(data.size()));
-        std::memcpy(file + at, data.data(), data.size());
-        at += data.size();
+        put32le(dir + datolength, lengths[p - 1]);
+        at += lengths[p - 1];
     }
+    return out;
+}
+
+std::string datbuild(const std::vector<std::string> &pages) {
+    std::vector<uint32_t> lengths;
+    lengths.reserve(pages.size());
+    for (const std::string &p : pages)
+        lengths.push_back(static_cast<uint32_t>(p.size()));
+    std::string out = dathead(lengths);
+    for (const std::string &p : pages)
+        out += p;
     return out;
 }

@@ -22,11 +22,13 @@
 #include <new>
 #include <sqlite3.h>
 
+#include "base/catalogue.h"
 #include "base/settings.h"
 #include "files/ftsformat.h"
 #include "files/reader.h"
 #include "text/codes.h"
 #include "text/fail.h"
+#include "text/output.h"
 
 namespace {
 
@@ -174,11 +176,33 @@ int ftsreader::open(const char *path) {
         readerbadheader(kind, msgs_);
         return -1;
     }
+    path_ = path;
+    return 0;
+}
+
+int ftsreader::head() {
+    if (!db_) return -1;
+    putmsg("《全文インデックスヘッダー情報》\n");
+    putmsgf("   %sファイル名: %s\n", kind, dispname(path_.c_str()).c_str());
+    for (int m : {menumain, menukanji}) {
+        stmt s(db_, "SELECT count(*) FROM entries WHERE rowid BETWEEN ?1 AND ?2");
+        long long n = -1;
+        if (s.get() && sqlite3_bind_int64(s.get(), 1, ftsrowid(m, {0, 0})) == SQLITE_OK &&
+            sqlite3_bind_int64(s.get(), 2, ftsrowid(m + 1, {0, 0}) - 1) == SQLITE_OK &&
+            sqlite3_step(s.get()) == SQLITE_ROW)
+            n = sqlite3_column_int64(s.get(), 0);
+        if (n < 0)
+            putmsgf("   %sの項目数: (読めません)\n", menutab[m].title);
+        else
+            putmsgf("   %sの項目数: %lld\n", menutab[m].title, n);
+    }
+    putmsg("\n");
     return 0;
 }
 
 int ftsreader::close() {
     if (!db_) return -1;
+    path_.clear();
     const int rc = sqlite3_close(db_);
     db_ = nullptr;
     return rc == SQLITE_OK ? 0 : -1;

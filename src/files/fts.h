@@ -58,6 +58,9 @@ class ftsreader {
     // -1 when none is open.
     int close();
     bool isopen() const { return db_ != nullptr; }
+    // The header report (-zh): the file and its entries of each text; -1
+    // when none is open.
+    int head();
 
     // The entries whose text holds every term of query (UTF-8, ftsterms),
     // byte for byte, in out: best first by the index's rank (bm25), then in
@@ -73,4 +76,19 @@ class ftsreader {
   private:
     sqlite3 *db_ = nullptr;
     msgsink *msgs_;
+    std::string path_; // of the open database
 };
+
+// The reader as the table of file kinds (files/readers.h) takes one.
+inline int ftsopen(ftsreader &r, const char *path) {
+    return r.open(path);
+}
+inline int ftsclose(ftsreader &r) {
+    return r.close();
+}
+inline int ftshead(ftsreader &r) {
+    return r.head();
+}
+inline bool ftsisopen(const ftsreader &r) {
+    return r.isopen();
+}

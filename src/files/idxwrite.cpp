@@ -1,6 +1,5 @@
-// IDX writer: the leaf level from the entries and the element-number table
-// beside it as they come, the inner levels by the tree rule, behind the
-// 72-byte header.
+// IDX writer: the leaf level from the entries, the inner levels by the tree
+// rule, then the element-number table, behind the 72-byte header.
 #include "files/idxwrite.h"
 
 #include <cstring>
@@ -55,12 +54,12 @@ idxwriter::idxwriter(uint64_t nkeys, uint64_t nnums, const idxgeom &g, idxout &o
     ok_ = out_.seek(idxlevelpos(l_, nlevels - 1));
 }
 
-// The element numbers gathered so far to their place in the table.
-bool idxwriter::puttable() {
-    if (table_.empty()) return true;
-    const uint64_t at = uint64_t(l_.lsttab) + 4 * (added_ - table_.size() / 4);
-    if (!out_.writeat(at, table_.data(), table_.size())) return ok_ = false;
-    table_.clear();
+// The element numbers gathered in tab_ to their place in the table.
+bool idxwriter::puttab() {
+    if (tab_.empty()) return true;
+    const uint64_t at = l_.lsttab + 4 * (nput_ - tab_.size() / 4);
+    if (!out_.writeat(at, tab_.data(), tab_.size())) return ok_ = false;
+    tab_.clear();
     return true;
 }
 
@@ -79,17 +78,17 @@ bool idxwriter::putleaf() {
     return ok_ = false;
 }
 
-// The leaf level in key order; the lists wait for the table.
+// The leaf level in key order; the lists go to the table, whose place the
+// counts fixed, a piece at a time.
 bool idxwriter::add(std::string_view key, const uint32_t *nums, size_t count) {
-    if (!ok_ || k_ >= nkeys_ || count > nnums_ - added_) return false;
-    idxputitem(idxslot(page_.data(), l_, used_), l_, key, uint32_t(4 * added_), uint32_t(count));
-    // The numbers go to the table in pieces, as they come.
+    if (!ok_ || k_ >= nkeys_ || count > nnums_ - nput_) return false;
+    idxputitem(idxslot(page_.data(), l_, used_), l_, key, uint32_t(4 * nput_), uint32_t(count));
     for (size_t i = 0; i < count; i++) {
-        unsigned char w[4];
-        put32le(w, nums[i]);
-        table_.insert(table_.end(), w, w + 4);
-        added_++;
-        if (table_.size() >= tablepiece && !puttable()) return false;
+        unsigned char b[4];
+        put32le(b, nums[i]);
+        tab_.insert(tab_.end(), b, b + 4);
+        nput_++;
+        if (tab_.size() >= tabchunk && !puttab()) return false;
     }
     k_++;
     if (++used_ == l_.pageitems) return putleaf();
@@ -97,11 +96,11 @@ bool idxwriter::add(std::string_view key, const uint32_t *nums, size_t count) {
 }
 
 bool idxwriter::finish() {
-    if (!ok_ || k_ != nkeys_ || added_ != nnums_) return false;
+    if (!ok_ || k_ != nkeys_ || nput_ != nnums_) return false;
     const int leaf = int(l_.nlevels) - 1;
     while (leaf_ < l_.levelpages[leaf])
         if (!putleaf()) return false;
-    if (!puttable()) return false;
+    if (!puttab()) return false;
 
     // Inner levels by the tree rule: a leaf page as it was kept, any other
     // child read back.

@@ -63,9 +63,9 @@ class idxmemout final : public idxout {
 // The same file as idxbuild's, key by key, for a builder that holds its
 // keys in a form of its own: the counts of keys and of element numbers
 // first (they fix the layout), then each key with its list in order, then
-// the rest. The file goes to out a page at a time, and the lists in pieces
-// to their place in the table: the writer holds a piece of them, and the
-// last item of every leaf page (for the inner levels), not the lists.
+// the rest. The file goes to out a page at a time, the element numbers to
+// their table a few kilobytes at a time: the writer holds no more than the
+// last slot of each leaf page.
 class idxwriter {
   public:
     idxwriter(uint64_t nkeys, uint64_t nnums, const idxgeom &g, idxout &out);
@@ -81,9 +81,9 @@ class idxwriter {
     bool finish();
 
   private:
+    static constexpr size_t tabchunk = 4096;
     bool putleaf();
-    bool puttable();
-    static constexpr size_t tablepiece = 65536;
+    bool puttab();
 
     idxout &out_;
     idxlayout l_;
@@ -94,6 +94,7 @@ class idxwriter {
     // Per leaf page written, its last used slot (index, then the slot): what
     // the tree rule takes from it.
     std::vector<unsigned char> last_;
-    std::vector<unsigned char> table_; // the element numbers not yet written
-    uint64_t added_ = 0;               // element numbers added
+    // The element numbers not yet in the table, and how many were added.
+    std::vector<unsigned char> tab_;
+    uint64_t nput_ = 0;
 };

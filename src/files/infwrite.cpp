@@ -18,8 +18,10 @@ void putlabel(unsigned char *p, const std::string &s) {
     std::memcpy(p, s.data(), std::min<size_t>(s.size(), inflabellen));
 }
 
+} // namespace
+
 // Page data of one page whose first byte will stand at file offset base.
-std::string pagedata(const infpagedesc &d, size_t base) {
+std::string infpage(const infpagedesc &d, size_t base) {
     const size_t nrecs[] = {d.attrs.size(), d.links.size(), d.heads.size(), d.headdata.size()};
     const inftable *tabs[] = {&infattrtab, &inflinktab, &infheadtab, &infhdatatab};
     size_t at[4];
@@ -67,7 +69,27 @@ std::string pagedata(const infpagedesc &d, size_t base) {
     return out;
 }
 
-} // namespace
+void infrebase(std::string &page, size_t base) {
+    if (page.size() < infphlen) return;
+    auto *p = reinterpret_cast<unsigned char *>(page.data());
+    for (const inftable *t : {&infattrtab, &inflinktab, &infheadtab, &infhdatatab})
+        if (get32le(p + t->sizeat) != 0)
+            put32le(p + t->addrat, static_cast<uint32_t>(get32le(p + t->addrat) + base));
+}
+
+std::string infhead(const std::vector<uint32_t> &sizes) {
+    std::string out(infhdrlen + infdirlen * sizes.size(), '\0');
+    auto *file = reinterpret_cast<unsigned char *>(out.data());
+    put32le(file, static_cast<uint32_t>(sizes.size()));
+    size_t at = out.size();
+    for (size_t p = 0; p < sizes.size(); p++) {
+        unsigned char *dir = file + infdirpos(static_cast<uint32_t>(p + 1));
+        put32le(dir + infooffset, static_cast<uint32_t>(at));
+        put32le(dir + infolength, sizes[p]);
+        at += sizes[p];
+    }
+    return out;
+}
 
 std::string infbuild(const std::vector<infpagedesc> &pages) {
     const size_t dirend = infhdrlen + infdirlen * pages.size();
@@ -75,7 +97,7 @@ std::string infbuild(const std::vector<infpagedesc> &pages) {
     put32le(out.data(), static_cast<uint32_t>(pages.size()));
     for (size_t p = 0; p < pages.size(); p++) {
         const size_t base = out.size();
-        out += pagedata(pages[p], base);
+        out += infpage(pages[p], base);
         auto *dir =
             reinterpret_cast<unsigned char *>(out.data()) + infdirpos(static_cast<uint32_t>(p + 1));
         put32le(dir + infooffset, static_cast<uint32_t>(base));

@@ -14,3 +14,8 @@ struct lstentry {
 
 // entries[0] is record 1.
 std::string lstbuild(const std::vector<lstentry> &entries);
+// The same file for a writer that holds one record at a time: the header for
+// count records, and one record's bytes; the records follow the header in
+// order.
+std::string lsthead(uint32_t count);
+std::string lstrecord(const lstentry &e);

@@ -54,12 +54,20 @@ const readerkind kinds[] = {
     kindrow<&readerset::dn, dnopen, dnclose, dnhead, dnisopen, wiredn>("dn"),
     kindrow<&readerset::sls, slsopen, slsclose, slshead, slsisopen, wiresls>("sls"),
     kindrow<&readerset::link, linkopen, linkclose, nohead, linkisopen, nowire>("dhlink", false),
+#if KOTOMARU_FTS
+    kindrow<&readerset::fts, ftsopen, ftsclose, ftshead, ftsisopen, nowire>("fts"),
+#endif
 };
 
 } // namespace
 
 readerset::readerset(msgsink *msgs)
-    : idx(msgs), lst(msgs), dat(msgs), inf(msgs), dn(msgs), sls(msgs), link(msgs) {
+    : idx(msgs), lst(msgs), dat(msgs), inf(msgs), dn(msgs), sls(msgs), link(msgs)
+#if KOTOMARU_FTS
+      ,
+      fts(msgs)
+#endif
+{
     std::lock_guard<std::mutex> lock(setslock);
     next_ = sets;
     if (sets) sets->prev_ = this;

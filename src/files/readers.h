@@ -15,6 +15,9 @@
 #include "files/inf.h"
 #include "files/lst.h"
 #include "files/sls.h"
+#if KOTOMARU_FTS
+#include "files/fts.h"
+#endif
 
 // Each reader's messages go to msgs (null: printed). Every set that exists
 // is known to closeallreaders.
@@ -35,15 +38,24 @@ class readerset {
     dnreader dn;
     slsreader sls;
     linkreader link;
+#if KOTOMARU_FTS
+    ftsreader fts; // the full-text index, where the build has SQLite
+#endif
 
   private:
     friend void closeallreaders();
     readerset *next_ = nullptr, *prev_ = nullptr;
 };
 
-// The file kinds, in the order of the kind table.
+// The file kinds, in the order of the kind table; the full-text index only
+// in a build that has it (cmake/fts.cmake).
+#if KOTOMARU_FTS
+enum class filekind { idx, lst, dat, inf, dn, sls, link, fts };
+constexpr int filekinds = 8;
+#else
 enum class filekind { idx, lst, dat, inf, dn, sls, link };
 constexpr int filekinds = 7;
+#endif
 
 // A file kind: its name as the fuzz targets and the tests call it, and
 // what is done with its reader in a set. head is null for a kind without a

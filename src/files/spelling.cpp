@@ -197,89 +197,56 @@ bool spellmatch(std::string_view line, std::string_view term, bool prefix) {
     return found;
 }
 
-void spellitemto(const spellitem &it, unsigned char out[spellitemsize]) {
-    storebe(out, it.a);
-    storebe(out + 8, it.b);
-    storebe(out + 16, it.c);
-    storebe(out + 24, it.at);
-}
-
-spellitem spellitemof(const unsigned char in[spellitemsize]) {
-    return {loadbe(in), loadbe(in + 8), loadbe(in + 16), loadbe(in + 24)};
-}
-
-// The keys in memory, sorted in place.
-class spellkeys::memstore final : public spellstore {
-  public:
-    bool put(const spellitem &it) override {
-        items.push_back(it);
-        return true;
-    }
-    bool sort() override;
-    bool each(spellvisit &v) override {
-        for (const spellitem &it : items)
-            if (!v.item(it)) return false;
-        return true;
-    }
-    size_t size() const override { return items.size(); }
-    std::vector<spellitem> items;
-};
-
-spellkeys::spellkeys(const idxgeom &g, spellstore *store) : g_(g) {
-    if (!store) {
-        mem_ = std::make_unique<memstore>();
-        store = mem_.get();
-    }
-    store_ = store;
-}
-
-spellkeys::~spellkeys() = default;
-
-void spellkeys::reserve(size_t n) {
-    if (mem_) mem_->items.reserve(n);
-}
-
 bool spellkeys::addhead(std::string_view head, uint32_t n, textpos at) {
     const frame f = scan(head);
     if (cutframe(f)) return false;
-    addforms(f.all, f.dotted, f.other, n, at);
+    setat(n, at);
+    addforms(f.all, f.dotted, f.other, n);
     return true;
 }
 
 void spellkeys::add(std::string_view line, uint32_t n, textpos at) {
     const frame f = scan(line);
-    addforms(f.all, f.dotted, f.other, n, at);
+    setat(n, at);
+    addforms(f.all, f.dotted, f.other, n);
 }
 
-void spellkeys::addforms(std::string_view all, bool dotted, bool other, uint32_t n, textpos at) {
+void spellkeys::setat(uint32_t n, textpos at) {
+    lastat_ = uint64_t(at.page) << 32 | at.offset;
+    if (sink_) return;
+    if (n >= at_.size()) at_.resize(size_t(n) + 1);
+    at_[n] = lastat_;
+}
+
+void spellkeys::addforms(std::string_view all, bool dotted, bool other, uint32_t n) {
     frame fr;
     fr.all = all;
     fr.dotted = dotted;
     fr.other = other;
-    record_.clear();
+    const size_t first = items_.size();
     const size_t keysize = std::min<size_t>(g_.keysize, idxmaxkey);
-    const uint64_t where = uint64_t(at.page) << 32 | at.offset;
     eachform(fr, [&](std::string_view f, bool filed) {
         // A key beginning with the byte of an empty slot would end its page
         // (no character of the text begins with it: damaged data).
         if (!filed || static_cast<unsigned char>(f[0]) == idxemptybyte) return;
         unsigned char key[24] = {};
         std::memcpy(key, f.data(), std::min(f.size(), keysize));
-        const spellitem it{loadbe(key), loadbe(key + 8),
-                           (loadbe(key + 16) & ~uint64_t(UINT32_MAX)) | n, where};
+        const item it{loadbe(key), loadbe(key + 8), (loadbe(key + 16) & ~uint64_t(UINT32_MAX)) | n};
         // Two forms of one record with one key (a whole 【】 and its first
         // part, cut alike) are one key of that record.
-        for (const spellitem &x : record_)
-            if (x.a == it.a && x.b == it.b && x.c == it.c) return;
-        record_.push_back(it);
+        for (size_t i = first; i < items_.size(); i++)
+            if (items_[i].a == it.a && items_[i].b == it.b && items_[i].c == it.c) return;
+        items_.push_back(it);
     });
-    for (const spellitem &it : record_)
-        if (ok_ && !store_->put(it)) ok_ = false;
+    if (!sink_) return;
+    for (size_t i = first; i < items_.size(); i++)
+        sink_(items_[i], lastat_);
+    items_.resize(first);
 }
 
 namespace {
 
-using item = spellitem;
+using item = spellkeys::item;
 
 // Byte d (0 to 23) of an item's key and record, big-endian: what the order
 // compares.
@@ -325,102 +292,70 @@ void order(item *v, size_t n, int d) {
 
 } // namespace
 
-bool spellkeys::memstore::sort() {
-    // By key, then by record.
-    order(items.data(), items.size(), 0);
+void spellitemto(const spellkeys::item &it, uint64_t at, unsigned char out[spellitemsize]) {
+    storebe(out, it.a);
+    storebe(out + 8, it.b);
+    storebe(out + 16, it.c);
+    storebe(out + 24, at);
+}
+
+spellkeys::item spellitemof(const unsigned char in[spellitemsize], uint64_t &at) {
+    at = loadbe(in + 24);
+    return {loadbe(in), loadbe(in + 8), loadbe(in + 16)};
+}
+
+bool spellgroups::put(const spellkeys::item &it, uint64_t at) {
+    const auto rec = static_cast<uint32_t>(it.c);
+    if (!any_ || it.a != key_.a || it.b != key_.b || it.c >> 32 != key_.c >> 32) {
+        if (any_ && !flush()) return false;
+        any_ = true;
+        key_ = it;
+        nums_.clear();
+        at_.clear();
+    } else {
+        // Another record under the key of the last one kept.
+        for (size_t m = 0; m < nums_.size(); m++)
+            if (nums_[m] == rec || at_[m] == at) return true;
+    }
+    nums_.push_back(rec);
+    at_.push_back(at);
     return true;
 }
 
-namespace {
-
-uint32_t recof(const item &x) {
-    return static_cast<uint32_t>(x.c);
+bool spellgroups::finish() {
+    return !any_ || flush();
 }
 
-// Each key once with the records it files: an item that names the record
-// of another item of its key again, or a record of an entry the key files
-// already (the same position), is dropped. The items come in order.
-class keepers {
-  public:
-    // Whether x is kept; first: it begins another key.
-    bool keep(const item &x, bool &first) {
-        first = !any_ || x.a != key_.a || x.b != key_.b || x.c >> 32 != key_.c >> 32;
-        if (first) {
-            any_ = true;
-            key_ = x;
-            kept_.clear();
-        } else {
-            for (const item &k : kept_)
-                if (recof(k) == recof(x) || k.at == x.at) return false;
-        }
-        kept_.push_back(x);
-        return true;
-    }
-
-  private:
-    bool any_ = false;
-    item key_{};
-    std::vector<item> kept_; // of the current key
-};
-
-// The keys and element numbers kept, counted (the writer wants them first).
-class counter final : public spellvisit {
-  public:
-    bool item(const spellitem &x) override {
-        bool first = false;
-        if (!k_.keep(x, first)) return true;
-        keys += first;
-        nums++;
-        return true;
-    }
-    uint64_t keys = 0, nums = 0;
-
-  private:
-    keepers k_;
-};
-
-// The keys kept, each with its records, to the writer.
-class emitter final : public spellvisit {
-  public:
-    emitter(idxwriter &w, size_t keysize) : w_(w), keysize_(keysize) {}
-    bool item(const spellitem &x) override {
-        bool first = false;
-        if (!k_.keep(x, first)) return true;
-        if (first) {
-            if (any_ && !flush()) return false;
-            any_ = true;
-            storebe(key_, x.a);
-            storebe(key_ + 8, x.b);
-            storebe(key_ + 16, x.c);
-            nums_.clear();
-        }
-        nums_.push_back(recof(x));
-        return true;
-    }
-    bool finish() { return !any_ || flush(); }
-
-  private:
+bool spellgroups::flush() {
+    unsigned char key[24];
+    storebe(key, key_.a);
+    storebe(key + 8, key_.b);
+    storebe(key + 16, key_.c);
     // The field as it is: the writer pads a key with NUL as it stands.
-    bool flush() {
-        return w_.add(std::string_view(reinterpret_cast<const char *>(key_), keysize_),
-                      nums_.data(), nums_.size());
-    }
-    idxwriter &w_;
-    size_t keysize_;
-    keepers k_;
-    bool any_ = false;
-    unsigned char key_[24] = {};
-    numlist nums_;
-};
-
-} // namespace
+    return fn_(std::string_view(reinterpret_cast<const char *>(key), keysize_), nums_);
+}
 
 bool spellkeys::build(idxout &out) {
-    if (!ok_ || !store_->sort()) return false;
-    counter c;
-    if (!store_->each(c)) return false;
-    idxwriter w(c.keys, c.nums, g_, out);
+    // By key, then by record.
+    order(items_.data(), items_.size(), 0);
+    // The keys counted (the writer wants the counts first), then written.
+    const size_t keysize = std::min<size_t>(g_.keysize, idxmaxkey);
+    auto each = [&](spellgroups &g) {
+        for (const item &x : items_)
+            if (!g.put(x, at_[static_cast<uint32_t>(x.c)])) return false;
+        return g.finish();
+    };
+    uint64_t nkeys = 0, nnums = 0;
+    spellgroups count(keysize, [&](std::string_view, const numlist &nums) {
+        nkeys++;
+        nnums += nums.size();
+        return true;
+    });
+    each(count);
+    idxwriter w(nkeys, nnums, g_, out);
     if (!w.ok()) return false;
-    emitter e(w, std::min<size_t>(g_.keysize, idxmaxkey));
-    return store_->each(e) && e.finish() && w.finish();
+    spellgroups write(keysize, [&](std::string_view key, const numlist &nums) {
+        return w.add(key, nums.data(), nums.size());
+    });
+    return each(write) && w.finish();
 }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -36,57 +36,24 @@ bool spellfiled(std::string_view form);
 // with it.
 bool spellmatch(std::string_view line, std::string_view term, bool prefix);
 
-// A key gathered: its field cut to the key field and padded with NUL, as
-// big-endian words (bytes 0-7, 8-15, 16-19), below its last four bytes the
-// record that files it, and where the record's entry begins (the page
-// above the offset). Items are ordered by key, then record.
-struct spellitem {
-    uint64_t a, b, c, at;
-};
-// An item as 32 bytes whose order as unsigned bytes is the items' order,
-// and back: for a store that sorts byte strings.
-constexpr size_t spellitemsize = 32;
-void spellitemto(const spellitem &it, unsigned char out[spellitemsize]);
-spellitem spellitemof(const unsigned char in[spellitemsize]);
-
-// Receives the items of a store in order; false stops the walk with a
-// failure.
-class spellvisit {
-  public:
-    virtual bool item(const spellitem &it) = 0;
-
-  protected:
-    ~spellvisit() = default;
-};
-
-// Where the keys gathered are kept until the file is made: in memory (the
-// keys' own), or a store of the caller's that holds more than the memory
-// it is given (the program's build sorts within a budget).
-class spellstore {
-  public:
-    // False when the item cannot be kept (the failure is kept: every call
-    // after it fails too).
-    virtual bool put(const spellitem &it) = 0;
-    // Orders what was put; false on a failure.
-    virtual bool sort() = 0;
-    // Hands every item to v in order, from the first, as often as asked.
-    virtual bool each(spellvisit &v) = 0;
-    // The items put.
-    virtual size_t size() const = 0;
-
-  protected:
-    ~spellstore() = default;
-};
-
 // The keys of an index, gathered record by record, and the file they make.
 class spellkeys {
   public:
-    // keysize: the key field that the keys are cut to (g.keysize). The
-    // keys are kept in store, or (null) in memory.
-    explicit spellkeys(const idxgeom &g, spellstore *store = nullptr);
-    ~spellkeys();
-    spellkeys(const spellkeys &) = delete;
-    spellkeys &operator=(const spellkeys &) = delete;
+    // A key cut to the key field and padded with NUL, as big-endian words
+    // (bytes 0-7, 8-15, 16-19), and below the last four bytes its record.
+    struct item {
+        uint64_t a, b, c;
+    };
+    // What takes each key of a record as it is made, with the record's text
+    // position (its page above its offset).
+    using itemsink = std::function<void(const item &, uint64_t at)>;
+
+    // keysize: the key field that the keys are cut to (g.keysize).
+    explicit spellkeys(const idxgeom &g) : g_(g) {}
+    // The keys go to sink as they are made and nothing is gathered (for a
+    // builder that orders them itself, within a memory budget; build() has
+    // nothing to file then). A key is a record's once.
+    spellkeys(const idxgeom &g, itemsink sink) : g_(g), sink_(std::move(sink)) {}
     // The filed forms of record n's headword (the field as stored will do:
     // the headword ends at its NUL); false, and nothing added, when the
     // headword may have been cut (spellcut): its text's first line is then
@@ -97,25 +64,55 @@ class spellkeys {
     // The filed forms of a headword line, under record n of the list (all
     // but one that begins with the byte 0xFF of an empty slot).
     void add(std::string_view line, uint32_t n, textpos at);
-    // Room for about n records, each with a key (in memory).
-    void reserve(size_t n);
+    // Room for about n records, each with a key.
+    void reserve(size_t n) {
+        items_.reserve(n);
+        at_.reserve(n + 1);
+    }
     // The keys gathered (a form under a record once).
-    size_t size() const { return store_->size(); }
-    // Whether every key gathered was kept (a store can fail to).
-    bool ok() const { return ok_; }
+    size_t size() const { return items_.size(); }
     // The IDX file into out (idxwriter): the keys cut to the key field in
     // ustrncmp order, each with its records ascending, each once; false
-    // when a key could not be kept, it does not fit the format or a write
-    // fails. The gathered keys are sorted in their store.
+    // when it does not fit the format or a write fails. The gathered keys
+    // are sorted in place.
     bool build(idxout &out);
 
   private:
-    class memstore;
     // The framed text of a line (see spelling.cpp) with what its walk found.
-    void addforms(std::string_view all, bool dotted, bool other, uint32_t n, textpos at);
+    void addforms(std::string_view all, bool dotted, bool other, uint32_t n);
+    void setat(uint32_t n, textpos at);
     idxgeom g_;
-    std::unique_ptr<memstore> mem_;
-    spellstore *store_;
-    bool ok_ = true;
-    std::vector<spellitem> record_; // the keys of the record being added
+    std::vector<item> items_;
+    std::vector<uint64_t> at_; // by record number: the page above the offset
+    itemsink sink_;
+    uint64_t lastat_ = 0; // with a sink: the position of the record being filed
+};
+
+// A key with the position of its record's entry as 32 bytes whose order as
+// unsigned bytes is the keys' order (by key, then record), and back: for a
+// builder that sorts them as byte strings within a memory budget.
+constexpr size_t spellitemsize = 32;
+void spellitemto(const spellkeys::item &it, uint64_t at, unsigned char out[spellitemsize]);
+spellkeys::item spellitemof(const unsigned char in[spellitemsize], uint64_t &at);
+
+// The keys in order made into the index's keys: each key once with the
+// records it files, a record that another item of the key names again, or
+// one whose entry (its position) the key files already, left out. Fed the
+// items of a sort in order (put, then finish), it hands each key (cut to
+// keysize bytes) with its list to fn; false when fn refuses one.
+class spellgroups {
+  public:
+    using keyfn = std::function<bool(std::string_view key, const numlist &nums)>;
+    spellgroups(size_t keysize, keyfn fn) : keysize_(keysize), fn_(std::move(fn)) {}
+    bool put(const spellkeys::item &it, uint64_t at);
+    bool finish();
+
+  private:
+    bool flush();
+    size_t keysize_;
+    keyfn fn_;
+    bool any_ = false;
+    spellkeys::item key_{};
+    numlist nums_;
+    std::vector<uint64_t> at_; // of nums_
 };

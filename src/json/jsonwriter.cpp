@@ -34,6 +34,10 @@ const char *matchname(int kind) {
         return "prefix";
     case matchsuffix:
         return "suffix";
+    case matchpattern:
+        return "pattern";
+    case matchtext:
+        return "text";
     default:
         return nullptr;
     }
@@ -71,9 +75,25 @@ const char *termname(resultterm k) {
         return "word";
     case resultterm::position:
         return "position";
+    case resultterm::text:
+        return "text";
+    case resultterm::scan:
+        return "scan";
     default:
         return "kanji";
     }
+}
+
+// "reasons": the names of a chain, innermost first.
+void addreasons(std::string &o, const std::vector<inflreason> *reasons) {
+    jsonkey(o, "reasons");
+    o += '[';
+    if (reasons)
+        for (size_t i = 0; i < reasons->size(); i++) {
+            if (i) o += ',';
+            jsonstr(o, reasonname((*reasons)[i]));
+        }
+    o += ']';
 }
 
 // An object being made in memory of the writer's that grows as needed and
@@ -183,6 +203,9 @@ void jsonwriter::termbegin(const char *term, resultterm kind) {
     errors_.clear();
     count_ = 0;
     set_ = nullptr;
+    from_.clear();
+    scan_ = kind == resultterm::scan;
+    wordsopen_ = inword_ = false;
     term_ += '{';
     jsonkey(term_, "term", true);
     jsonstr(term_, term ? term : "");
@@ -193,8 +216,14 @@ void jsonwriter::termbegin(const char *term, resultterm kind) {
 void jsonwriter::termend() {
     if (!interm_) return;
     closeentry();
+    wordend();
     interm_ = false;
-    openresults();
+    if (scan_ && !wordsopen_) {
+        jsonkey(term_, "words");
+        term_ += '[';
+    } else if (!scan_) {
+        openresults();
+    }
     term_ += ']';
     jsonkey(term_, "count");
     jsonnum(term_, static_cast<int64_t>(count_));
@@ -224,9 +253,17 @@ void jsonwriter::heading(const resultheading &h) {
     if (h.op == resultop::position) return;
     jsonkey(f, "mode");
     jsonstr(f, modename(h.mode));
-    if (h.op == resultop::search) {
+    if (h.op == resultop::scan) {
         jsonkey(f, "index");
         jsonstr(f, h.indexid ? h.indexid : "");
+        return;
+    }
+    if (h.op == resultop::search) {
+        // A full-text search names no index row.
+        if (h.indexid) {
+            jsonkey(f, "index");
+            jsonstr(f, h.indexid);
+        }
         if (h.spelling) {
             jsonkey(f, "spelling");
             f += "true";
@@ -283,7 +320,11 @@ void jsonwriter::beginresult() {
             emit_(term_, false, ctx_);
             term_.clear();
         }
-        if (resultsopen_)
+        if (inword_) {
+            // A word's results are its own array.
+            if (wordresults_) term_ += ',';
+            wordresults_ = true;
+        } else if (resultsopen_)
             term_ += ',';
         else
             openresults();
@@ -355,7 +396,9 @@ void jsonwriter::entry(const resultentry &e) {
         text.remove_prefix(e.head->size());
     }
     b.sjis(text, stored);
-    b.put("\",\"links\":[");
+    b.put("\"");
+    b.put(from_);
+    b.put(",\"links\":[");
     if (inplace)
         linesn_ = b.size();
     else
@@ -398,6 +441,7 @@ void jsonwriter::keyline(const char *key, long count) {
     jsonsjis(o, key);
     jsonkey(o, "count");
     jsonnum(o, count);
+    o += from_;
     o += '}';
     endresult();
 }
@@ -418,6 +462,7 @@ void jsonwriter::headline(std::string_view head, long page, long offset, bool ka
         jsonkey(o, "set");
         jsonstr(o, set_);
     }
+    o += from_;
     o += '}';
     endresult();
 }
@@ -436,6 +481,65 @@ void jsonwriter::radicalline(std::string_view label, long number) {
 
 void jsonwriter::kanjiset(resultset s) {
     set_ = setname(s);
+}
+
+void jsonwriter::basebegin(const resultbase &b) {
+    from_.clear();
+    if (!b.tried.empty()) {
+        jsonkey(from_, "tried");
+        jsonsjis(from_, b.tried);
+    }
+    if (b.reasons) {
+        jsonkey(from_, "deinflected");
+        from_ += '{';
+        jsonkey(from_, "base", true);
+        jsonsjis(from_, b.base);
+        addreasons(from_, b.reasons);
+        from_ += '}';
+    }
+}
+
+void jsonwriter::baseend() {
+    closeentry();
+    from_.clear();
+}
+
+// A word's object: where it stands, its text, its base form and the
+// reasons, then its results.
+void jsonwriter::wordbegin(const resultword &w) {
+    if (!interm_) return;
+    closeentry();
+    wordend();
+    if (term_.size() >= emitsize) {
+        emit_(term_, false, ctx_);
+        term_.clear();
+    }
+    if (wordsopen_) {
+        term_ += ',';
+    } else {
+        wordsopen_ = true;
+        jsonkey(term_, "words");
+        term_ += '[';
+    }
+    term_ += '{';
+    jsonkey(term_, "at", true);
+    jsonnum(term_, static_cast<int64_t>(w.at));
+    jsonkey(term_, "text");
+    jsonsjis(term_, w.text);
+    jsonkey(term_, "base");
+    jsonsjis(term_, w.base);
+    addreasons(term_, w.reasons);
+    jsonkey(term_, "results");
+    term_ += '[';
+    inword_ = true;
+    wordresults_ = false;
+}
+
+void jsonwriter::wordend() {
+    if (!inword_) return;
+    closeentry();
+    inword_ = false;
+    term_ += "]}";
 }
 
 void jsonwriter::closing(uint64_t count, bool) {

@@ -47,6 +47,10 @@ class jsonwriter final : public resultwriter {
     void headline(std::string_view head, long page, long offset, bool kanjiform) override;
     void radicalline(std::string_view label, long number) override;
     void kanjiset(resultset s) override;
+    void basebegin(const resultbase &b) override;
+    void baseend() override;
+    void wordbegin(const resultword &w) override;
+    void wordend() override;
     void closing(uint64_t count, bool blank) override;
     void failure(const char *msg) override;
 
@@ -67,7 +71,12 @@ class jsonwriter final : public resultwriter {
     std::string errors_; // its failure messages as JSON strings, comma-separated
     uint64_t count_ = 0;
     const char *set_ = nullptr; // the kanji search's current stage
-    std::string line_;          // the object of a run without terms
+    // The members that each result of a base or a tried spelling carries
+    // (basebegin), each with its comma; empty outside one.
+    std::string from_;
+    // A scanned text: its words are the term's results, each with its own.
+    bool scan_ = false, wordsopen_ = false, inword_ = false, wordresults_ = false;
+    std::string line_; // the object of a run without terms
     size_t batch_ = 0;
     // The lines batched so far, linesn_ bytes; an entry's object up to its
     // links is made here in place.

@@ -142,3 +142,29 @@ void jistosjis(std::string &out, int j1, int j2) {
     out.push_back(static_cast<char>(s1 & 0xFF));
     out.push_back(static_cast<char>(j2 & 0xFF));
 }
+
+std::string outtext(std::string_view s, int16_t code) {
+    const outcode &c = outcodeof(code);
+    std::string out;
+    char buf[8];
+    bool shifted = false;
+    auto shift = [&](bool kanji) {
+        if (!c.escapes || shifted == kanji) return;
+        out += '\x1B';
+        out += kanji ? '$' : '(';
+        out += kanji ? settings.kanjiin : settings.kanjiout;
+        shifted = kanji;
+    };
+    for (size_t i = 0; i < s.size() && s[i]; i++) {
+        const auto l = static_cast<unsigned char>(s[i]);
+        if (l < 0x81 || i + 1 >= s.size()) {
+            shift(false);
+            out += static_cast<char>(l);
+            continue;
+        }
+        shift(true);
+        out.append(buf, c.pair(l, static_cast<unsigned char>(s[++i]), buf));
+    }
+    shift(false);
+    return out;
+}

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/settings.h"
 #include "text/runconv.h"
@@ -59,3 +60,8 @@ std::string dispname(const char *name);
 // (other values give whatever the arithmetic gives); shared by tosjis and
 // the code escapes of typed terms.
 void jistosjis(std::string &out, int j1, int j2);
+
+// A message (internal text without external characters, up to a NUL) in
+// the output code code, for a stream the output writer does not write
+// (standard error): JIS with its escapes, back in ASCII at the end.
+std::string outtext(std::string_view internal, int16_t code);

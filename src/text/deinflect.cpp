@@ -379,6 +379,7 @@ bool stemfits(std::string_view stem, stemcheck c) {
 
 std::vector<rule> makerules() {
     std::vector<rule> rules;
+    rules.reserve(2048);
     for (const classrow &c : classrows())
         for (const ending &e : endings) {
             if (!(e.kinds & c.kind)) continue;
@@ -397,11 +398,20 @@ std::vector<rule> makerules() {
         }
     // A noun that takes する is its own entry: 勉強した, 勉強する, 勉強.
     rules.push_back({"する", "", wvs, wvs, chain{}, anystem, 0});
-    for (rule &r : rules)
-        r.key = charkey(r.from, lastchar(r.from));
-    std::stable_sort(rules.begin(), rules.end(),
-                     [](const rule &a, const rule &b) { return a.key < b.key; });
-    return rules;
+    // Ordered by key, the rules of one key in the order made; the order is
+    // found on the keys alone and the rules moved once (the table is made
+    // at the first lookup of a run, whose time it adds to).
+    std::vector<std::pair<uint16_t, uint32_t>> order(rules.size());
+    for (size_t i = 0; i < rules.size(); i++) {
+        rules[i].key = charkey(rules[i].from, lastchar(rules[i].from));
+        order[i] = {rules[i].key, static_cast<uint32_t>(i)};
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<rule> sorted;
+    sorted.reserve(rules.size());
+    for (const auto &o : order)
+        sorted.push_back(std::move(rules[o.second]));
+    return sorted;
 }
 
 const std::vector<rule> &ruletable() {

@@ -74,8 +74,8 @@ int hexdigit(unsigned char c) {
     return -1;
 }
 
-// The file is read in pieces of at most this many bytes less one; a longer
-// line is several pieces, and each counts as a line.
+// A line of the file is read as far as this many bytes less one; the rest
+// of a longer one is passed over. An entry must end within them.
 constexpr int piecesize = 128;
 
 // Whether the bytes from the file's position to its end are UTF-8 (each
@@ -108,16 +108,28 @@ bool isutf8(textfile &f) {
     return need == 0 && !f.error();
 }
 
-// The length of s without a UTF-8 character cut at its end (a line read in
-// pieces may end inside one).
-size_t utf8whole(const char *s, size_t n) {
-    size_t start = n;
-    while (start > 0 && (static_cast<unsigned char>(s[start - 1]) & 0xC0) == 0x80)
-        start--;
-    if (start == 0 || static_cast<unsigned char>(s[start - 1]) < 0xC0) return n;
-    const unsigned lead = static_cast<unsigned char>(s[start - 1]);
-    const size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    return n - (start - 1) >= len ? n : start - 1;
+// The next line of f, however long, into buf: as many of its first bytes
+// as cap - 1 holds (its newline among them when it fits), then a NUL. whole
+// is false when bytes of the line were passed over, a newline (or the CR
+// before it) that finds no room apart: the line is then all there. False at
+// the end of the file or on an error.
+bool readline(textfile &f, char *buf, size_t cap, bool &whole) {
+    size_t n = 0;
+    bool any = false;
+    whole = true;
+    for (int c; (c = f.get()) >= 0;) {
+        any = true;
+        if (n + 1 < cap) {
+            buf[n++] = static_cast<char>(c);
+        } else if (c == '\n') {
+            if (buf[n - 1] == '\r') buf[n - 1] = '\n'; // a CR that ends the line
+        } else if (c != '\r') {
+            whole = false;
+        }
+        if (c == '\n') break;
+    }
+    buf[n] = '\0';
+    return any && !f.error();
 }
 
 // One entry into gaijitab; its text is internal text, or UTF-8 to be
@@ -191,9 +203,13 @@ int readgaiji(msgsink *msgs) {
             if (f.read(bom, 3) != 3 || std::memcmp(bom, "\xEF\xBB\xBF", 3) != 0) f.rewind();
         }
     }
+    // Each line of the file counts once, however long: one whose entry runs
+    // on past what was read of it is one error (what follows a tab after
+    // the text, a comment, may run on).
     char line[piecesize];
     int lineno = 0, errors = 0;
-    while (f.gets(line, sizeof line)) {
+    bool whole = true;
+    while (readline(f, line, sizeof line, whole)) {
         if (lineno < INT_MAX) lineno++;
         size_t n = std::strlen(line);
         if (n >= 2 && line[n - 1] == '\n' && line[n - 2] == '\r') {
@@ -202,12 +218,15 @@ int readgaiji(msgsink *msgs) {
         }
         if (line[0] == 0 || line[0] == '\n' || line[0] == ';') continue;
         char *sep = std::strpbrk(line, " \t");
+        bool cut = false;
         if (sep) {
             char *end = std::strpbrk(sep + 1, "\t\n");
-            if (end) *end = 0;
-            if (utf8) line[utf8whole(line, std::strlen(line))] = 0;
+            if (end)
+                *end = 0;
+            else
+                cut = !whole;
         }
-        if (!sep || setentry(line, utf8) != 0) {
+        if (!sep || cut || setentry(line, utf8) != 0) {
             to.failf("%s: 外字ファイル %s の%d行めにエラーがあります\n", progname,
                      dispname(name).c_str(), lineno);
             errors++;

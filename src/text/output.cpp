@@ -407,6 +407,10 @@ void setusage(void (*fn)()) {
     usagetext = fn;
 }
 
+void putusage() {
+    if (usagetext) usagetext();
+}
+
 void usage() {
     if (usagetext) usagetext();
     progexit(1);
@@ -418,4 +422,33 @@ void outputreset() {
         e.reset();
     for (bool &u : gaijiutf8)
         u = false;
+}
+
+void textutf8(std::string &out, std::string_view s, bool substitute) {
+    char buf[8];
+    for (size_t i = 0; i < s.size() && s[i]; i++) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (c == 0x80) {
+            out += utf8byte80;
+            continue;
+        }
+        if (i + 1 >= s.size() || !s[i + 1]) break;
+        const auto t = static_cast<unsigned char>(s[++i]);
+        if (substitute && c >= extlead && c < extlead + gaijirows && t >= 0x40) {
+            const size_t at = size_t(c - extlead) * gaijicols + (t - 0x40);
+            const std::optional<std::string> &sub = gaijitab[at];
+            if (sub && gaijiutf8[at])
+                out += *sub;
+            else if (sub)
+                textutf8(out, *sub, false);
+            else
+                out.append(buf, codeform(c, t, buf));
+            continue;
+        }
+        out.append(buf, utf8pair(c, t, buf));
+    }
 }

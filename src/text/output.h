@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Substitutes of the external characters L = 0xF0..0xF8, T = 0x40..0xFF,
 // at (L - 0xF0) * 192 + (T - 0x40); none, or internal text (maybe empty).
@@ -30,6 +31,12 @@ const char *gaijistr(int l, int t);
 // The substitute of code (l, t) when it is held in UTF-8 (gaijiutf8), else
 // null: a writer of UTF-8 takes it as it stands, whatever the output code.
 const char *gaijiutf8str(int l, int t);
+// Appends internal text (up to its end or a NUL) as UTF-8, as the output
+// writer writes it under -cu: with substitute an external character as its
+// substitute (one held in UTF-8 as it stands, another converted without
+// substituting again) or else its code form; without, every pair as
+// utf8pair converts it. A lead byte without its second byte is dropped.
+void textutf8(std::string &out, std::string_view s, bool substitute = true);
 // Bytes written as they stand, any JIS shift ended first (UTF-8
 // substitutes under UTF-8 output); -1 for a null string.
 int putasis(const char *s);
@@ -71,6 +78,8 @@ void setexit(void (*fn)(int status));
 // the program with status 1.
 [[noreturn]] void usage();
 void setusage(void (*fn)());
+// Prints the usage text without ending the program.
+void putusage();
 
 // Forgets the shift state, any pending lead byte and every substitute (for tests).
 void outputreset();

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "text/kana.h"
 #include "text/searchkey.h"
 
 struct pattern::item {
@@ -67,7 +68,7 @@ bool ispattern(std::string_view term) {
     return stars > 1 || (stars == 1 && !first && !last);
 }
 
-paterror pattern::compile(std::string_view term) {
+paterror pattern::compile(std::string_view term, bool hiragana) {
     *this = pattern{};
     std::vector<item> items;
     std::string run;
@@ -82,7 +83,8 @@ paterror pattern::compile(std::string_view term) {
         const char *r = tokana(ks, in.c_str());
         if (!r) return false;
         written = written || ks.written;
-        const std::string_view conv(r);
+        const std::string hira = hiragana ? tohira(r) : std::string();
+        const std::string_view conv = hiragana ? std::string_view(hira) : std::string_view(r);
         for (size_t i = 0; i < conv.size();)
             items.push_back({item::lit, nextchar(conv, i)});
         run.clear();
@@ -176,8 +178,13 @@ paterror pattern::build(const item *items, size_t n) {
     }
     for (size_t k = j; k < f.size(); k++)
         appendchar(suffix_, f[k].c);
-    for (const item &it : f)
+    for (const item &it : f) {
         literals_ += it.k == item::lit;
+        if (it.k == item::lit)
+            appendchar(text_, it.c);
+        else
+            text_ += it.k == item::one ? '?' : '*';
+    }
     return patok;
 }
 

@@ -55,8 +55,10 @@ class pattern {
     // A term (Shift-JIS, as tosjis gives it) whose wildcards are ?, ？, *
     // and ＊; each run of text between them converted as tokana converts a
     // term (romanised input, capitals, code escapes), with the / that
-    // switches between hiragana and katakana carried across the wildcards.
-    paterror compile(std::string_view term);
+    // switches between hiragana and katakana carried across the wildcards;
+    // with hiragana, the katakana of the converted text as hiragana (for
+    // an index whose keys are readings in hiragana).
+    paterror compile(std::string_view term, bool hiragana = false);
     // Shift-JIS characters taken as they are, ? and * (one byte each) the
     // only wildcards: for text converted already.
     paterror compileraw(std::string_view text);
@@ -65,6 +67,10 @@ class pattern {
     // (the whole text for a pattern without wildcards), as Shift-JIS bytes.
     const std::string &prefix() const { return prefix_; }
     const std::string &suffix() const { return suffix_; }
+    // The pattern as it is matched: its literal characters (converted) and
+    // its wildcards as ? and *, each run of wildcards in its shortest form
+    // (a*?*?bu as あ??*ぶ); what a search names as its key.
+    const std::string &text() const { return text_; }
     // Literal characters in all.
     size_t literals() const { return literals_; }
     bool haswild() const { return wild_; }
@@ -100,7 +106,7 @@ class pattern {
     };
     struct item;
     paterror build(const item *items, size_t n);
-    std::string prefix_, suffix_;
+    std::string prefix_, suffix_, text_;
     size_t literals_ = 0;
     bool wild_ = false, written_ = false;
     automaton fwd_, rev_;

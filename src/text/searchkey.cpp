@@ -10,6 +10,7 @@
 #include "text/codes.h"
 #include "text/gaiji.h"
 #include "text/output.h"
+#include "text/romaji.h"
 
 namespace {
 
@@ -310,6 +311,13 @@ const char *tokana(keystate &ks, const char *text) {
 
 const char *searchkey(keystate &ks, const char *term, int &kind, int16_t code, msgsink &msgs) {
     if (!term) return nullptr;
+    // Vowels with macrons or circumflexes, which Shift-JIS has no form for,
+    // are the long vowels they stand for (tōkyō: toukyou).
+    std::string plain;
+    if (outcodeof(code).utf8 && hasmacron(term)) {
+        plain = unmacron(term);
+        term = plain.c_str();
+    }
     if (!tosjis(term, code, ks.typed)) { // typed text that is no valid character sequence
         msgs.failf("%s: 検索文字列に誤りがあります\n\n", progname);
         return nullptr;

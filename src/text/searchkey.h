@@ -7,6 +7,9 @@
 #include "base/report.h"
 
 enum { matchexact = 0, matchprefix = 1, matchsuffix = 2 };
+// What a search heading names besides the three kinds of a key: a wildcard
+// pattern (text/pattern.h) and a full-text query.
+enum { matchpattern = 3, matchtext = 4 };
 
 // What the conversion of a term leaves, in an object of the caller's (a
 // session has one), so that callers never share it.

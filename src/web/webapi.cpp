@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,15 +43,18 @@ namespace {
 using worker = kotomaru::searcher;
 
 struct webstate {
-    explicit webstate(dirlist dirs) : dict(std::move(dirs)) {}
+    webstate(dirlist dirs, webextras x) : dict(std::move(dirs)), extras(std::move(x)) {}
     bool open = false;
     kotomaru::dictionary dict;                 // what it holds
+    webextras extras;                          // what the server adds
     std::string info;                          // the answer to /api/info
     int defidx = 0;                            // the index row a search names none
     std::mutex poollock;                       // over pool
     std::vector<std::unique_ptr<worker>> pool; // the sessions not in use
     std::once_flag radicalsmade;
-    std::string radicals; // the answer to /api/radicals, once made
+    std::string radicals;             // the answer to /api/radicals, once made
+    std::mutex heldlock;              // over held
+    std::map<std::string, bool> held; // whether the kanji dictionary holds a kanji
     std::atomic<uint64_t> requests{0}, waitns{0}, heldns{0};
 };
 // Made by webopen, ended by webclose.
@@ -107,13 +111,14 @@ void collect(std::string_view text, bool lineend, void *ctx) {
     b.out += text;
 }
 
-// In front of the JSON writer: at most limit entries, keys or headwords
-// go on (the searches stop reading them there, and the count still says
-// how many there were), the links of the entries that went on are noted,
-// and the radical list is kept apart.
+// In front of the JSON writer: the first skip entries, keys or headwords
+// are passed over, then at most limit go on (the searches stop reading
+// them there, and the count still says how many there were), the links of
+// the entries that went on are noted, and the radical list is kept apart.
 class pagewriter final : public resultwriter {
   public:
-    pagewriter(jsonwriter &jw, size_t limit) : jw_(jw), limit_(limit) {}
+    pagewriter(jsonwriter &jw, size_t limit, size_t skip = 0)
+        : jw_(jw), limit_(limit), skip_(skip) {}
 
     struct radical {
         std::string label; // internal text
@@ -155,7 +160,11 @@ class pagewriter final : public resultwriter {
         radicals.push_back({std::string(label), number});
     }
     void kanjiset(resultset s) override { jw_.kanjiset(s); }
-    bool enough() const override { return shown >= limit_; }
+    void basebegin(const resultbase &b) override { jw_.basebegin(b); }
+    void baseend() override { jw_.baseend(); }
+    void wordbegin(const resultword &w) override { jw_.wordbegin(w); }
+    void wordend() override { jw_.wordend(); }
+    bool enough() const override { return skipped_ >= skip_ && shown >= limit_; }
     void closing(uint64_t count, bool blank) override {
         counted += count;
         jw_.closing(count, blank);
@@ -166,6 +175,11 @@ class pagewriter final : public resultwriter {
     // Whether the next result goes on; the links of one that does not are
     // passed over with it.
     bool room() {
+        if (skipped_ < skip_) {
+            skipped_++;
+            skipping_ = true;
+            return false;
+        }
         skipping_ = shown >= limit_;
         if (skipping_)
             more = true;
@@ -174,7 +188,8 @@ class pagewriter final : public resultwriter {
         return !skipping_;
     }
     jsonwriter &jw_;
-    size_t limit_;
+    size_t limit_, skip_;
+    size_t skipped_ = 0;
     bool skipping_ = false;
 };
 
@@ -258,49 +273,105 @@ long readcount(const std::string &s, long max) {
     return v >= 1 && v <= max ? v : -1;
 }
 
-webreply search(const webparams &p) {
+// The results a search passes over before those it shows: at most this
+// many, so that a request costs no more than reading them.
+constexpr long weboffsetmax = 100000;
+
+// The answer of a search or a scan: the term's object, its results from
+// offset on and at most limit of them, with what the page needs beside it.
+webreply answer(const std::string &term, const request &rq, long limit, long offset) {
+    webreply r;
+    std::string &o = r.body;
+    borrowed w;
+    jsonbuf buf;
+    jsonwriter jw(collect, &buf);
+    pagewriter pw(jw, static_cast<size_t>(limit), static_cast<size_t>(offset));
+    w->search(term.c_str(), rq, pw);
+    o.reserve(buf.out.size() + 256);
+    o += '{';
+    jsonkey(o, "result", true);
+    o += buf.out;
+    jsonkey(o, "offset");
+    jsonnum(o, offset);
+    jsonkey(o, "shown");
+    jsonnum(o, static_cast<int64_t>(pw.shown));
+    jsonkey(o, "more");
+    o += pw.more || pw.counted > static_cast<uint64_t>(offset) + pw.shown ? "true" : "false";
+    jsonkey(o, "refused");
+    o += pw.refusedterm ? "true" : "false";
+    addfiles(o, pw.links);
+    o += '}';
+    return r;
+}
+
+// The term (q) of a request, at most max bytes; null with the refusal in err.
+const std::string *termof(const webparams &p, size_t max, webreply &err) {
     const std::string *term = param(p, "q");
-    if (!term || term->empty()) return jsonerror(400, "no term (q)");
-    if (term->size() > webtermmax) return jsonerror(414, "term too long");
-    if (term->find('\0') != std::string::npos) return jsonerror(400, "NUL in the term");
+    if (!term || term->empty())
+        err = jsonerror(400, "no term (q)");
+    else if (term->size() > max)
+        err = jsonerror(414, "term too long");
+    else if (term->find('\0') != std::string::npos)
+        err = jsonerror(400, "NUL in the term");
+    else
+        return term;
+    return nullptr;
+}
+
+// A text to scan: the main text's words, in the index i.
+webreply scan(const webparams &p) {
+    webreply err;
+    const std::string *text = termof(p, webtextmax, err);
+    if (!text) return err;
+    if (!st->dict.hasmenu(menumain)) return jsonerror(404, "no such text to search (m)");
+    const int idx = indexof(param(p, "i"));
+    if (idx < 0) return jsonerror(404, "no such index (i)");
+    long limit = 100;
+    if (const std::string *l = param(p, "limit"))
+        if ((limit = readcount(*l, weblimitmax)) < 0) return jsonerror(400, "bad limit");
+    request rq = pagerequest(menumain, idx);
+    rq.scan = true;
+    return answer(*text, rq, limit, 0);
+}
+
+webreply search(const webparams &p) {
+    webreply err;
+    const std::string *term = termof(p, webtermmax, err);
+    if (!term) return err;
     const int menu = menuof(param(p, "m"), menumain);
     if (menu != menumain && menu != menukanji) return jsonerror(404, "no such text to search (m)");
     const int idx = menu == menumain ? indexof(param(p, "i")) : st->defidx;
     if (idx < 0) return jsonerror(404, "no such index (i)");
     const std::string *mode = param(p, "mode");
     const bool keys = mode && *mode == "keys", heads = mode && *mode == "headwords";
-    if (mode && !keys && !heads && *mode != "entries") return jsonerror(400, "unknown mode");
+    // The full-text search of the page's 本文 mode: the entries holding the term.
+    const bool fulltext = mode && *mode == "text";
+    if (mode && !keys && !heads && !fulltext && *mode != "entries")
+        return jsonerror(400, "unknown mode");
     long limit = 100;
     if (const std::string *l = param(p, "limit"))
         if ((limit = readcount(*l, weblimitmax)) < 0) return jsonerror(400, "bad limit");
-    // A position shows its entry whatever the mode.
-    const bool position = (*term)[0] >= '0' && (*term)[0] <= '9';
+    long offset = 0;
+    if (const std::string *f = param(p, "offset"))
+        if (*f != "0" && (offset = readcount(*f, weboffsetmax)) < 0)
+            return jsonerror(400, "bad offset");
+    // The common words first, as the program's --common-first shows them.
+    const std::string *common = param(p, "common");
+    if (common && *common != "1" && *common != "0") return jsonerror(400, "bad common");
+    // A position shows its entry whatever the mode (but the full text's).
+    const bool position = !fulltext && (*term)[0] >= '0' && (*term)[0] <= '9';
 
-    webreply r;
-    std::string &o = r.body;
     request rq = pagerequest(menu, idx);
     rq.mode = position ? resultmode::entries
               : keys   ? resultmode::keys
               : heads  ? resultmode::heads
                        : resultmode::entries;
-    borrowed w;
-    jsonbuf buf;
-    jsonwriter jw(collect, &buf);
-    pagewriter pw(jw, static_cast<size_t>(limit));
-    w->search(term->c_str(), rq, pw);
-    o.reserve(buf.out.size() + 256);
-    o += '{';
-    jsonkey(o, "result", true);
-    o += buf.out;
-    jsonkey(o, "shown");
-    jsonnum(o, static_cast<int64_t>(pw.shown));
-    jsonkey(o, "more");
-    o += pw.more || pw.counted > pw.shown ? "true" : "false";
-    jsonkey(o, "refused");
-    o += pw.refusedterm ? "true" : "false";
-    addfiles(o, pw.links);
-    o += '}';
-    return r;
+    rq.commonfirst = common && *common == "1";
+    rq.text = fulltext;
+    // The page finds words as they appear in text: conjugated, in
+    // romanised spellings of long vowels and names.
+    rq.deinflect = true;
+    return answer(*term, rq, limit, offset);
 }
 
 // A front-matter text: its pages as the full print gives them.
@@ -437,6 +508,117 @@ webreply radicals() {
     return r;
 }
 
+// The strokes of a handwriting request, s=[[x,y,x,y,...],...] (JSON: an
+// array of strokes, each the coordinates of its points in pairs), in a box
+// of w by h; false for anything else or beyond the limits.
+bool readink(const std::string &text, webink &ink) {
+    size_t i = 0;
+    auto blanks = [&] {
+        while (i < text.size() &&
+               (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+            i++;
+    };
+    auto take = [&](char c) {
+        blanks();
+        if (i >= text.size() || text[i] != c) return false;
+        i++;
+        return true;
+    };
+    auto number = [&](int &v) {
+        blanks();
+        const bool minus = i < text.size() && text[i] == '-';
+        if (minus) i++;
+        const size_t from = i;
+        long n = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - from < 6)
+            n = n * 10 + (text[i++] - '0');
+        if (i == from || (i < text.size() && text[i] >= '0' && text[i] <= '9')) return false;
+        v = static_cast<int>(minus ? -n : n);
+        return true;
+    };
+    size_t points = 0;
+    if (!take('[')) return false;
+    if (take(']')) return false; // no stroke
+    do {
+        if (!take('[') || ink.strokes.size() >= webinkstrokes) return false;
+        std::vector<std::pair<int, int>> &stroke = ink.strokes.emplace_back();
+        do {
+            int x, y;
+            if (!number(x) || !take(',') || !number(y) || ++points > webinkpoints) return false;
+            stroke.emplace_back(std::clamp(x, 0, ink.width), std::clamp(y, 0, ink.height));
+        } while (take(','));
+        if (!take(']')) return false;
+    } while (take(','));
+    if (!take(']')) return false;
+    blanks();
+    return i == text.size();
+}
+
+// Whether s is one ideograph in UTF-8 (the unified ideographs, their
+// extension A and the compatibility ones), which the kanji search takes as
+// a kanji rather than a reading.
+bool oneideograph(const std::string &s) {
+    if (s.size() != 3) return false;
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    if ((b(0) & 0xF0) != 0xE0 || (b(1) & 0xC0) != 0x80 || (b(2) & 0xC0) != 0x80) return false;
+    const unsigned c = (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
+    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// Whether the kanji dictionary holds a kanji (UTF-8): its kanji search
+// finds it. Known once asked, for every request after.
+bool kanjiheld(const std::string &kanji) {
+    {
+        const std::lock_guard<std::mutex> lock(st->heldlock);
+        auto it = st->held.find(kanji);
+        if (it != st->held.end()) return it->second;
+    }
+    request rq = pagerequest(menukanji, st->defidx);
+    rq.mode = resultmode::heads;
+    jsonbuf buf;
+    jsonwriter jw(collect, &buf);
+    pagewriter pw(jw, 0);
+    {
+        borrowed w;
+        w->search(kanji.c_str(), rq, pw);
+    }
+    const bool held = !pw.refusedterm && pw.counted > 0;
+    const std::lock_guard<std::mutex> lock(st->heldlock);
+    st->held.emplace(kanji, held);
+    return held;
+}
+
+// A kanji drawn in the page: the recognizer's candidates that the kanji
+// dictionary holds, the likeliest first.
+webreply handwriting(const webparams &p) {
+    if (!st->extras.recognize) return jsonerror(404, "no handwriting model");
+    if (!st->dict.hasmenu(menukanji)) return jsonerror(404, "no kanji dictionary");
+    const std::string *w = param(p, "w"), *h = param(p, "h"), *strokes = param(p, "s");
+    webink ink;
+    if (!w || !h || !strokes) return jsonerror(400, "no strokes (w, h, s)");
+    const long width = readcount(*w, webinksize), height = readcount(*h, webinksize);
+    if (width < 0 || height < 0) return jsonerror(400, "bad size");
+    ink.width = static_cast<int>(width);
+    ink.height = static_cast<int>(height);
+    if (!readink(*strokes, ink)) return jsonerror(400, "bad strokes");
+    std::vector<std::string> found = st->extras.recognize(ink, webrecognized);
+    webreply r;
+    std::string &o = r.body;
+    o += '{';
+    jsonkey(o, "candidates", true);
+    o += '[';
+    size_t given = 0;
+    for (const std::string &k : found) {
+        if (given == webcandidates) break;
+        if (!oneideograph(k) || !kanjiheld(k)) continue;
+        if (given++) o += ',';
+        jsonstr(o, k);
+    }
+    o += "]}";
+    return r;
+}
+
 webreply media(std::string_view table, std::string_view file) {
     mediafile m = mediaget(table, file);
     if (m.status != 200)
@@ -511,19 +693,42 @@ std::string makeinfo(const webstate &w) {
     jsonstr(o, idxtab[w.defidx].id);
     jsonkey(o, "radicals");
     o += w.dict.hasmenu(menukanji) && has(listdir, kanjitab.bushusls2name) ? "true" : "false";
+    jsonkey(o, "anki");
+    jsonstr(o, w.extras.anki);
+    // What the server answers beyond the searches, a name each, so that the
+    // page offers no more than there is.
+    jsonkey(o, "features");
+    o += '[';
+    bool firstfeature = true;
+    auto feature = [&](const char *name, bool offered) {
+        if (!offered) return;
+        if (!firstfeature) o += ',';
+        firstfeature = false;
+        jsonstr(o, name);
+    };
+    feature("handwriting", w.extras.recognize && w.dict.hasmenu(menukanji));
+    // The search deinflects; /api/scan reads a text.
+    feature("deinflect", w.dict.hasmenu(menumain));
+    feature("scan", w.dict.hasmenu(menumain));
+#if KOTOMARU_FTS
+    // The full-text search (mode=text), where the index is built.
+    feature("text", has(indexdir, ftstab.dbname));
+#endif
+    o += ']';
     o += '}';
     return o;
 }
 
 } // namespace
 
-int webopen() {
+int webopen(webextras extras) {
     webclose();
     // Terms come as UTF-8, and the answers are UTF-8 whatever was chosen:
     // the output code of the whole process, set before any request runs.
     settings.kcode = kcodeutf8;
     settings.verbose = false;
-    auto w = std::make_unique<webstate>(settings.dicpath ? *settings.dicpath : dirlist{});
+    auto w = std::make_unique<webstate>(settings.dicpath ? *settings.dicpath : dirlist{},
+                                        std::move(extras));
     if (!w->dict.searchable()) return -1;
     // The page starts on the index chosen with -i (in KOTOMARU), or the
     // first one there is.
@@ -546,6 +751,7 @@ void webclose() {
 webreply webanswer(std::string_view path, const webparams &params) {
     if (!st || !st->open) return jsonerror(503, "no dictionary");
     if (path == "/api/search") return search(params);
+    if (path == "/api/scan") return scan(params);
     if (path == "/api/info") {
         webreply r;
         r.body = st->info;
@@ -554,6 +760,7 @@ webreply webanswer(std::string_view path, const webparams &params) {
     if (path == "/api/text") return text(params);
     if (path == "/api/radicals") return radicals();
     if (path == "/api/lock") return lockreply();
+    if (path == "/api/handwriting") return handwriting(params);
     constexpr std::string_view mediadir = "/media/";
     if (path.starts_with(mediadir)) {
         std::string_view rest = path.substr(mediadir.size());

@@ -7,10 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/fileio.h"
 
@@ -20,6 +23,9 @@
 // are).
 constexpr size_t webtermmax = 256;
 constexpr long weblimitmax = 1000;
+// A text to scan is at most this many bytes (a few paragraphs of UTF-8; its
+// request target, every byte written %XX, stays within the server's 8 KiB).
+constexpr size_t webtextmax = 2048;
 
 // A request's query parameters, decoded (as the HTTP library hands them over).
 using webparams = std::multimap<std::string, std::string>;
@@ -36,12 +42,36 @@ struct webreply {
     bool download = false;
 };
 
+// A kanji drawn by hand: its strokes in the order drawn, each the points
+// of the pen in a box of width by height (x to the right, y down).
+struct webink {
+    int width = 0, height = 0;
+    std::vector<std::vector<std::pair<int, int>>> strokes;
+};
+// What the page's handwritten kanji are read by: at most n characters (each
+// UTF-8), the likeliest first. Called from any number of threads at once.
+using webrecognizer = std::function<std::vector<std::string>(const webink &ink, size_t n)>;
+// What a handwriting request may hold, and the candidates it answers (of
+// those the recognizer offers, the ones the kanji dictionary holds).
+constexpr size_t webinkstrokes = 64, webinkpoints = 1024;
+constexpr int webinksize = 4096;
+constexpr size_t webcandidates = 10, webrecognized = 100;
+
+// What the server adds to the dictionary's answers.
+struct webextras {
+    // Where the page sends study cards: AnkiConnect's origin
+    // (http://127.0.0.1:8765); empty: the page offers none.
+    std::string anki;
+    // Reads handwritten kanji; empty when there is no model to read them.
+    webrecognizer recognize;
+};
+
 // Readies the answers for the dictionary of settings (options and the
 // external-character table applied): terms taken as UTF-8, the files kept
 // open from one request to the next, what the dictionary holds found. -1
 // when its directories hold neither the main text nor the kanji dictionary.
 // Called before the server starts, as webclose after it has stopped.
-int webopen();
+int webopen(webextras extras = {});
 // Closes what the answers kept open and forgets what webopen found.
 void webclose();
 

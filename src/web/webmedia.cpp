@@ -140,7 +140,7 @@ mediafile resolve(int t, std::string_view file) {
     auto f = std::make_shared<rofile>();
     std::string opened;
     if (!f->opennolink(real.c_str(), opened) || f->size() < 0 || !inside(opened)) return r;
-    char head[16] = {};
+    char head[picheadsize] = {};
     const size_t n = std::min<uint64_t>(sizeof head, static_cast<uint64_t>(f->size()));
     if (n > 0 && !f->readat(0, head, n)) return r;
     const auto pic = pictype(std::string_view(head, n));
@@ -158,18 +158,6 @@ mediafile resolve(int t, std::string_view file) {
 }
 
 } // namespace
-
-std::optional<std::string_view> pictype(std::string_view h) {
-    auto starts = [&](std::string_view m, size_t at = 0) {
-        return h.size() >= at + m.size() && h.substr(at, m.size()) == m;
-    };
-    if (starts("\x89PNG\r\n\x1a\n")) return "image/png";
-    if (starts("\xff\xd8\xff")) return "image/jpeg";
-    if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
-    if (starts("RIFF") && starts("WEBP", 8)) return "image/webp";
-    if (starts("BM") && h.size() >= 14) return "image/bmp";
-    return std::nullopt;
-}
 
 void mediaopen(const dirlist &dirs) {
     const std::lock_guard<std::mutex> lock(medialock);

@@ -13,6 +13,7 @@
 
 #include "base/catalogue.h"
 #include "base/fileio.h"
+#include "files/picture.h" // pictype
 
 // What a servable file is, from its first bytes (a picture the browser
 // shows in the page) or else from its kind's extension (offered for
@@ -46,7 +47,3 @@ struct mediafile {
     mediainfo info;
 };
 mediafile mediaget(std::string_view table, std::string_view file);
-
-// The media type of a file by its first bytes, when it is a picture that
-// browsers display (PNG, JPEG, GIF, WebP, BMP); none otherwise.
-std::optional<std::string_view> pictype(std::string_view head);

@@ -78,8 +78,8 @@ TEST(library, resultsasvalues) {
     EXPECT_EQ(heads.items[1].pos.page, b.pos[2].page);
     EXPECT_EQ(heads.items[1].pos.offset, b.pos[2].offset);
 
-    EXPECT_TRUE(s.find("*ai*", wordrequest()).refused);
-    EXPECT_FALSE(s.find("*ai*", wordrequest()).messages.empty());
+    EXPECT_TRUE(s.find("*", wordrequest()).refused);
+    EXPECT_FALSE(s.find("*", wordrequest()).messages.empty());
 }
 
 // A file missing is a message of the results, not of standard output.

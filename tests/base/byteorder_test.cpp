@@ -1,4 +1,4 @@
-// Byte order helpers: swap32, get32le/put32le at any alignment, ustrncmp.
+// Byte order helpers: swap32, get32le and the put twins at any alignment, ustrncmp.
 #include <gtest/gtest.h>
 
 #include "base/byteorder.h"
@@ -25,6 +25,10 @@ TEST(byteorder, get32leanyalignment) {
     char out[6] = {};
     put32le(out + 1, 0xA1B2C3D4u);
     EXPECT_EQ(std::string(out + 1, 4), h("d4 c3 b2 a1"));
+    put16le(out + 1, 0xA1B2u);
+    EXPECT_EQ(std::string(out + 1, 2), h("b2 a1"));
+    put32be(out + 1, 0xA1B2C3D4u);
+    EXPECT_EQ(std::string(out + 1, 4), h("a1 b2 c3 d4"));
 }
 
 TEST(byteorder, ustrncmp) {

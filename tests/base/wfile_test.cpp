@@ -61,6 +61,14 @@ TEST(wfile, temporariesgo) {
     }
     EXPECT_TRUE(dirnames(t.path()).empty()) << "the destructor removes an uncommitted file";
     {
+        wfile gone;
+        ASSERT_TRUE(gone.create(t.path() + "/x", 16));
+        EXPECT_TRUE(gone.write("buffered", 8));
+        gone.discard();
+        EXPECT_FALSE(gone.write("after", 5)) << "a write after discard fails";
+        EXPECT_FALSE(gone.commit());
+    }
+    {
         wfile scratch;
         ASSERT_TRUE(scratch.create(t.path() + "/run"));
         scratch.write("run", 3);
@@ -109,6 +117,75 @@ TEST(wfile, writefailure) {
         },
         testing::ExitedWithCode(0), "");
     EXPECT_TRUE(dirnames(t.path()).empty());
+}
+
+// A killed run's temporaries are found by their names alone: the final
+// name, the infix, six letters and digits; nothing else beside them.
+TEST(wfile, staletemporaries) {
+    tempdir t;
+    for (const char *n : {"out.Ab3xY9", "out.000000", "out.part9zZ000", "out", "out.Ab3xY",
+                          "out.Ab3xY90", "out.Ab-xY9", "outx.Ab3xY9", "other.Ab3xY9", "out.old"})
+        t.write(n, "");
+    fs::create_directory(t.path() + "/out.dir000");
+    std::vector<std::string> found = tempsof(t.path() + "/out", ".");
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{t.path() + "/out.000000", t.path() + "/out.Ab3xY9",
+                                               t.path() + "/out.dir000"}));
+    EXPECT_EQ(tempsof(t.path() + "/out", ".part"),
+              std::vector<std::string>{t.path() + "/out.part9zZ000"});
+    EXPECT_TRUE(tempsof(t.path() + "/none/out", ".").empty());
+    // Removed as files; a directory of that name is none of a wfile's.
+    dropstale(t.path() + "/out");
+    EXPECT_EQ(
+        dirnames(t.path()),
+        (std::vector<std::string>{"other.Ab3xY9", "out", "out.Ab-xY9", "out.Ab3xY", "out.Ab3xY90",
+                                  "out.dir000", "out.old", "out.part9zZ000", "outx.Ab3xY9"}));
+    // A bare name is looked for in the current directory.
+    const fs::path home = fs::current_path();
+    fs::current_path(t.path());
+    EXPECT_EQ(tempsof("out", ".part"), std::vector<std::string>{"out.part9zZ000"});
+    fs::current_path(home);
+}
+
+// A directory appears whole under its name, replacing an older one only
+// then; one not committed goes with everything in it, also at an early end.
+TEST(wdir, replacesonlywhencommitted) {
+    tempdir t;
+    const std::string final = t.path() + "/out";
+    t.write("out/old.txt", "the old one");
+    {
+        wdir d;
+        ASSERT_TRUE(d.create(final + "/"));
+        EXPECT_EQ(fs::path(d.path()).filename().string().substr(0, 4), "out.");
+        savefile((d.path() + "/new.txt").c_str(), "the new one");
+        ASSERT_TRUE(makedirs(d.path() + "/res"));
+        EXPECT_EQ(bytesof(final + "/old.txt"), "the old one");
+        ASSERT_TRUE(d.commit());
+    }
+    EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{"out"});
+    EXPECT_EQ(dirnames(final), (std::vector<std::string>{"new.txt", "res"}));
+    {
+        wdir d;
+        ASSERT_TRUE(d.create(final));
+        savefile((d.path() + "/part.txt").c_str(), "half");
+    }
+    EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{"out"}) << "the destructor removes it";
+    {
+        wdir d;
+        ASSERT_TRUE(d.create(final));
+        ASSERT_TRUE(makedirs(d.path() + "/res/deep"));
+        droptemps();
+        EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{"out"}) << "so does droptemps";
+        EXPECT_FALSE(d.commit());
+    }
+    // A file under the final name is not replaced by a directory.
+    t.write("file", "a file");
+    wdir d;
+    ASSERT_TRUE(d.create(t.path() + "/file"));
+    EXPECT_FALSE(d.commit());
+    EXPECT_EQ(bytesof(t.path() + "/file"), "a file");
+    EXPECT_EQ(dirnames(t.path()), (std::vector<std::string>{"file", "out"}));
+    EXPECT_FALSE(wdir().create(t.path() + "/nodir/x"));
 }
 
 TEST(dirlock, onebuildatatime) {

@@ -56,12 +56,13 @@ check "-dother;dict/abc/$nl-dother;dict/abd/" _kotomaru "$prog" "-dother;dict/a"
 check "dict/abc/$nl""dict/abd/" _kotomaru "$prog" -d dict/a
 check "-gdict/gaiji.txt " _kotomaru "$prog" -gdict/g
 check "dict/abc/$nl""dict/abd/$nl""dict/abfile " _kotomaru "$prog" -d dict -g dict/ab
-check "--build-spelling$nl--export$nl--help$nl--json$nl--version" _kotomaru "$prog" --
-check "--build-spelling" _kotomaru "$prog" -d dict --b
+check "--build-fulltext$nl--build-spelling$nl--common-first$nl--deinflect$nl--export$nl--help$nl--json$nl--scan$nl--text$nl--version" _kotomaru "$prog" --
+check "--build-fulltext$nl--build-spelling" _kotomaru "$prog" -d dict --b
+check "--build-spelling" _kotomaru "$prog" -d dict --build-s
 check "--json" _kotomaru "$prog" -d dict --j
 check "-cu" _kotomaru "$prog" -cu
 check "-zd$nl-zg$nl-zh$nl-zi$nl-zp" _kotomaru "$prog" -z
-check "--build-spelling$nl--export$nl--help$nl--json$nl--version$nl-b$nl-c$nl-d$nl-f$nl-g$nl-i$nl-l$nl-m$nl-p$nl-r$nl-v$nl-w$nl-x$nl-z" \
+check "--build-fulltext$nl--build-spelling$nl--common-first$nl--deinflect$nl--export$nl--help$nl--json$nl--scan$nl--text$nl--version$nl-b$nl-c$nl-d$nl-f$nl-g$nl-i$nl-l$nl-m$nl-p$nl-r$nl-v$nl-w$nl-x$nl-z" \
     _kotomaru "$prog" -
 # Whatever the locale, and the code of the text of --help with it.
 LC_ALL=C check "--export" _kotomaru "$prog" --e
@@ -75,13 +76,15 @@ check "" _kotomaru "$prog" -ddict kyouto -m
 
 check "--edict" _kotomaru_mkdict "$mkdict" --e
 check "--spelling$nl--suffix" _kotomaru_mkdict "$mkdict" --s
-check "--edict$nl--force$nl--help$nl--kanjidic$nl--spelling$nl--suffix$nl--version$nl-h$nl-o$nl-q" \
+check "--edict$nl--force$nl--fulltext$nl--help$nl--kanjidic$nl--memory$nl--spelling$nl--suffix$nl--version$nl-h$nl-o$nl-q" \
     _kotomaru_mkdict "$mkdict" -
 check "dict/abc/$nl""dict/abd/" _kotomaru_mkdict "$mkdict" -o dict/a
 check "dict/abfile " _kotomaru_mkdict "$mkdict" -o out --edict dict/abf
+check "--memory" _kotomaru_mkdict "$mkdict" --m
+check "" _kotomaru_mkdict "$mkdict" --memory d
 
 if [ -x "$web" ]; then
-    check "--help$nl--listen$nl--port$nl--version$nl-d$nl-g$nl-h" _kotomaru_web "$web" -
+    check "--anki$nl--handwriting$nl--help$nl--listen$nl--port$nl--version$nl-d$nl-g$nl-h" _kotomaru_web "$web" -
     check "--listen" _kotomaru_web "$web" -d dict --l
     check "dict/abc/$nl""dict/abd/" _kotomaru_web "$web" -d dict/a
     check "other,dict/abc/$nl""other,dict/abd/" _kotomaru_web "$web" -d other,dict/a

@@ -39,7 +39,7 @@ command -v jq >/dev/null 2>&1 || {
 }
 
 # The dictionaries.
-"$build/kotomaru-mkdict" -q --suffix --spelling -o "$work/sample" "$top/sample/kotomaru.txt" || exit 2
+"$build/kotomaru-mkdict" -q --suffix --spelling --fulltext -o "$work/sample" "$top/sample/kotomaru.txt" || exit 2
 mkdir -p "$work/edict"
 iconv -f UTF-8 -t EUC-JP >"$work/edict/edict" <<'EOF' || exit 2
 　？？？ /EDICT, EDICT_SUB(P), EDICT2 Japanese-English Electronic Dictionary Files/Copyright Electronic Dictionary Research & Development Group - 2021/
@@ -51,14 +51,22 @@ iconv -f UTF-8 -t EUC-JP >"$work/edict/edict" <<'EOF' || exit 2
 食べる [たべる] /(v1,vt) (1) to eat/(v1,vt) (2) to live on/(P)/
 食べ物 [たべもの] /(n) food/(P)/
 飲む [のむ] /(v5m,vt) to drink/(P)/
+東京 [とうきょう] /(n) Tokyo/(P)/
+テレビ /(n) television/(P)/
+昨日 [きのう] /(n-adv,n-t) yesterday/(P)/
+本 [ほん] /(n) book/(P)/
+読む [よむ] /(v5m,vt) to read/(P)/
+は /(prt) topic marker/(P)/
+を /(prt) object marker/(P)/
 EOF
 iconv -f UTF-8 -t EUC-JP >"$work/edict/kanjidic" <<'EOF' || exit 2
 # KANJIDIC JIS X 0208 Kanji Information File/Copyright Electronic Dictionary Research & Development Group - 2016/2022-08-23/
 間 3456 U9593 B169 G2 S12 カン ケン あいだ ま あい {interval} {space}
 湖 3850 U6e56 B85 G3 S12 コ みずうみ {lake}
+植 3F22 U690d B75 G3 S12 ショク う.える う.わる {plant}
 EOF
 imports=(--edict "$work/edict/edict" --kanjidic "$work/edict/kanjidic")
-"$build/kotomaru-mkdict" -q --suffix --spelling -o "$work/realdict" "${imports[@]}" || exit 2
+"$build/kotomaru-mkdict" -q --suffix --spelling --fulltext -o "$work/realdict" "${imports[@]}" || exit 2
 "$build/kotomaru-mkdict" -q -o "$work/disc" "${imports[@]}" || exit 2
 
 # The examples: the code blocks of the Markdown documents (indented or
@@ -182,7 +190,7 @@ case_ 'kotomaru -dDIR --export > main.jsonl' quiet
 case_ 'kotomaru -dDIR --json -i2.0 '\''*kagi'\''' status 2
 case_ 'kotomaru -dDIR --json '\''*'\''' status 1
 case_ 'kotomaru -dDIR --json -m3 -x' status 2
-case_ 'kotomaru-mkdict -o DIR [--force] [--suffix] [--spelling] [-q] [--edict FILE] [--kanjidic FILE] [SOURCE...]' \
+case_ 'kotomaru-mkdict -o DIR [--force] [--suffix] [--spelling] [--memory MIB] [-q] [--edict FILE] [--kanjidic FILE] [SOURCE...]' \
     skip "the compiler's synopsis"
 case_ 'kotomaru-mkdict -o dict mydict.txt' quiet
 case_ 'kotomaru-mkdict --suffix --spelling -o ~/edict --edict /usr/share/edict/edict --kanjidic /usr/share/edict/kanjidic' quiet
@@ -190,6 +198,7 @@ case_ 'export KOTOMARU="-d build/realdict"' quiet
 case_ 'export KOTOMARU="-d /media/cdrom"' quiet
 case_ 'cp /tmp/db110000.idx ~/dict/index/' quiet
 case_ 'cp /tmp/db120000.idx ~/dict/index/' quiet
+case_ 'cp /tmp/db130000.db ~/dict/index/' quiet
 for c in 'kotomaru-web -d DIR' 'kotomaru-web -d DIR --port 0' 'build/kotomaru-web -d build/realdict' \
     'kotomaru-web -d /media/cdrom' 'kotomaru-web -d ~/edict --port 0'; do
     case_ "$c" serve
@@ -203,6 +212,8 @@ case_ "// Looks up each word given after the dictionary's directory and prints t
     "the library's example: tests/api builds docs/library-example.cpp, the same program, and runs it"
 case_ 'g++ -std=c++20 -fexec-charset=CP932 -Isrc -Ibuild/generated docs/library-example.cpp build/libkotomaru_core.a -o lookup' skip \
     "built by the tests as libraryexample, with the build's own flags"
+case_ 'database kotomaru {' skip \
+    "a dictd configuration: tests/files/exportreaders_test.cpp writes one and serves the export with dictd"
 case_ '〔図版〕: /cdrom/multim/fractal/ABCD.fif' skip \
     "the form of a link line, which the outputs of docs/source-format.md show and this check compares"
 

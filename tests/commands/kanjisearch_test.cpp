@@ -131,6 +131,7 @@ TEST(kanjisearch, criteria) {
         {"a kanji typed as an escape", ".s889f", k.shown({"亜"})},
         {"a reading: the index list's order", "あい", k.shown(ai)},
         {"a romanised reading", "ai", k.shown(ai)},
+        {"a reading in katakana: the index files it in hiragana", "アイ", k.shown(ai)},
         {"a prefix: the page of two keys is shown twice", "あい*", k.shown(ai) + k.shown({"間"})},
         {"an unknown reading", "ほげ", ""},
         {"a stroke count: the stroke list's order", "/12", k.shown(twelve)},
@@ -151,10 +152,14 @@ TEST(kanjisearch, intersection) {
         std::string want;
     } rows[] = {
         {"reading and strokes", "あい/9", k.shown({"哀", "相"})},
+        {"a reading in katakana and strokes", "アイ/9", k.shown({"哀", "相"})},
+        {"an unknown reading and strokes: nothing found", "ほげ/9", ""},
+        {"an unknown kanji and strokes: nothing found", "唖/9", ""},
         {"prefix and strokes: both copies of the page", "あい*/12", k.shown({"間", "間"})},
-        {"strokes beyond the index restrict nothing", "あい/31", k.shown(ai)},
-        {"strokes without kanji: the message, no restriction", "あい/20",
-         "DN: 総画数20の項目はありません\n" + k.shown(ai)},
+        // A criterion given that matches nothing leaves nothing to agree on.
+        {"strokes beyond the index: nothing found", "あい/31", ""},
+        {"strokes without kanji: the message, nothing found", "あい/20",
+         "DN: 総画数20の項目はありません\n"},
         {"a kanji and its strokes", "渡/12", k.shown({"渡"})},
         {"a kanji and other strokes", "海/12", ""},
         {"strokes and radical strokes", "/12/3",
@@ -176,12 +181,13 @@ TEST(kanjisearch, intersection) {
     for (const auto &r : rows)
         EXPECT_EQ(k.run({r.term}), r.want) << r.name;
 
-    // No kanji of 12 strokes at all: the stroke criterion finds nothing.
+    // No kanji of 12 strokes at all: the stroke criterion finds nothing, and
+    // so does the search (the reading alone finds five).
     fixkanjidict f = kanjidict();
     std::erase_if(f.kanji, [](const fixkanji &x) { return x.strokes == 12; });
     dict n(f);
-    EXPECT_EQ(n.run({"あい/12"}),
-              "DN: 総画数12の項目はありません\n" + n.shown({"哀", "愛", "挨", "相", "藍"}));
+    EXPECT_EQ(n.run({"あい/12"}), "DN: 総画数12の項目はありません\n");
+    EXPECT_EQ(n.run({"あい"}), n.shown({"哀", "愛", "挨", "相", "藍"}));
 }
 
 TEST(kanjisearch, usage) {
@@ -417,7 +423,7 @@ TEST(kanjisearch, damagedlists) {
         fixfiles files = kanjifiles(f);
         patch32(files["list/dl320.sls"], 32 + 107 * item + 16 + 12, 5000000);
         dict k(f, files);
-        EXPECT_EQ(k.run({"/12/さんずい"}), k.shown(twelve)); // B found nothing
+        EXPECT_EQ(k.run({"/12/さんずい"}), ""); // B found nothing, so the search does
         EXPECT_EQ(k.run({"-l", "//3"}),
                   listhead() + "SLS: 部首画数3の項目が見つかりません\n" +
                       k.lines({"哀", "喜", "州", "巡", "幻", "挨", "握", "藍", "葉"}) + "\n");
@@ -427,8 +433,7 @@ TEST(kanjisearch, damagedlists) {
         fixfiles files = kanjifiles(f);
         patch32(files["list/dl320.sls"], 32 + 107 * item + 16 + 8, 0x7FFFFFF0);
         dict k(f, files);
-        EXPECT_EQ(k.run({"/12/.108"}),
-                  "kotomaru: SLSファイルヘッダーが読めません\n" + k.shown(twelve));
+        EXPECT_EQ(k.run({"/12/.108"}), "kotomaru: SLSファイルヘッダーが読めません\n");
     }
     {
         // The stroke index: item 12's list beyond the file, and an item count
@@ -440,7 +445,7 @@ TEST(kanjisearch, damagedlists) {
         dict k(f, files);
         const std::string damaged = "kotomaru: DNインデックスファイルヘッダーが読めません\n";
         EXPECT_EQ(k.run({"/12"}), damaged);
-        EXPECT_EQ(k.run({"あい/12"}), damaged + k.shown(ai));
+        EXPECT_EQ(k.run({"あい/12"}), damaged);
         EXPECT_EQ(k.run({"/9"}), damaged + k.shown({"哀", "相", "海"}));
     }
     {

@@ -243,6 +243,8 @@ const std::string createfail = "kotomaru: インデックスファイル db11000
 const std::string open1fail = "kotomaru: 作業ファイル work1.tmp がオープンできません\n";
 const std::string open2fail = "kotomaru: 作業ファイル work2.tmp がオープンできません\n";
 const std::string write1fail = "kotomaru: 作業ファイル work1.tmp に書き込めません\n";
+const std::string listfail = "kotomaru: 逆順キーリストの生成に失敗しました\n";
+const std::string headerfail = "kotomaru: インデックスファイルヘッダーが読めません\n";
 const std::string lockbusy =
     "kotomaru: このディレクトリでは別の後方一致インデックス作成が実行中です\n";
 
@@ -649,15 +651,24 @@ TEST(buildrevidx, sortfailures) {
         // The sorted file would end in a newline: not the list's size.
         {"a last line without its newline", "82a0 00000000 01000000\n82a2 04000000 01000000"},
     };
+    // A sort that fails leaves the work files as they were: the list that
+    // STEP1 finished, and the sorted list of an earlier STEP2.
     for (const row &r : rows) {
         revdict d = edgedict();
         d.work.write("db110000.idx", "the index that was there");
         d.work.write("work2.tmp", "a stale sorted list\n");
         if (r.work1) d.work.write("work1.tmp", r.work1);
         runresult two = d.run("2");
+        EXPECT_EQ(two.status, 2) << r.name;
         EXPECT_EQ(two.out, banner + step2msg + sortfail) << r.name;
-        EXPECT_EQ(d.left(), std::vector<std::string>{"db110000.idx"}) << r.name;
+        std::vector<std::string> want = {"db110000.idx", "work2.tmp"};
+        if (r.work1) want.insert(want.begin() + 1, "work1.tmp");
+        EXPECT_EQ(d.left(), want) << r.name;
         EXPECT_EQ(d.file("db110000.idx"), "the index that was there") << r.name;
+        EXPECT_EQ(d.file("work2.tmp"), "a stale sorted list\n") << r.name;
+        if (r.work1) {
+            EXPECT_EQ(d.file("work1.tmp"), r.work1) << r.name;
+        }
     }
 }
 
@@ -718,22 +729,76 @@ TEST(buildrevidx, secondbuildrefuses) {
     EXPECT_EQ(d.left(), std::vector<std::string>{"db110000.idx"});
 }
 
+// A build that holds the directory removes what killed builds left under
+// temporary names (their index, lists and sort runs): their owners are gone,
+// since a live one would hold the lock. Other names stay, and so does
+// everything while another build holds the lock.
+TEST(buildrevidx, stalefilesgo) {
+    if (windowsbin()) GTEST_SKIP() << "the lock of another system";
+    revdict d = gendict(13, {20, 4});
+    const std::vector<std::string> stale = {"db110000.idx.Ab3xY9", "work1.tmp.x9Y8z7",
+                                            "work2.tmp.000000", "work2.tmp.q1w2e3"};
+    const std::vector<std::string> others = {"db110000.idx.old", "notes.txt", "work1.tmp.bak",
+                                             "work2.tmp.q1w2e"};
+    auto prepare = [&] {
+        for (const std::string &n : d.left())
+            fs::remove(d.wpath(n));
+        for (const std::string &n : stale)
+            d.work.write(n, "a killed build's");
+        for (const std::string &n : others)
+            d.work.write(n, "the user's");
+    };
+    auto with = [&](std::vector<std::string> names, const std::vector<std::string> &more) {
+        names.insert(names.end(), more.begin(), more.end());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    prepare();
+    {
+        dirlock other;
+        ASSERT_EQ(other.take(d.wpath("work.lock")), dirlock::held);
+        EXPECT_EQ(d.run("").out, banner + lockbusy);
+        EXPECT_EQ(d.left(), with(with(stale, others), {"work.lock"}));
+    }
+    prepare();
+    EXPECT_EQ(d.run("4").out, banner + donemsg) << "no step holds nothing";
+    EXPECT_EQ(d.left(), with(stale, others));
+    const std::string list = joined(d.lines());
+    struct row {
+        const char *step;
+        std::vector<std::string> made;
+    } rows[] = {{"", {"db110000.idx"}},
+                {"1", {"work1.tmp"}},
+                {"2", {"work2.tmp"}},
+                {"3", {"db110000.idx"}}};
+    for (const row &r : rows) {
+        prepare();
+        if (*r.step == '2') d.work.write("work1.tmp", list);
+        if (*r.step == '3') d.work.write("work2.tmp", joined(sorted(d.lines())));
+        EXPECT_EQ(d.run(r.step).status, 0) << "-f" << r.step;
+        EXPECT_EQ(d.left(), with(r.made, others)) << "-f" << r.step;
+    }
+}
+
 // ---------------------------------------------------------------- failures
 
 TEST(buildrevidx, failures) {
     {
-        SCOPED_TRACE("a key's first element has no record: STEP1 stops silently");
+        SCOPED_TRACE("a key's first element has no record");
         fixdict f;
         f.geom = {20, 4};
         f.pages = {{{"かな", {"かな"}, "かな\n"}}};
         f.rawkeys["たちつてとなにぬねのは"] = {99};
         revdict d(f, {});
+        // The list of an earlier STEP1 is finished work: it stays.
         d.work.write("work1.tmp", "an older list\n");
-        EXPECT_EQ(d.run("").out, banner + step1msg);
-        EXPECT_TRUE(d.left().empty());
-        d.work.write("work1.tmp", "an older list\n");
-        EXPECT_EQ(d.run("1").out, banner + step1msg);
-        EXPECT_TRUE(d.left().empty()) << "no list at all, so that STEP2 cannot take an old one";
+        for (const char *step : {"", "1"}) {
+            runresult r = d.run(step);
+            EXPECT_EQ(r.status, 2) << "-f" << step;
+            EXPECT_EQ(r.out, banner + step1msg + listfail) << "-f" << step;
+            EXPECT_EQ(d.left(), std::vector<std::string>{"work1.tmp"}) << "-f" << step;
+            EXPECT_EQ(d.file("work1.tmp"), "an older list\n") << "-f" << step;
+        }
     }
     {
         SCOPED_TRACE("the entry text cannot be read");
@@ -743,7 +808,8 @@ TEST(buildrevidx, failures) {
         f.rawpages[1] = "";
         revdict d(f, {});
         runresult r = d.run("1");
-        EXPECT_EQ(r.out, banner + step1msg);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, banner + step1msg + listfail);
         EXPECT_TRUE(d.left().empty());
     }
     {
@@ -821,12 +887,18 @@ TEST(buildrevidx, writefailures) {
         std::vector<std::string> left;
     } rows[] = {
         {"STEP1 alone", "1", false, false, banner + step1msg + write1fail, {"db110000.idx"}},
-        {"STEP2 alone: both work files go, as after any failed sort",
+        {"STEP1 alone: the list of an earlier STEP1 stays",
+         "1",
+         true,
+         false,
+         banner + step1msg + write1fail,
+         {"db110000.idx", "work1.tmp"}},
+        {"STEP2 alone: the list it sorts stays",
          "2",
          true,
          false,
          banner + step2msg + sortfail,
-         {"db110000.idx"}},
+         {"db110000.idx", "work1.tmp"}},
         {"STEP3 alone: its list stays for another STEP3",
          "3",
          false,
@@ -839,6 +911,12 @@ TEST(buildrevidx, writefailures) {
          false,
          banner + step1msg + step2msg + step3msg + createfail,
          {"db110000.idx"}},
+        {"the whole build: the work files of the steps alone stay",
+         "",
+         true,
+         true,
+         banner + step1msg + step2msg + step3msg + createfail,
+         {"db110000.idx", "work1.tmp", "work2.tmp"}},
     };
     for (const row &r : rows) {
         for (const std::string &n : d.left())
@@ -851,10 +929,59 @@ TEST(buildrevidx, writefailures) {
         EXPECT_EQ(res.out, r.out) << r.name;
         EXPECT_EQ(d.left(), r.left) << r.name;
         EXPECT_EQ(d.file("db110000.idx"), "the index that was there") << r.name;
+        if (r.haswork1) {
+            EXPECT_TRUE(d.file("work1.tmp") == list) << r.name;
+        }
         if (r.haswork2) {
             EXPECT_TRUE(d.file("work2.tmp") == sortedlist) << r.name;
         }
     }
+}
+
+// A forward index that is cut short once it is open (a copy that another
+// program is still writing, say): STEP1 says so and fails, whichever piece
+// is gone, and the work files of earlier steps stay as they were.
+TEST(buildrevidx, forwardcutshort) {
+    revdict d = gendict(150, {20, 4});
+    const geom g = geomof(d.fwd);
+    const uint64_t leaf = levelpos(g, g.nlevels - 1);
+    const std::string list = joined(d.lines()), sortedlist = joined(sorted(d.lines()));
+    struct row {
+        const char *name;
+        uint64_t size;
+        std::string out;
+    } rows[] = {
+        {"the element-number table", g.lsttab + 8, banner + step1msg + listfail},
+        {"the last leaf page", g.lsttab - g.pagesize / 2, banner + step1msg + headerfail},
+        {"every leaf page", leaf, banner + step1msg + headerfail},
+    };
+    for (const row &r : rows) {
+        for (int step : {0, 1}) {
+            SCOPED_TRACE(std::string(r.name) + ", -f" + std::to_string(step));
+            for (const std::string &n : d.left())
+                fs::remove(d.wpath(n));
+            d.work.write("work1.tmp", list);
+            d.work.write("work2.tmp", sortedlist);
+            ASSERT_EQ(savefile(d.fwdpath().c_str(), d.fwd), 0);
+            {
+                incwd cwd(d.work.path());
+                ASSERT_EQ(idxopen(rs.idx, d.fwdpath().c_str()), 0);
+                idxlist(rs.idx, &rs.lst, nullptr);
+                ASSERT_EQ(lstopen(rs.lst, (d.dict.path() + "/list/d100000.lst").c_str()), 0);
+                ASSERT_EQ(datopen(rs.dat, (d.dict.path() + "/data/dh01.dat").c_str()), 0);
+                fs::resize_file(d.fwdpath(), r.size);
+                int rc = 0;
+                EXPECT_EQ(masked(capture([&] { rc = buildrevidx(rs, "db110000.idx", step); })),
+                          r.out);
+                EXPECT_EQ(rc, -1);
+                resetall();
+            }
+            EXPECT_EQ(d.left(), (std::vector<std::string>{"work1.tmp", "work2.tmp"}));
+            EXPECT_TRUE(d.file("work1.tmp") == list);
+            EXPECT_TRUE(d.file("work2.tmp") == sortedlist);
+        }
+    }
+    ASSERT_EQ(savefile(d.fwdpath().c_str(), d.fwd), 0);
 }
 
 // The whole build's spilled runs under the limit: a run that cannot be
@@ -967,13 +1094,26 @@ TEST(buildrevidx, killedstep1leavesnolist) {
             ASSERT_EQ(posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv, envp), 0);
         }
         posix_spawn_file_actions_destroy(&fa);
-        // Killed as soon as its list is being written.
-        bool seen = false;
+        // Killed as soon as its list is being written: stopped while the
+        // directory is looked at, so that a loaded machine's build cannot
+        // run past the look before the kill.
+        bool seen = false, ended = false;
         int status = 0;
-        while (!seen && waitpid(pid, &status, WNOHANG) == 0) {
+        while (!seen && !ended) {
+            kill(pid, SIGSTOP);
+            if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) {
+                ended = true; // it finished first
+                break;
+            }
             for (const std::string &n : d.left())
                 if (n.rfind("work1.tmp.", 0) == 0) seen = true;
-            if (seen) kill(pid, SIGKILL);
+            if (seen) {
+                kill(pid, SIGKILL);
+                kill(pid, SIGCONT);
+                break;
+            }
+            kill(pid, SIGCONT);
+            usleep(500);
         }
         if (!seen) continue;
         waitpid(pid, &status, 0);
@@ -981,6 +1121,9 @@ TEST(buildrevidx, killedstep1leavesnolist) {
         caught++;
         EXPECT_FALSE(d.has("work1.tmp"));
         EXPECT_EQ(d.run("2").out, banner + step2msg + sortfail);
+        // The next build that holds the directory removed the dead one's list.
+        for (const std::string &n : d.left())
+            EXPECT_NE(n.rfind("work1.tmp.", 0), 0u) << n << " left";
         EXPECT_EQ(d.run("3").out, banner + step3msg + open2fail);
         EXPECT_FALSE(d.has("db110000.idx"));
     }

@@ -182,6 +182,24 @@ TEST(buildspelling, refusals) {
     EXPECT_EQ(d.file("db120000.idx"), "the index that was there");
 }
 
+// The unfinished index of a killed build goes with the next build that holds
+// the directory; not while another build holds it, nor any other name.
+TEST(buildspelling, stalefilesgo) {
+    if (windowsbin()) GTEST_SKIP() << "the lock of another system";
+    spelldict d;
+    {
+        dirlock other;
+        ASSERT_EQ(other.take(d.wpath("spell.lock")), dirlock::held);
+        d.work.write("db120000.idx.Ab3xY9", "a killed build's");
+        d.work.write("db120000.idx.keep", "the user's");
+        EXPECT_EQ(d.run().out, banner + busy);
+        EXPECT_EQ(d.left(), (std::vector<std::string>{"db120000.idx.Ab3xY9", "db120000.idx.keep",
+                                                      "spell.lock"}));
+    }
+    EXPECT_EQ(d.run().out, fullrun);
+    EXPECT_EQ(d.left(), (std::vector<std::string>{"db120000.idx", "db120000.idx.keep"}));
+}
+
 // A failure says why; the index that was there stays, and nothing of the
 // build is left.
 TEST(buildspelling, failures) {

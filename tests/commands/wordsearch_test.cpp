@@ -3,6 +3,8 @@
 // written forms looked up in the spelling index.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "support/dictfixture.h"
 #include "support/jsonutil.h"
 #include "support/testutil.h"
@@ -442,3 +444,59 @@ TEST(wordsearch, spellingstdin) {
 }
 
 } // namespace
+
+// --common-first: among the entries filed under one key, those whose text
+// has the common mark as a line of its own come first, each group in index
+// order; keys keep their order, and so does everything without the option.
+TEST(wordsearch, commonfirst) {
+    fixdict f;
+    f.pages = {{
+        {"かき【牡蠣】", {"かき"}, "かき【牡蠣】\n貝\n"},
+        {"かき【柿】", {"かき"}, "かき【柿】\n果物\n〔常用〕\n"},
+        {"かきね【垣根】", {"かきね"}, "かきね【垣根】\n〔常用〕\n"},
+        {"かき【夏期】", {"かき"}, "かき【夏期】\n夏\n〔常用〕\n"},
+        // the mark inside a line is no mark
+        {"かき【花器】", {"かき"}, "かき【花器】\n花を生ける〔常用〕\n"},
+        {"かぎ【鍵】", {"かぎ"}, "かぎ【鍵】\n"},
+    }};
+    dict d(f);
+    auto shown = [&](std::initializer_list<int> is) {
+        std::string s;
+        for (int i : is)
+            s += d.shown(i);
+        return s;
+    };
+    auto heads = [&](std::initializer_list<int> is) {
+        std::string s;
+        for (int i : is)
+            s += d.headline(i);
+        return s + "\n";
+    };
+    struct row {
+        const char *name;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        std::string want;
+    } rows[] = {
+        {"index order without the option", {"kaki"}, {}, shown({0, 1, 3, 4})},
+        {"exact", {"--common-first", "kaki"}, {}, shown({1, 3, 0, 4})},
+        {"headwords", {"--common-first", "-l", "kaki"}, {}, heads({1, 3, 0, 4})},
+        {"prefix: each key's entries, keys in order",
+         {"--common-first", "kaki*"},
+         {},
+         shown({1, 3, 0, 4, 2})},
+        {"keys are as they were",
+         {"--common-first", "-x", "kaki*"},
+         {},
+         run({d.opt(), "-x", "kaki*"})},
+        {"in KOTOMARU", {"kaki"}, {{"KOTOMARU", "--common-first"}}, shown({1, 3, 0, 4})},
+        {"no common word under the key", {"--common-first", "kagi"}, {}, shown({5})},
+    };
+    for (const row &r : rows) {
+        std::vector<std::string> args = {d.opt()};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        const runresult got = runkotomaru(args, r.env);
+        EXPECT_EQ(got.out, r.want) << r.name;
+        EXPECT_EQ(got.status, 0) << r.name;
+    }
+}

@@ -49,7 +49,12 @@ const std::string helptail =
     "    -c<コード>: 出力と検索指定の漢字コードを指定する (e:EUC s:Shift-JIS u:UTF-8 j:JIS)\n"
     "    --json: 結果をJSON Lines (UTF-8) で出力する\n"
     "    --export: 本文全体をJSON Linesで出力する (-mと組み合わせて使う)\n"
+    "    --common-first: 同じ読みの語のうち常用語を先に示す\n"
+    "    --deinflect: 活用した語をその基本形でも検索する (ローマ字の長音と大文字も補う)\n"
+    "    --scan: 検索指定を文として読み、文中の語を検索する\n"
     "    --build-spelling: 表記インデックスファイルを作成する\n"
+    "    --build-fulltext: 全文インデックスファイルを作成する\n"
+    "    --text: 検索語で本文を全文検索する (-m2で漢字「言丸」)\n"
     "    --help: この使用法を表示する\n"
     "    --version: バージョンを表示する\n";
 
@@ -177,7 +182,8 @@ TEST(cli, usagetext) {
         {{"-d/x", "-b", "term"}, "", usageplain},
         {{"-d/x", "-f", "term"}, "", usageplain},
         {{"-d/x", "-v", "-f2", "term"}, "", usagefull},
-        {{"-d/x"}, "-q", usageplain}, // unknown letter in KOTOMARU: no message
+        // An unknown letter in KOTOMARU is named as a bad value is.
+        {{"-d/x"}, "-q", "kotomaru: 環境変数 KOTOMARU にエラーがあります(-q)\n" + usageplain},
     };
     for (const auto &r : rows) {
         std::string shown = "KOTOMARU=" + r.env;
@@ -252,6 +258,14 @@ TEST(cli, statusesandmessages) {
     r = run({}, "-cx");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "kotomaru: 環境変数 KOTOMARU にエラーがあります(-cx)\n" + usageplain);
+    // A word that is no option at all is named the same way.
+    for (const char *word : {"-y", "-q", "-", "--", "--nosuch"}) {
+        r = run({"-d/x", "-zp"}, std::string("-x ") + word);
+        EXPECT_EQ(r.status, 1) << word;
+        EXPECT_EQ(r.out, "kotomaru: 環境変数 KOTOMARU にエラーがあります(" + std::string(word) +
+                             ")\n" + usageplain)
+            << word;
+    }
 
     // -d made only of separators: a list with no directory, no message.
     r = run({"-d;", "-zp"});

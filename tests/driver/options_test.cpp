@@ -243,6 +243,13 @@ TEST(options, envopts) {
         {"-v", 0, "verbose=1", ""},
         {"  -d/cdrom \t\t-v  -w40 ", 0, "verbose=1 width=40 dicpath={[/cdrom]}", ""},
         {"-v -w -x", -1, "verbose=1", "kotomaru: 環境変数 KOTOMARU にエラーがあります(-w)\n"},
+        // Words that no option is: each named, as a bad value is.
+        {"-y", -1, "", "kotomaru: 環境変数 KOTOMARU にエラーがあります(-y)\n"},
+        {"-q", -1, "", "kotomaru: 環境変数 KOTOMARU にエラーがあります(-q)\n"},
+        {"-v -y -x", -1, "verbose=1", "kotomaru: 環境変数 KOTOMARU にエラーがあります(-y)\n"},
+        {"-", -1, "", "kotomaru: 環境変数 KOTOMARU にエラーがあります(-)\n"},
+        {"--", -1, "", "kotomaru: 環境変数 KOTOMARU にエラーがあります(--)\n"},
+        {"--nosuch=1", -1, "", "kotomaru: 環境変数 KOTOMARU にエラーがあります(--nosuch=1)\n"},
         {"-v term -x", -1, "verbose=1", "kotomaru: 環境変数 KOTOMARU にエラーがあります(term)\n"},
         {"-cx", -1, "", "kotomaru: 環境変数 KOTOMARU にエラーがあります(-cx)\n"},
         // A value given apart, as on the command line.

@@ -1,8 +1,9 @@
 // Terms from standard input (the term "-"): each line answered exactly as
 // the same term on the command line, LF and CR LF, blank lines skipped, a
-// refused term ending the run; one process driven through a pipe, term by
-// term, printed and as JSON; and its files, kept open between the terms,
-// replaced or cut short meanwhile.
+// refused term said and passed over, lines that are no terms; the headings
+// and misses shown at a terminal; one process driven through a pipe, term
+// by term, printed and as JSON; and its files, kept open between the
+// terms, replaced or cut short meanwhile.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -128,13 +129,86 @@ TEST(stdinterms, refusedterm) {
     tempdir t;
     writedict(t, maindict());
     const std::string d = "-d" + t.path();
-    // The run ends where the command line's would, with status 1.
-    runresult in = runkotomaruin({d, "-"}, "ai\n*\nkagi\n");
+    // On the command line the run ends at the refused term, with status 1.
     runresult cl = runkotomaru({d, "ai", "*", "kagi"});
+    EXPECT_EQ(cl.status, 1);
+    const std::string refused = runkotomaru({d, "*"}).out; // its message, then the usage text
+    EXPECT_EQ(cl.out, runok({d, "ai"}) + refused);
+    // From standard input the terms after it are answered, the usage text
+    // is given once, and the run ends with the usage's status.
+    runresult in = runkotomaruin({d, "-"}, "ai\n*\nkagi\n.sZZ\nai\n");
     EXPECT_EQ(in.status, 1);
-    EXPECT_EQ(in.out, cl.out);
+    const std::string second = runkotomaru({d, ".sZZ"}).out;
+    const std::string usagetext = refused.substr(refused.find('\n') + 2);
+    ASSERT_EQ(second.substr(second.size() - usagetext.size()), usagetext);
+    EXPECT_EQ(in.out, runok({d, "ai"}) + refused + runok({d, "kagi"}) +
+                          second.substr(0, second.size() - usagetext.size()) + runok({d, "ai"}));
+    // As JSON, each refused term's object carries the usage text.
+    runresult js = runkotomaruin({d, "--json", "-"}, "*\nkagi\n");
+    EXPECT_EQ(js.status, 1);
+    const std::vector<json> objs = jsonlines(js.out);
+    ASSERT_EQ(objs.size(), 2u);
+    EXPECT_EQ(objs[1].at("term"), "kagi");
     // "-" among other terms is a term of its own, as it always was.
     EXPECT_EQ(runkotomaruin({d, "ai", "-"}, "kagi\n").out, runok({d, "ai", "-"}));
+}
+
+// A line of standard input that is no term is said and passed over: one
+// longer than 64 KiB (its memory bounded), one holding a NUL.
+TEST(stdinterms, linesthatarenoterms) {
+    tempdir t;
+    writedict(t, maindict());
+    const std::string d = "-d" + t.path();
+    const std::string longline(70000, 'a');
+    runresult r =
+        runkotomaruin({d, "-"}, "ai\n" + longline + "\nkoto" + std::string(1, '\0') + "ba\nkagi\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, runok({d, "ai"}) +
+                         "kotomaru: 標準入力の2行めが長すぎます (65536バイトまで)\n"
+                         "kotomaru: 標準入力の3行めにNUL文字があります\n" +
+                         runok({d, "kagi"}));
+    // A line of exactly the bound is a term like any other.
+    runresult at = runkotomaruin({d, "-"}, std::string(65536, 'a') + "\nkagi\n");
+    EXPECT_EQ(at.out, runok({d, "kagi"}));
+    EXPECT_EQ(at.status, 0);
+}
+
+// At a terminal a term that finds nothing is named on standard error, and
+// the answers to several terms read from standard input are headed by
+// their terms; a pipe and -v keep their bytes.
+TEST(stdinterms, atterminal) {
+    if (windowsbin()) GTEST_SKIP() << "no pseudo-terminals under wine";
+    tempdir t;
+    writedict(t, maindict());
+    const std::string d = "-d" + t.path();
+    const std::string input = t.write("terms", "ai\nxyzzy\nkagi\n");
+    runhow term;
+    term.terminal = true;
+    runresult miss = runwith(testbin(), {d, "xyzzy"}, term);
+    EXPECT_EQ(miss.out, "");
+    EXPECT_EQ(miss.err, "kotomaru: xyzzy は見つかりません\n");
+    EXPECT_EQ(miss.status, 0);
+    runhow utf8 = term;
+    utf8.env = {{"LC_ALL", "C.UTF-8"}};
+    EXPECT_EQ(runwith(testbin(), {d, "xyzzy"}, utf8).err,
+              u8s(u8"kotomaru: xyzzy は見つかりません\n"));
+    EXPECT_EQ(runwith(testbin(), {d, "ai"}, term).err, "");
+    runhow pipe;
+    EXPECT_EQ(runwith(testbin(), {d, "xyzzy"}, pipe).err, "");
+    EXPECT_EQ(runwith(testbin(), {d, "-v", "xyzzy"}, term).err, "");
+
+    runhow batch = term;
+    batch.infile = input;
+    runresult b = runwith(testbin(), {d, "-"}, batch);
+    EXPECT_EQ(b.out, "《検索語=ai》\n" + runok({d, "ai"}) + "《検索語=xyzzy》\n" +
+                         "《検索語=kagi》\n" + runok({d, "kagi"}));
+    EXPECT_EQ(b.err, "kotomaru: xyzzy は見つかりません\n");
+    // One term alone needs no heading; through a pipe there are none.
+    batch.infile = t.write("one", "ai\n");
+    EXPECT_EQ(runwith(testbin(), {d, "-"}, batch).out, runok({d, "ai"}));
+    runhow piped;
+    piped.infile = input;
+    EXPECT_EQ(runwith(testbin(), {d, "-"}, piped).out, runok({d, "ai", "xyzzy", "kagi"}));
 }
 
 // The program with a pipe to its standard input and one from its standard

@@ -53,7 +53,7 @@ TEST(utf8cli, outputequalsconvertedshiftjis) {
         {d, "-m3", "-p"},                // a text that is missing
         {"-d/nonexistent", "ai"},        // reader messages with paths
         {d, "-gno-such-file", "ai"},     // external-character file message
-        {d, "**"},                       // search-term message
+        {d, "*"},                        // search-term message
     };
     for (const auto &args : commands) {
         std::vector<std::string> sj{"-cs"}, u8{"-cu"};

@@ -2,9 +2,10 @@
 // programs (kotomaru-faults, kotomaru-mkdict-faults) once for every call of
 // the system interface it makes, that call failing: a read with EIO or
 // moving half its bytes, a write with a full disk or moving half its bytes,
-// any other call with EIO; the searches also with their files read rather
-// than mapped, the reads failing. A run must end without a crash or a sanitizer
-// report; one whose call failed must print exactly what the run without a
+// a rename with EIO or as a call the system lacks, any other call with EIO;
+// the searches also with their files read rather than mapped, the reads
+// failing. A run must end without a crash or a sanitizer report; one whose
+// call failed must print exactly what the run without a
 // fault prints, or say so with a failure message and the failure status; a
 // partial transfer must change nothing. Whatever the command writes under a
 // final name is afterwards the file that was there or the complete new one,
@@ -20,10 +21,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "base/fileio.h"
 #include "support/dictfixture.h"
+#include "support/exportfixture.h"
 #include "support/kanjifixture.h"
 #include "support/testutil.h"
 
@@ -99,7 +103,7 @@ faultlog readlog(const std::string &path) {
 // One command of the sweep. Each run gets a fresh working directory,
 // which prepare fills; finals are the names there that the command
 // writes in place, each to be left as prepare left it or as the run
-// without a fault left it (or absent, for the work files in absent).
+// without a fault left it (a failed step keeps the work files it found).
 struct sweepcase {
     sweepcase(std::string p, std::vector<std::string> a)
         : program(std::move(p)), args(std::move(a)) {}
@@ -110,7 +114,7 @@ struct sweepcase {
     // files are read, never mapped).
     std::string always;
     std::function<void(const std::string &work)> prepare = [](const std::string &) {};
-    std::set<std::string> finals, absent;
+    std::set<std::string> finals;
     // A directory that the command reads and no run may change (the
     // dictionary, the compiler's sources).
     std::string source;
@@ -124,6 +128,20 @@ struct outcome {
     faultlog log;
     tree files;
 };
+
+// Where the sweeps run: a file system in memory where the system has one,
+// since each build syncs every file it puts in place (thousands of syncs in
+// a sweep, which a disk makes slow and a memory file system free; the sweep
+// checks what each run does, not how long the device takes).
+std::string sweepbase() {
+    static const std::string base = [] {
+        struct stat st {};
+        return stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
+                   ? std::string("/dev/shm")
+                   : std::string("/tmp");
+    }();
+    return base;
+}
 
 double seconds() {
     timespec ts{};
@@ -173,9 +191,10 @@ class sweeper {
             calls += n;
             if (n) counts += " " + op + " " + std::to_string(n);
             const std::vector<std::string> kinds =
-                op == "read"    ? std::vector<std::string>{"eio", "partial"}
-                : op == "write" ? std::vector<std::string>{"enospc", "partial"}
-                                : std::vector<std::string>{"eio"};
+                op == "read"     ? std::vector<std::string>{"eio", "partial"}
+                : op == "write"  ? std::vector<std::string>{"enospc", "partial"}
+                : op == "rename" ? std::vector<std::string>{"eio", "nosys"}
+                                 : std::vector<std::string>{"eio"};
             for (uint64_t k = 1; k <= n; k++)
                 for (const std::string &kind : kinds) {
                     const std::string fault = op + ":" + std::to_string(k) + ":" + kind;
@@ -222,8 +241,7 @@ class sweeper {
         // What is under each final name is the old file or the new one.
         for (const std::string &name : c_.finals) {
             const tree now = subtree(o.files, name);
-            if (now != subtree(prepared_, name) && now != subtree(clean_.files, name) &&
-                !(now.empty() && c_.absent.count(name)))
+            if (now != subtree(prepared_, name) && now != subtree(clean_.files, name))
                 return name + " is neither the old one nor the new one";
         }
         // No temporary stays, unless its removal is what failed.
@@ -237,7 +255,7 @@ class sweeper {
     }
 
     sweepcase c_;
-    tempdir t_;
+    tempdir t_{sweepbase()};
     tree prepared_;
     outcome clean_;
     int runs_ = 0, failed_ = 0;
@@ -279,13 +297,23 @@ fixkanjidict kanjidict() {
     return d;
 }
 
-// The dictionaries, written once for all the sweeps of the program.
+// The dictionaries, written once for all the sweeps of the program; the
+// main one again with its full-text index (and the kanji dictionary's
+// text), built by the program.
 struct dicts {
-    tempdir main, kanji, inputs;
+    tempdir main, kanji, inputs, exportmedia, fulltext;
     std::string gaiji, terms;
     dicts() {
         writedict(main, maindict());
         writekanji(kanji, kanjidict());
+        exportfixture::writemedia(exportmedia.path());
+        writedict(fulltext, maindict());
+        writekanji(fulltext, kanjidict());
+        tempdir work;
+        const runresult r =
+            runkotomaru({"-d" + fulltext.path(), "--build-fulltext"}, {}, work.path());
+        if (r.status != 0) throw std::runtime_error("--build-fulltext: " + r.out);
+        fs::rename(work.path() + "/db130000.db", fulltext.path() + "/index/db130000.db");
         gaiji = inputs.write("gaiji.txt", "; substitutes of the user's own\nf4ae\t[\nf4af\t]\n");
         terms = inputs.write("terms.txt", "ai\n\nkai\nu*\n");
     }
@@ -334,7 +362,6 @@ sweepcase suffixbuild(int step) {
     };
     c.source = dict().main.path();
     c.finals = {"db110000.idx", "work1.tmp", "work2.tmp"};
-    c.absent = {"work1.tmp", "work2.tmp"};
     c.failstatus = {1, 2};
     return c;
 }
@@ -378,18 +405,135 @@ sweepcase compiler() {
     return c;
 }
 
+// The full-text build of that dictionary in the working directory, which
+// holds an older index.
+sweepcase fulltextbuild() {
+    sweepcase c{KOTOMARU_FAULTBIN, {"-d" + dict().fulltext.path(), "--build-fulltext"}};
+    c.prepare = [](const std::string &work) {
+        savefile((work + "/db130000.db").c_str(), "an older index");
+    };
+    c.source = dict().fulltext.path();
+    c.finals = {"db130000.db"};
+    c.failstatus = {1, 2};
+    return c;
+}
+
+// The export fixture in one format over an older export: a file, or a
+// directory with a file in it.
+sweepcase exportformat(const std::string &format) {
+    sweepcase c{KOTOMARU_EXPORTFAULTBIN, {format, "out", dict().exportmedia.path()}};
+    c.prepare = [format](const std::string &work) {
+        if (format == "yomitan") {
+            savefile((work + "/out").c_str(), "an older export");
+        } else {
+            fs::create_directories(work + "/out");
+            savefile((work + "/out/old.txt").c_str(), "an older export");
+        }
+    };
+    c.source = dict().exportmedia.path();
+    c.finals = {"out"};
+    return c;
+}
+
 void sweep(const std::string &name, sweepcase c) {
     sweeper s(std::move(c));
     s.sweep(name);
 }
 
-} // namespace
+// One run of a fault-injection program in a fresh directory that prepare
+// fills, with the call named by fault failing (none when empty).
+outcome runonce(const sweepcase &c, const std::string &fault) {
+    tempdir t(sweepbase());
+    const std::string work = t.path() + "/work", log = t.path() + "/faultlog";
+    fs::create_directories(work);
+    c.prepare(work);
+    runhow how;
+    how.cwd = work;
+    how.env["KOTOMARU_FAULTLOG"] = log;
+    if (!fault.empty()) how.env["KOTOMARU_FAULT"] = fault;
+    outcome o;
+    o.r = runwith(c.program, c.args, how);
+    o.log = readlog(log);
+    o.files = readtree(work);
+    return o;
+}
 
 // A search with its files read rather than mapped (as where the system
 // maps none).
 sweepcase unmapped(sweepcase c) {
     c.always = "map:*:eio";
     return c;
+}
+
+} // namespace
+
+// Every file a build renames into place is synced, and its directory, before
+// the rename, and the directory again after it: a sync that fails before
+// leaves the old file under the name, one that fails after the new one, and
+// either is a failure of the run.
+TEST(durable, buildsyncsaroundtherename) {
+    struct row {
+        const char *name;
+        sweepcase c;
+        std::string final;
+    } rows[] = {
+        {"the suffix build", suffixbuild(0), "db110000.idx"},
+        {"STEP1 alone", suffixbuild(1), "work1.tmp"},
+        {"STEP2 alone", suffixbuild(2), "work2.tmp"},
+        {"the spelling build", words({"--build-spelling"}), "db120000.idx"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const outcome clean = runonce(r.c, "");
+        ASSERT_EQ(clean.r.status, 0) << clean.r.out;
+        EXPECT_EQ(clean.log.counts.at("rename"), 1u);
+        EXPECT_EQ(clean.log.counts.at("sync"), 3u) << "the file and its directory, the directory";
+        tempdir start;
+        r.c.prepare(start.path());
+        const tree before = readtree(start.path());
+        for (int k = 1; k <= 3; k++) {
+            const outcome o = runonce(r.c, "sync:" + std::to_string(k) + ":eio");
+            EXPECT_EQ(o.r.status, 2) << k;
+            EXPECT_EQ(wantstatus(o.r.out), 2) << k << ": no failure message\n" << o.r.out;
+            const tree now = subtree(o.files, r.final);
+            const tree want = subtree(k < 3 ? before : clean.files, r.final);
+            EXPECT_EQ(now, want) << k << (k < 3 ? ": not the old file" : ": not the new file");
+            for (const auto &[p, b] : o.files)
+                EXPECT_EQ(p.find(r.final + "."), std::string::npos) << k << ": " << p << " left";
+        }
+    }
+}
+
+// The compiler replaces a directory in one step where the system can swap
+// two names, and where it cannot (the call refused) in two renames, with
+// the same files; every file and directory it writes is synced before the
+// swap, and the directory it stands in after: a sync that fails before
+// leaves the old directory, the last one the new.
+TEST(durable, compilerswapsitsdirectory) {
+    const sweepcase c = compiler();
+    tempdir start;
+    c.prepare(start.path());
+    const tree before = subtree(readtree(start.path()), "dict");
+    const outcome clean = runonce(c, "");
+    ASSERT_EQ(clean.r.status, 0) << clean.r.err;
+    const tree built = subtree(clean.files, "dict");
+    EXPECT_NE(built, before);
+    EXPECT_EQ(clean.log.counts.at("rename"), 1u) << "one swap";
+    const outcome twostep = runonce(c, "rename:1:nosys");
+    EXPECT_EQ(twostep.r.status, 0) << twostep.r.err;
+    EXPECT_EQ(twostep.log.counts.at("rename"), 3u) << "the swap refused, then aside and in";
+    EXPECT_EQ(twostep.files, clean.files);
+
+    const uint64_t syncs = clean.log.counts.at("sync");
+    EXPECT_GT(syncs, 20u) << "each file, each directory, the parent before and after";
+    for (uint64_t k = 1; k <= syncs; k++) {
+        const outcome o = runonce(c, "sync:" + std::to_string(k) + ":eio");
+        EXPECT_EQ(o.r.status, 2) << k;
+        EXPECT_NE(o.r.err, "") << k;
+        EXPECT_EQ(subtree(o.files, "dict"), k < syncs ? before : built) << k;
+        for (const auto &[p, b] : o.files)
+            EXPECT_EQ(toplevel(p), "dict") << k << ": " << p << " left";
+    }
 }
 
 TEST(faultsweep, exactsearch) {
@@ -444,6 +588,25 @@ TEST(faultsweep, suffixsteps) {
     for (int step = 1; step <= 3; step++)
         sweep("suffix build step " + std::to_string(step), suffixbuild(step));
 }
+TEST(faultsweep, fulltext) {
+    sweep("full-text build", fulltextbuild());
+    sweepcase search{KOTOMARU_FAULTBIN,
+                     {"-d" + dict().fulltext.path(), "--text", "-v", "晴れた空"}};
+    search.source = dict().fulltext.path();
+    sweep("full-text search", search);
+    sweepcase kanji{KOTOMARU_FAULTBIN,
+                    {"-d" + dict().fulltext.path(), "-m2", "--json", "--text", "-l", "i"}};
+    kanji.source = dict().fulltext.path();
+    sweep("full-text search of the kanji dictionary (a scan)", kanji);
+}
+TEST(faultsweep, patterns) {
+    sweep("pattern by the suffix index", words({"-v", "?i"}));
+    sweep("pattern by a scan", words({"-l", "*a*"}));
+}
 TEST(faultsweep, compiler) {
     sweep("compiler", compiler());
+}
+TEST(faultsweep, exportformats) {
+    for (const char *format : {"yomitan", "stardict", "dictd"})
+        sweep(std::string("export to ") + format, exportformat(format));
 }

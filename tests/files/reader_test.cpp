@@ -21,7 +21,7 @@ namespace {
 // added to the table without a row here fails the test.
 const std::map<std::string, std::string> msgkinds = {
     {"idx", "インデックス"},  {"lst", "LST"}, {"dat", "DAT"},       {"inf", "INF"},
-    {"dn", "DNインデックス"}, {"sls", "SLS"}, {"dhlink", "DHLINK"},
+    {"dn", "DNインデックス"}, {"sls", "SLS"}, {"dhlink", "DHLINK"}, {"fts", "全文インデックス"},
 };
 
 } // namespace

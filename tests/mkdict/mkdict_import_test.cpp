@@ -143,3 +143,25 @@ TEST_F(importtest, ColophonCreditsTheData) {
 }
 
 } // namespace
+
+namespace {
+
+// An import read from a pipe, which can be read only once: the same
+// dictionary as from the file.
+TEST_F(importtest, EdictFromAPipe) {
+    if (windowsbin()) GTEST_SKIP() << "no /dev/stdin for a Windows program";
+    runresult p = runprogram(
+        "/bin/sh",
+        {"-c",
+         "cat \"$0\" | \"$1\" -q -o \"$2\" --suffix --edict /dev/stdin --kanjidic \"$3\" 2>&1",
+         t.path() + "/edict", mkdictbin(), t.path() + "/piped", t.path() + "/kanjidic"});
+    ASSERT_EQ(p.status, 0) << p.out;
+    const auto piped = readtree(t.path() + "/piped"), filed = readtree(dir);
+    EXPECT_EQ(piped.size(), filed.size());
+    for (const auto &[name, bytes] : filed) {
+        auto it = piped.find(name);
+        EXPECT_TRUE(it != piped.end() && it->second == bytes) << name;
+    }
+}
+
+} // namespace

@@ -161,6 +161,14 @@ TEST(mkdictsource, HelpAndVersion) {
     const std::string v = runkotomaru({"--version"}).out;
     const std::string build = v.substr(v.find("\nbuild ") + 7);
     EXPECT_EQ(r.out, "kotomaru-mkdict " + build);
+    // Text that cannot be written is a failure, as kotomaru's is.
+    runhow full;
+    full.outfile = "/dev/full";
+    for (const char *opt : {"--help", "-h", "--version"}) {
+        r = runwith(mkdictbin(), {opt}, full);
+        EXPECT_EQ(r.status, 2) << opt;
+        EXPECT_EQ(r.err, "kotomaru-mkdict: cannot write to standard output\n") << opt;
+    }
 }
 
 TEST(mkdictsource, EntryLongerThanTheDisplayBufferIsAnError) {

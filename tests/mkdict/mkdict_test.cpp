@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include "base/byteorder.h"
+#include "base/wfile.h"
 #include "mkdictutil.h"
 
 namespace {
@@ -391,6 +392,130 @@ TEST(mkdictoutput, SignalLeavesNothingBehind) {
             EXPECT_EQ(dirnames(t.path() + "/dict"), std::vector<std::string>{"old"});
         }
         EXPECT_GT(caught, 0) << "the compiler wrote too fast to be caught, signal " << sig;
+    }
+}
+
+// A compiler that holds the lock beside its output removes what killed
+// compilers left there: their temporary directories, and an old directory
+// moved aside while the one in its place stands. Names of other patterns
+// stay, and so does everything while another compiler holds the lock.
+TEST(mkdictoutput, KilledBuildsLeaveNothingForLong) {
+    REQUIRE_MKDICT();
+    tempdir t;
+    const std::string src = t.write("src.txt", u8s(u8"@entry ことまる\n本文。\n"));
+    t.write("dict/old", "old\n");
+    const std::vector<std::string> stale = {"dict.oldXyZ789", "dict.partAbC123"};
+    const std::vector<std::string> others = {"dict.part12345", "dict.partAbC1234",
+                                             "dictionary.partAbC123"};
+    for (const std::string &n : stale)
+        t.write(n + "/data/dh01.dat", "a killed build's\n");
+    for (const std::string &n : others)
+        t.write(n + "/x", "the user's\n");
+    t.write("dict.lock", ""); // a lock file a killed build left: no lock
+    auto names = [](std::vector<std::string> a, const std::vector<std::string> &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        std::sort(a.begin(), a.end());
+        return a;
+    };
+    if (!windowsbin()) {
+        dirlock other;
+        ASSERT_EQ(other.take(t.path() + "/dict.lock"), dirlock::held);
+        runresult r = mkdict({"-q", "--force", "-o", t.path() + "/dict", src});
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_EQ(r.out,
+                  "kotomaru-mkdict: another kotomaru-mkdict is writing " + t.path() + "/dict\n");
+        EXPECT_EQ(dirnames(t.path()),
+                  names(names(stale, others), {"dict", "dict.lock", "src.txt"}));
+    }
+    runresult r = mkdict({"-q", "--force", "-o", t.path() + "/dict", src});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(dirnames(t.path()), names(others, {"dict", "src.txt"}));
+    EXPECT_EQ(search(t.path() + "/dict", {"kotomaru"}), "ことまる\n本文。\n\n");
+}
+
+// A run killed between moving the old directory aside and the new one in
+// (where the system cannot swap them in one step) leaves no directory under
+// the name: the next run puts the old one back before anything else, and
+// replaces it only with --force.
+TEST(mkdictoutput, KilledBetweenTheTwoRenamesIsMended) {
+    REQUIRE_MKDICT();
+    tempdir t;
+    const std::string oldsrc = t.write("old.txt", u8s(u8"@entry ふるい\n古い方。\n"));
+    const std::string src = t.write("src.txt", u8s(u8"@entry あたらしい\n新しい方。\n"));
+    for (bool force : {false, true}) {
+        SCOPED_TRACE(force ? "--force" : "without --force");
+        std::filesystem::remove_all(t.path() + "/dict");
+        ASSERT_EQ(mkdict({"-q", "-o", t.path() + "/dict", oldsrc}).status, 0);
+        std::filesystem::rename(t.path() + "/dict", t.path() + "/dict.old0aZ9bY");
+        t.write("dict.partQ1w2E3/data/dh01.dat", "a part of the new one\n");
+        std::vector<std::string> args = {"-q", "-o", t.path() + "/dict", src};
+        if (force) args.insert(args.begin(), "--force");
+        runresult r = mkdict(args);
+        EXPECT_EQ(r.status, force ? 0 : 2) << r.out;
+        if (!force) {
+            EXPECT_NE(r.out.find("dict exists (give --force to replace it); nothing written"),
+                      std::string::npos)
+                << r.out;
+        }
+        EXPECT_EQ(dirnames(t.path()), (std::vector<std::string>{"dict", "old.txt", "src.txt"}));
+        EXPECT_EQ(search(t.path() + "/dict", {force ? "atarashii" : "furui"}),
+                  force ? "あたらしい\n新しい方。\n\n" : "ふるい\n古い方。\n\n");
+    }
+}
+
+// The memory budget changes how the compiler sorts, never what it writes:
+// with the smallest (the keys, the spelling forms, the suffix keys and the
+// import's entries all spilled to sorted runs) the files are those of the
+// default, byte for byte. The budget is a number of MiB.
+TEST(mkdictoutput, SmallBudgetWritesTheSameFiles) {
+    REQUIRE_MKDICT();
+    tempdir t;
+    const char8_t *kana[] = {u8"あ", u8"い", u8"う", u8"か", u8"き", u8"く", u8"さ", u8"し",
+                             u8"す", u8"た", u8"ち", u8"つ", u8"な", u8"に", u8"ぬ", u8"は"};
+    const char8_t *kanji[] = {u8"山", u8"川", u8"海", u8"空", u8"花", u8"木", u8"石", u8"雨"};
+    std::string src, edict = "\xA1\xA9\xA1\xA9\xA1\xA9 /EDICT, the test's own/\n";
+    iconv_t toeuc = iconv_open("EUC-JP", "UTF-8");
+    for (int i = 0; i < 12000; i++) {
+        std::string reading;
+        for (int n = i; n > 0 || reading.empty(); n /= 16)
+            reading += u8s(kana[n % 16]);
+        // Readings that fill the 20-byte key field, and written forms.
+        if (i % 3 == 0) reading += u8s(u8"なにぬねのはひふへほ");
+        const std::string form = u8s(kanji[i % 8]) + u8s(kanji[i / 8 % 8]);
+        src += "@entry " + reading + u8s(u8"【") + form + u8s(u8"】\n") +
+               (i % 5 == 0 ? "@index 2.14\n" : "") + u8s(u8"本文。\n\n");
+        if (i < 6000) {
+            std::string line;
+            ASSERT_TRUE(iconvall(toeuc,
+                                 form + u8s(u8"語 [ご") + reading + "] /(n) word " +
+                                     std::to_string(i) + "/\n",
+                                 line));
+            edict += line;
+        }
+    }
+    iconv_close(toeuc);
+    const std::string srcpath = t.write("src.txt", src), edictpath = t.write("edict", edict);
+    std::map<std::string, std::string> trees[2];
+    for (int k = 0; k < 2; k++) {
+        std::vector<std::string> args = {
+            "-q",      "--suffix", "--spelling", "-o", t.path() + "/d" + std::to_string(k),
+            "--edict", edictpath,  srcpath};
+        if (k == 1) args.insert(args.begin(), {"--memory", "1"});
+        runresult r = mkdict(args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        trees[k] = readtree(t.path() + "/d" + std::to_string(k));
+    }
+    ASSERT_GT(trees[0].size(), 10u);
+    EXPECT_EQ(trees[0].size(), trees[1].size());
+    for (const auto &[name, bytes] : trees[0])
+        EXPECT_TRUE(trees[1][name] == bytes) << name << " differs";
+    EXPECT_EQ(search(t.path() + "/d1", {"-l", u8s(u8"山川")}),
+              search(t.path() + "/d0", {"-l", u8s(u8"山川")}));
+    for (const char *bad : {"0", "-1", "x", "65537", ""}) {
+        runresult r = mkdict({"--memory", bad, "-o", t.path() + "/d2", srcpath});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.out.find("--memory needs a number of MiB from 1 to 65536"), std::string::npos)
+            << r.out;
     }
 }
 

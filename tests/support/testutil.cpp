@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "base/byteorder.h"
@@ -202,7 +203,7 @@ void runinterrupted(const std::function<void()> &build, long usec) {
     std::fflush(stdout);
     EXPECT_EXIT(
         {
-            std::freopen("/dev/null", "w", stdout);
+            if (!std::freopen("/dev/null", "w", stdout)) std::exit(3);
             interruptafter(usec);
             build();
             std::exit(0);
@@ -219,6 +220,13 @@ void runinterrupted(const std::function<void()> &build, long usec) {
 const char *testbin() {
     const char *bin = std::getenv("KOTOMARU_TESTBIN");
     return bin && *bin ? bin : KOTOMARU_BIN;
+}
+
+std::string realdictdir() {
+    const char *env = std::getenv("KOTOMARU_REALDICT");
+    const std::string dir = env && *env ? env : KOTOMARU_REALDICT_DIR;
+    struct stat st;
+    return stat((dir + "/data/dh01.dat").c_str(), &st) == 0 ? dir : "";
 }
 
 bool windowsbin() {
@@ -263,7 +271,20 @@ runresult spawn(const std::string &program, const std::vector<std::string> &args
     argv.push_back(nullptr);
 
     int pipefd[2];
-    if (pipe(pipefd) != 0) throw std::runtime_error("pipe");
+    if (how.terminal) {
+        // The terminal's controlling end is read as the pipe would be.
+        pipefd[0] = posix_openpt(O_RDWR | O_NOCTTY);
+        if (pipefd[0] < 0 || grantpt(pipefd[0]) != 0 || unlockpt(pipefd[0]) != 0)
+            throw std::runtime_error("posix_openpt");
+        pipefd[1] = ::open(ptsname(pipefd[0]), O_RDWR | O_NOCTTY);
+        if (pipefd[1] < 0) throw std::runtime_error("ptsname");
+        termios t{};
+        tcgetattr(pipefd[1], &t);
+        cfmakeraw(&t);
+        tcsetattr(pipefd[1], TCSANOW, &t);
+    } else if (pipe(pipefd) != 0) {
+        throw std::runtime_error("pipe");
+    }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     if (how.outfile.empty())
@@ -404,9 +425,11 @@ std::vector<std::string> dirnames(const std::string &dir) {
     return out;
 }
 
-tempdir::tempdir() {
-    char tmpl[] = "/tmp/kotomaru-test-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+tempdir::tempdir() : tempdir("/tmp") {}
+
+tempdir::tempdir(const std::string &under) {
+    std::string tmpl = under + "/kotomaru-test-XXXXXX";
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp under " + under);
     path_ = tmpl;
 }
 

@@ -59,6 +59,11 @@ void runinterrupted(const std::function<void()> &build, long usec);
 // KOTOMARU_TESTBIN names (another build's, such as the Windows build started
 // under wine); the compiler is the kotomaru-mkdict beside it.
 const char *testbin();
+// The EDICT-built dictionary (make realdict) that the tests on real data
+// read: the directory KOTOMARU_REALDICT names, else the one the test build
+// makes (the CTest test realdict, when Debian's EDICT files are there);
+// empty when there is none, and the tests skip.
+std::string realdictdir();
 // Whether that program is a Windows build (KOTOMARU_TESTWINDOWS set): its
 // line ends are CR LF, which the runs below turn back into LF, so that its
 // output is compared with the same bytes as this host's.
@@ -100,6 +105,9 @@ struct runhow {
     std::map<std::string, std::string> env;
     std::string cwd;
     std::string outfile; // standard output to this file (/dev/full...) in place of the pipe
+    // Standard output a terminal (a pseudo-terminal in raw mode, whose other
+    // end the test reads) in place of the pipe.
+    bool terminal = false;
     std::string infile = "/dev/null"; // standard input from this file
     int signal = 0; // sent to the program once `after` bytes of its output are read
     // The test stops reading and closes the pipe once it has this much (a
@@ -111,11 +119,12 @@ struct runhow {
 runresult runwith(const std::string &program, const std::vector<std::string> &args,
                   const runhow &how);
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+// A fresh directory under the system's temporary directory (or under the
+// directory given), removed with everything in it when the object goes.
 class tempdir {
   public:
     tempdir();
+    explicit tempdir(const std::string &under);
     ~tempdir();
     tempdir(const tempdir &) = delete;
     tempdir &operator=(const tempdir &) = delete;

@@ -1,16 +1,15 @@
-// The round trip on the EDICT-built dictionary (make realdict; its directory
-// in KOTOMARU_REALDICT, else the test is skipped): verbs and adjectives
-// chosen by their part-of-speech marks, read from the program's --export,
-// conjugated through a dozen and more chains by a conjugator written here
-// from the grammar (not the deinflector's rules run backwards); each form
-// deinflected must give the dictionary form back, with the reasons of its
-// chain and a way that fits the entry's marks, for 99 % of the forms.
+// The round trip on the EDICT-built dictionary (make realdict's, named by
+// KOTOMARU_REALDICT, or the one the test build makes; else the test is
+// skipped): verbs and adjectives chosen by their part-of-speech marks, read
+// from the program's --export, conjugated through a dozen and more chains by
+// a conjugator written here from the grammar (not the deinflector's rules
+// run backwards); each form deinflected must give the dictionary form back,
+// with the reasons of its chain and a way that fits the entry's marks, for
+// 99 % of the forms.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <map>
-#include <sys/stat.h>
 
 #include "support/jsonutil.h"
 #include "support/testutil.h"
@@ -227,10 +226,10 @@ struct entry {
 } // namespace
 
 TEST(deinflectroundtrip, edictdictionary) {
-    const char *dir = std::getenv("KOTOMARU_REALDICT");
-    struct stat st;
-    if (!dir || !*dir || stat(dir, &st) != 0)
-        GTEST_SKIP() << "KOTOMARU_REALDICT names no dictionary built by make realdict";
+    const std::string dir = realdictdir();
+    if (dir.empty())
+        GTEST_SKIP() << "no dictionary built by make realdict (KOTOMARU_REALDICT, or the test "
+                        "build's, which needs Debian's edict and kanjidic)";
     runresult r = runkotomaru({"-d", dir, "--export"});
     ASSERT_EQ(r.status, 0);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "base/message.h"
 #include "base/settings.h"
@@ -171,19 +172,50 @@ TEST(gaiji, readfile) {
 }
 
 TEST(gaiji, longlinesandnul) {
-    // 200 characters and a newline are read as pieces of 127 and 74 bytes:
-    // lines 1 and 2; the line after them is line 3.
-    std::string longline = "f0b8\t" + std::string(195, 'k') + "\n";
-    int rc = 0;
-    std::string out = readfile(longline + "f0b9\tcc\nbad\n", &rc);
-    EXPECT_EQ(nameless(out), errline(2) + errline(4));
-    EXPECT_EQ(*sub(0xF0, 0xB8), std::string(122, 'k'));
-    EXPECT_EQ(*sub(0xF0, 0xB9), "cc");
+    // Every line of the file is one line, however long: its number is its
+    // place in the file, and one whose entry does not end within its first
+    // 127 bytes is one error (the entry is left as it was). Past a tab
+    // after the text, and in a comment, anything may follow.
+    const std::string k122(122, 'k');
+    struct row {
+        const char *name;
+        std::string file, out;
+        std::optional<std::string> f0b8; // the entry afterwards
+    } rows[] = {
+        {"a line of 3,005 bytes", "f0b8\t" + std::string(3000, 'k') + "\nf0b9\tcc\nbad\n",
+         errline(1) + errline(3), std::nullopt},
+        {"a line of a megabyte", "f0b8\t" + std::string(1 << 20, 'k') + "\nbad\n",
+         errline(1) + errline(2), std::nullopt},
+        {"127 bytes and the newline", "f0b8\t" + k122 + "\nbad\n", errline(2), k122},
+        {"127 bytes, CR and LF", "f0b8\t" + k122 + "\r\nbad\n", errline(2), k122},
+        {"126 bytes, CR and LF", "f0b8\t" + k122.substr(1) + "\r\nbad\n", errline(2),
+         k122.substr(1)},
+        {"128 bytes and the newline", "f0b8\t" + k122 + "k\nbad\n", errline(1) + errline(2),
+         std::nullopt},
+        {"a long line at the end, without a newline", "f0b8\t" + std::string(300, 'k'), errline(1),
+         std::nullopt},
+        {"a long comment after the text", "f0b8\tkilo\t" + std::string(500, 'c') + "\nbad\n",
+         errline(2), "kilo"},
+        {"a long comment line", ";" + std::string(500, 'c') + "\nbad\n", errline(2), std::nullopt},
+        {"a long line of blanks after the code", "f0b8" + std::string(300, ' ') + "\nbad\n",
+         errline(1) + errline(2), std::nullopt},
+    };
+    for (const row &r : rows) {
+        resetall();
+        int rc = 0;
+        EXPECT_EQ(nameless(readfile(r.file, &rc)), r.out) << r.name;
+        // The lines after a long one are read as they come.
+        if (r.file.find("f0b9\tcc\n") != std::string::npos) {
+            EXPECT_EQ(*sub(0xF0, 0xB9), "cc") << r.name;
+        }
+        EXPECT_EQ(rc, -1) << r.name;
+        EXPECT_EQ(sub(0xF0, 0xB8), r.f0b8) << r.name;
+    }
 
     // A NUL byte ends the line's text; a line that starts with one is empty.
     resetall();
-    out = readfile(std::string("f0b8\tk\0g\n", 9) + std::string("\0f0b9\tx\n", 8) +
-                   std::string("f0ba\0\n", 6) + "f0bb\tok\n");
+    std::string out = readfile(std::string("f0b8\tk\0g\n", 9) + std::string("\0f0b9\tx\n", 8) +
+                               std::string("f0ba\0\n", 6) + "f0bb\tok\n");
     EXPECT_EQ(nameless(out), errline(3));
     EXPECT_EQ(*sub(0xF0, 0xB8), "k");
     EXPECT_FALSE(sub(0xF0, 0xB9).has_value());
@@ -257,11 +289,14 @@ TEST(gaiji, utf8fileunderutf8output) {
     EXPECT_EQ(hexof(*sub(0xF0, 0xB8)), hexof(u8s(u8"\u01D8")));
     EXPECT_EQ(capture([] { putmsg("\xF0\xB8"); }), "[c798]"); // that pair has no character
 
-    // A line read in pieces never keeps a character cut in two.
+    // A character at the end of what is read of a line is kept whole, or
+    // the line is too long: no text keeps a character cut in two.
     resetall();
     settings.kcode = kcodeutf8;
-    out = readfile("f0b8\t" + std::string(121, 'k') + u8s(u8"\u3042") + "\n");
-    EXPECT_EQ(*sub(0xF0, 0xB8), std::string(121, 'k')); // 126 bytes and a lead byte
+    out = readfile("f0b8\t" + std::string(119, 'k') + u8s(u8"\u3042") + "\n" + "f0b9\t" +
+                   std::string(121, 'k') + u8s(u8"\u3042") + "\n");
+    EXPECT_EQ(*sub(0xF0, 0xB8), std::string(119, 'k') + u8s(u8"\u3042")); // 127 bytes
+    EXPECT_FALSE(sub(0xF0, 0xB9).has_value()); // 126 bytes and a lead byte would fit
     EXPECT_EQ(nameless(out), cp932toutf8(errline(2)));
 }
 

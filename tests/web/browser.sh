@@ -3,13 +3,17 @@
 # puppeteer-core (tests/web/browser.js) against kotomaru-web serving the
 # sample dictionary on a free port. What it needs is installed when it is
 # missing: chromium (and node with npm, and a Japanese font) with apt-get, puppeteer-core with
-# npm into BUILD/web-browser; no browser is ever downloaded.
+# npm into BUILD/web-browser, and axe-core (the accessibility check the
+# test runs in each view) beside it; no browser is ever downloaded.
 # The screenshots are left in BUILD/web-browser.
-# Usage: sh tests/web/browser.sh BUILD-DIR SOURCE-DIR
+# Usage: sh tests/web/browser.sh BUILD-DIR SOURCE-DIR [--realdict DIR]
+# (--realdict: the checks on the EDICT-built dictionary, make test-web-realdict)
 build=$(cd "${1:-build}" && pwd)
 top=$(cd "${2:-$(dirname "$0")/../..}" && pwd)
+[ $# -ge 2 ] && shift 2
 work=$build/web-browser
 puppeteer=puppeteer-core@24.43.1 # the last line that runs on Debian's node 20
+axe=axe-core@4.14.1
 
 if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
 need=""
@@ -23,10 +27,11 @@ if [ -n "$need" ]; then
     $SUDO apt-get update -qq && $SUDO apt-get install -y -qq $need >/dev/null || exit 1
 fi
 mkdir -p "$work" || exit 1
-if [ ! -f "$work/node_modules/puppeteer-core/package.json" ]; then
-    echo "browser: installing $puppeteer into $work" >&2
+if [ ! -f "$work/node_modules/puppeteer-core/package.json" ] ||
+    [ ! -f "$work/node_modules/axe-core/axe.min.js" ]; then
+    echo "browser: installing $puppeteer $axe into $work" >&2
     (cd "$work" && npm install --no-audit --no-fund --ignore-scripts --loglevel=error \
-        --prefix "$work" "$puppeteer" >/dev/null) || exit 1
+        --prefix "$work" "$puppeteer" "$axe" >/dev/null) || exit 1
 fi
 exec node "$top/tests/web/browser.js" "$build/kotomaru-web" "$build/kotomaru-mkdict" \
-    "$top/sample/kotomaru.txt" "$work"
+    "$top/sample/kotomaru.txt" "$work" "$@"

@@ -57,8 +57,18 @@ struct webdict {
 @entry まる【丸】
 円い形。{fig:maru}{movie:kaze}
 
+@entry まるい【丸い】
+円の形をしている。
+
 @entry かぜ【風】
 空気の流れ。{movie:kaze}{fig:evil}{fig:alias}{fig:adir}{fig:gone}
+
+@entry たべる【喰べる】
+(iK) to eat
+
+@entry たべる【食べる】
+to eat
+〔常用〕
 
 @kanji 山【サン・やま】
 @read サン やま
@@ -78,7 +88,7 @@ struct webdict {
 @radical さんずい
 塩水。
 )");
-        runresult r = compile(t, src, {"--suffix"});
+        runresult r = compile(t, src, {"--suffix", "--fulltext"});
         EXPECT_EQ(r.status, 0) << r.out;
         dir = t.path() + "/dict";
         const std::string fr = dir + "/multim/fractal/";
@@ -109,6 +119,25 @@ class webapi : public testing::Test {
     }
     void TearDown() override { webclose(); }
 };
+
+// A recognizer of the test's own: it offers what the test says, and notes
+// the ink it was given.
+struct fakeink {
+    std::vector<std::string> offers;
+    webink seen;
+    size_t asked = 0;
+};
+
+webextras withrecognizer(fakeink &f) {
+    webextras x;
+    x.anki = "http://127.0.0.1:8765";
+    x.recognize = [&f](const webink &ink, size_t n) {
+        f.seen = ink;
+        f.asked = n;
+        return f.offers;
+    };
+    return x;
+}
 
 webreply get(const std::string &path, const webparams &p = {}) {
     return webanswer(path, p);
@@ -142,7 +171,8 @@ json program(const std::string &term, std::vector<std::string> opts = {}) {
 } // namespace
 
 // Each kind of search: the answer's result is the program's object for the
-// same term, in the same mode.
+// same term, in the same mode, with deinflection (which the page always
+// asks for).
 TEST_F(webapi, searchesanswerastheprogram) {
     struct searchcase {
         const char *name;
@@ -163,11 +193,15 @@ TEST_F(webapi, searchesanswerastheprogram) {
         {"kanji itself", {{"q", u8s(u8"海")}, {"m", "2"}}, {"-m2"}},
         {"kanji position", {{"q", "1.0"}, {"m", "2"}}, {"-m2"}},
         {"nothing found", {{"q", "zzz"}}, {}},
+        {"a conjugated term", {{"q", "marukatta"}}, {}},
+        {"a conjugated term, headwords", {{"q", "marukatta"}, {"mode", "headwords"}}, {"-l"}},
+        {"a romanised term respelled", {{"q", "Kotoba"}}, {}},
         {"no suffix index for the row", {{"q", "*ko"}, {"i", "2.14"}}, {"-i2.14"}},
     };
     for (const searchcase &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> opts = c.opts;
+        opts.push_back("--deinflect");
         json want = program(c.params.find("q")->second, opts);
         json got = search(c.params, c.params.count("i") ? 404 : 200);
         if (c.params.count("i")) continue; // a row the dictionary lacks: refused, below
@@ -251,6 +285,10 @@ TEST_F(webapi, badrequests) {
         {"index the dictionary lacks", {{"q", "koto"}, {"i", "4.0"}}, 404},
         {"a text that is not searched", {{"q", "koto"}, {"m", "3"}}, 404},
         {"a text the dictionary lacks", {{"q", "koto"}, {"m", "5"}}, 404},
+        {"offset not a number", {{"q", "koto"}, {"offset", "x"}}, 400},
+        {"offset negative", {{"q", "koto"}, {"offset", "-1"}}, 400},
+        {"offset too large", {{"q", "koto"}, {"offset", "100001"}}, 400},
+        {"common neither 0 nor 1", {{"q", "koto"}, {"common", "yes"}}, 400},
     };
     for (const badcase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,6 +316,224 @@ TEST_F(webapi, info) {
                        {"1", true}, {"9.0", false}, {"9.1", false}, {"9.5", false}}));
     EXPECT_EQ(i.at("index"), "1");
     EXPECT_EQ(i.at("radicals"), true);
+    // Without a recognizer no handwriting, without AnkiConnect no cards;
+    // the search deinflects, texts are scanned and the full-text index is
+    // built.
+    EXPECT_EQ(i.at("features"), json::parse(R"(["deinflect","scan","text"])"));
+    EXPECT_EQ(i.at("anki"), "");
+    webclose();
+    fakeink f;
+    ASSERT_EQ(webopen(withrecognizer(f)), 0);
+    i = body(get("/api/info"));
+    EXPECT_EQ(i.at("features"), json::parse(R"(["handwriting","deinflect","scan","text"])"));
+    EXPECT_EQ(i.at("anki"), "http://127.0.0.1:8765");
+}
+
+// Page after page: the offset passes over the results before it, the
+// pages together are the whole list, and "more" says whether any is left.
+TEST_F(webapi, offsetpages) {
+    for (const char *mode : {"headwords", "entries", "keys"}) {
+        SCOPED_TRACE(mode);
+        const json all = search({{"q", "koto*"}, {"mode", mode}});
+        json pages = json::array();
+        for (int at = 0; at < 4; at++) {
+            const json got = search(
+                {{"q", "koto*"}, {"mode", mode}, {"limit", "1"}, {"offset", std::to_string(at)}});
+            EXPECT_EQ(got.at("offset"), at);
+            EXPECT_EQ(got.at("result").at("count"), all.at("result").at("count"));
+            EXPECT_EQ(got.at("more"), at < 2) << at;
+            for (const json &r : got.at("result").at("results"))
+                pages.push_back(r);
+            EXPECT_EQ(got.at("shown"), at < 3 ? 1 : 0);
+        }
+        EXPECT_EQ(pages, all.at("result").at("results"));
+    }
+    // The files are those of the entries shown: ことまる's picture with the
+    // second page only.
+    EXPECT_TRUE(search({{"q", "koto*"}, {"limit", "1"}, {"offset", "0"}}).at("files").empty());
+    EXPECT_EQ(search({{"q", "koto*"}, {"limit", "1"}, {"offset", "1"}}).at("files").size(), 1u);
+}
+
+// common=1 is the program's --common-first; without it the index order.
+TEST_F(webapi, commonfirst) {
+    for (const char *mode : {"entries", "headwords"}) {
+        SCOPED_TRACE(mode);
+        const std::vector<std::string> opts = std::string(mode) == "headwords"
+                                                  ? std::vector<std::string>{"-l"}
+                                                  : std::vector<std::string>{};
+        json got = search({{"q", "taberu"}, {"mode", mode}, {"common", "1"}});
+        std::vector<std::string> cf = opts;
+        cf.push_back("--common-first");
+        EXPECT_EQ(got.at("result"), program("taberu", cf));
+        EXPECT_EQ(got.at("result").at("results")[0].at("headword"), u8s(u8"たべる【食べる】"));
+        got = search({{"q", "taberu"}, {"mode", mode}, {"common", "0"}});
+        EXPECT_EQ(got.at("result"), program("taberu", opts));
+        EXPECT_EQ(got.at("result").at("results")[0].at("headword"), u8s(u8"たべる【喰べる】"));
+    }
+}
+
+// Handwriting: the strokes as the recognizer gets them, and of what it
+// offers only the kanji the kanji dictionary holds, in its order.
+TEST_F(webapi, handwriting) {
+    webreply r = get("/api/handwriting", {{"w", "300"}, {"h", "300"}, {"s", "[[1,2]]"}});
+    EXPECT_EQ(r.status, 404) << "no recognizer";
+    webclose();
+    fakeink f;
+    ASSERT_EQ(webopen(withrecognizer(f)), 0);
+    f.offers = {u8s(u8"あ"), u8s(u8"食"),   u8s(u8"川"), "x",
+                u8s(u8"山"), u8s(u8"川山"), u8s(u8"海")};
+    r = get("/api/handwriting",
+            {{"w", "300"}, {"h", "200"}, {"s", " [[10, 20,30,40],[ 5,6 ], [-3,250]] "}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(body(r).at("candidates"), json::array({u8s(u8"川"), u8s(u8"山"), u8s(u8"海")}));
+    EXPECT_EQ(f.asked, webrecognized);
+    EXPECT_EQ(f.seen.width, 300);
+    EXPECT_EQ(f.seen.height, 200);
+    using pts = std::vector<std::pair<int, int>>;
+    ASSERT_EQ(f.seen.strokes.size(), 3u);
+    EXPECT_EQ(f.seen.strokes[0], (pts{{10, 20}, {30, 40}}));
+    EXPECT_EQ(f.seen.strokes[1], (pts{{5, 6}}));
+    EXPECT_EQ(f.seen.strokes[2], (pts{{0, 200}})) << "held inside the box";
+    // Asked again: the same answer (what the dictionary holds is known).
+    EXPECT_EQ(get("/api/handwriting", {{"w", "300"}, {"h", "200"}, {"s", "[[1,2]]"}}).body, r.body);
+    // At most webcandidates.
+    f.offers.assign(webcandidates + 5, u8s(u8"山"));
+    r = get("/api/handwriting", {{"w", "9"}, {"h", "9"}, {"s", "[[1,2]]"}});
+    EXPECT_EQ(body(r).at("candidates").size(), webcandidates);
+
+    std::string many = "[";
+    for (size_t k = 0; k <= webinkstrokes; k++)
+        many += (k ? ",[1,1]" : "[1,1]");
+    many += "]";
+    std::string longstroke = "[[1,1";
+    for (size_t k = 0; k < webinkpoints; k++)
+        longstroke += ",1,1";
+    longstroke += "]]";
+    struct badcase {
+        const char *name;
+        webparams params;
+    };
+    const std::vector<badcase> cases = {
+        {"no strokes", {{"w", "300"}, {"h", "300"}}},
+        {"no size", {{"s", "[[1,2]]"}}},
+        {"size 0", {{"w", "0"}, {"h", "300"}, {"s", "[[1,2]]"}}},
+        {"size too large", {{"w", "4097"}, {"h", "300"}, {"s", "[[1,2]]"}}},
+        {"empty", {{"w", "300"}, {"h", "300"}, {"s", ""}}},
+        {"no stroke", {{"w", "300"}, {"h", "300"}, {"s", "[]"}}},
+        {"an empty stroke", {{"w", "300"}, {"h", "300"}, {"s", "[[]]"}}},
+        {"half a point", {{"w", "300"}, {"h", "300"}, {"s", "[[1,2,3]]"}}},
+        {"unclosed", {{"w", "300"}, {"h", "300"}, {"s", "[[1,2]"}}},
+        {"not numbers", {{"w", "300"}, {"h", "300"}, {"s", "[[a,b]]"}}},
+        {"a fraction", {{"w", "300"}, {"h", "300"}, {"s", "[[1.5,2]]"}}},
+        {"a number too long", {{"w", "300"}, {"h", "300"}, {"s", "[[1234567,2]]"}}},
+        {"after the end", {{"w", "300"}, {"h", "300"}, {"s", "[[1,2]]x"}}},
+        {"too many strokes", {{"w", "300"}, {"h", "300"}, {"s", many}}},
+        {"too many points", {{"w", "300"}, {"h", "300"}, {"s", longstroke}}},
+    };
+    for (const badcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        r = get("/api/handwriting", c.params);
+        EXPECT_EQ(r.status, 400) << r.body;
+        EXPECT_TRUE(body(r).contains("error"));
+    }
+}
+
+// The search deinflects: the base's results after the term's own, each
+// with its base and reasons.
+TEST_F(webapi, searchdeinflects) {
+    const json got = search({{"q", "marukatta"}});
+    const json &r = got.at("result").at("results");
+    ASSERT_EQ(r.size(), 1u) << got.dump();
+    EXPECT_EQ(r[0].at("headword"), u8s(u8"まるい【丸い】"));
+    EXPECT_EQ(r[0].at("deinflected"),
+              json::parse(u8s(u8R"({"base":"まるい","reasons":["past"]})")));
+    // A katakana term finds its reading's entries.
+    EXPECT_EQ(search({{"q", u8s(u8"マル")}}).at("result").at("results").size(), 1u);
+}
+
+json scan(const webparams &p, int status = 200) {
+    webreply r = get("/api/scan", p);
+    EXPECT_EQ(r.status, status) << r.body;
+    return body(r);
+}
+
+// A text's words: the program's --scan object, held to the limit, with the
+// multimedia files of the entries shown; the checks of every search.
+TEST_F(webapi, scanstext) {
+    const std::string text = u8s(u8"ことばはまるかった。かぜ");
+    json got = scan({{"q", text}});
+    EXPECT_EQ(got.at("result"), program(text, {"--scan"}));
+    const json &words = got.at("result").at("words");
+    ASSERT_EQ(words.size(), 3u) << got.dump();
+    EXPECT_EQ(words[1].at("base"), u8s(u8"まるい"));
+    EXPECT_EQ(got.at("shown"), 3);
+    EXPECT_EQ(got.at("more"), false);
+    EXPECT_EQ(got.at("refused"), false);
+    EXPECT_FALSE(got.at("files").empty()) << got.dump(); // かぜ's
+    // The limit counts words; those held back are counted all the same.
+    got = scan({{"q", text}, {"limit", "1"}});
+    EXPECT_EQ(got.at("result").at("words").size(), 1u);
+    EXPECT_EQ(got.at("result").at("count"), 3);
+    EXPECT_EQ(got.at("shown"), 1);
+    EXPECT_EQ(got.at("more"), true);
+    EXPECT_TRUE(got.at("files").empty());
+    // A text may be longer than a term; the usual refusals.
+    const std::string longtext(webtermmax + 2, 'a');
+    EXPECT_EQ(scan({{"q", longtext}}).at("result").at("count"), 0);
+    struct badcase {
+        const char *name;
+        webparams params;
+        int status;
+    };
+    const std::vector<badcase> cases = {
+        {"no text", {}, 400},
+        {"empty text", {{"q", ""}}, 400},
+        {"text too long", {{"q", std::string(webtextmax + 1, 'a')}}, 414},
+        {"NUL in the text", {{"q", std::string("a\0b", 3)}}, 400},
+        {"limit 0", {{"q", text}, {"limit", "0"}}, 400},
+        {"unknown index", {{"q", text}, {"i", "3.0"}}, 404},
+    };
+    for (const badcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(scan(c.params, c.status).contains("error"));
+    }
+}
+
+// A pattern, as the program takes it.
+TEST_F(webapi, pattern) {
+    const json got = search({{"q", "koto?*"}, {"mode", "keys"}});
+    EXPECT_EQ(got.at("result").at("match"), "pattern");
+    EXPECT_EQ(got.at("result").at("key"), u8s(u8"こと?*"));
+    EXPECT_EQ(got.at("result").at("results").size(), 3u) << got.dump();
+    EXPECT_EQ(got.at("refused"), false);
+}
+
+// The page's 本文 mode: the full-text search, as the program's --text.
+TEST_F(webapi, fulltext) {
+    EXPECT_EQ(body(get("/api/info")).at("features"), json::parse(R"(["deinflect","scan","text"])"));
+    json got = search({{"q", u8s(u8"流れ")}, {"mode", "text"}});
+    const json &r = got.at("result");
+    EXPECT_EQ(r.at("search"), "text");
+    EXPECT_EQ(r.at("match"), "text");
+    EXPECT_FALSE(r.contains("index"));
+    ASSERT_EQ(r.at("results").size(), 1u) << got.dump();
+    EXPECT_EQ(r.at("results")[0].at("headword"), u8s(u8"かぜ【風】"));
+    EXPECT_EQ(got.at("refused"), false);
+    // The kanji dictionary's text; a term that begins with a digit is text too.
+    got = search({{"q", u8s(u8"流れ")}, {"mode", "text"}, {"m", "2"}});
+    ASSERT_EQ(got.at("result").at("results").size(), 1u);
+    EXPECT_EQ(got.at("result").at("results")[0].at("menu"), "2");
+    EXPECT_EQ(search({{"q", "3"}, {"mode", "text"}}).at("result").at("search"), "text");
+    // A query the index cannot take: its message, not a refusal.
+    got = search({{"q", "\"open"}, {"mode", "text"}});
+    EXPECT_EQ(got.at("refused"), false);
+    EXPECT_EQ(got.at("result").at("errors"),
+              json::array({u8s(u8"kotomaru: 全文検索の検索語の引用符 (\") が閉じていません")}));
+    // As the program answers.
+    const runresult p = runkotomaru({"-d" + dict().dir, "--json", "--text", u8s(u8"流れ")},
+                                    {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(search({{"q", u8s(u8"流れ")}, {"mode", "text"}}).at("result"),
+              jsonlines(p.out).at(0));
 }
 
 TEST_F(webapi, nodictionary) {
@@ -511,6 +767,8 @@ TEST_F(webapi, threadsgetwhatonegets) {
         {"/api/search", {{"q", "kawa"}, {"m", "2"}}},
         {"/api/search", {{"q", "koto*"}, {"mode", "keys"}}},
         {"/api/search", {{"q", "x*"}}},
+        {"/api/search", {{"q", "marukatta"}}},
+        {"/api/scan", {{"q", u8s(u8"ことばはまるかった")}}},
         {"/api/text", {{"m", "3"}}},
         {"/api/radicals", {}},
         {"/media/1/ring.fif", {}},
@@ -529,7 +787,8 @@ TEST_F(webapi, threadsgetwhatonegets) {
         ts.emplace_back([&, t] {
             for (int n = 0; n < rounds; n++) {
                 const size_t k = static_cast<size_t>(n * 7 + t) % asks.size();
-                if (asks[k].first == "/api/search" || asks[k].first == "/api/text") searches++;
+                if (asks[k].first != "/api/radicals" && !asks[k].first.starts_with("/media"))
+                    searches++;
                 webreply r = get(asks[k].first, asks[k].second);
                 if (std::to_string(r.status) + r.body + std::to_string(r.size) != want[k])
                     wrong[static_cast<size_t>(t)]++;

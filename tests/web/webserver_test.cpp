@@ -250,6 +250,11 @@ TEST(webserver, servesthepageandtheapi) {
     EXPECT_NE(page->get_header_value("Content-Security-Policy").find("script-src 'self'"),
               std::string::npos);
     EXPECT_NE(page->body.find("<script src=\"/app.js\""), std::string::npos);
+    // The page talks to this server and to AnkiConnect (127.0.0.1:8765
+    // unless told otherwise) only.
+    EXPECT_NE(page->get_header_value("Content-Security-Policy")
+                  .find("connect-src 'self' http://127.0.0.1:8765;"),
+              std::string::npos);
     auto js = c.Get("/app.js");
     ASSERT_TRUE(js);
     EXPECT_EQ(js->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
@@ -396,6 +401,18 @@ TEST(webserver, optionsandstatuses) {
         {"a directory without a dictionary",
          {"-d", empty.path(), "--port", "0"},
          "no dictionary in the path"},
+        {"AnkiConnect off the loopback",
+         {"-d", sampledict(), "--anki", "192.0.2.1:8765"},
+         "AnkiConnect must be on the loopback"},
+        {"AnkiConnect without its port",
+         {"-d", sampledict(), "--anki", "127.0.0.1"},
+         "bad AnkiConnect address"},
+        {"AnkiConnect at port 0",
+         {"-d", sampledict(), "--anki", "localhost:0"},
+         "bad AnkiConnect port"},
+        {"no handwriting model named",
+         {"-d", sampledict(), "--handwriting="},
+         "--handwriting needs a file"},
     };
     for (const badcase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,9 +423,44 @@ TEST(webserver, optionsandstatuses) {
     runresult r = runprogram(bin, {"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("usage: kotomaru-web", 0), 0u) << r.out;
+    // AnkiConnect elsewhere on the loopback, or none; a model that is not
+    // there: the page works without handwriting.
+    for (const auto &[anki, policy] : std::vector<std::pair<std::string, std::string>>{
+             {"localhost:9000", "connect-src 'self' http://localhost:9000;"},
+             {"none", "connect-src 'self';"}}) {
+        server a({"-d", sampledict(), "--port", "0", "--anki", anki, "--handwriting",
+                  empty.path() + "/none.model"});
+        ASSERT_GT(a.port(), 0) << a.line();
+        httplib::Client c = a.client();
+        auto page = c.Get("/");
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->get_header_value("Content-Security-Policy").find(policy), std::string::npos)
+            << anki;
+        auto info = c.Get("/api/info");
+        ASSERT_TRUE(info);
+        const json i = json::parse(info->body);
+        EXPECT_EQ(i.at("anki"), anki == "none" ? "" : "http://" + anki);
+        // A model that is not there: no handwriting, the rest as ever.
+        EXPECT_EQ(i.at("features"), json::parse(R"(["deinflect","scan"])"));
+        EXPECT_EQ(a.stop(SIGTERM), 0);
+    }
     r = runprogram(bin, {"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("kotomaru-web 1.0 ", 0), 0u) << r.out;
+    // Standard output that cannot be written is a failure, said on standard
+    // error; at the start nothing is served then (nobody would learn where).
+    // A server that serves all the same is stopped after 20 s.
+    runhow full;
+    full.outfile = "/dev/full";
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
+          std::vector<std::string>{"-d", sampledict(), "--port", "0"}}) {
+        std::vector<std::string> a = {"-c", "exec timeout 20 \"$0\" \"$@\"", bin};
+        a.insert(a.end(), args.begin(), args.end());
+        r = runwith("/bin/sh", a, full);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.err, "kotomaru-web: cannot write to standard output\n") << args[0];
+    }
 
     // The dictionary path from KOTOMARU, as kotomaru takes it (its other
     // options change nothing here); a port in use.
@@ -689,4 +741,34 @@ TEST(webserver, slowclients) {
     idle.readfor(static_cast<int>(std::max(6500 - msince(start), 0L)));
     EXPECT_TRUE(idle.closed());
     EXPECT_EQ(idle.rest(), "");
+}
+
+// The handwriting of the page read by zinnia with Debian's model (which
+// tools/deps.sh installs): the kanji for mountain (U+5C71) drawn as the page sends it is among the
+// first candidates, all of them kanji the sample's kanji dictionary holds.
+TEST(webserver, handwriting) {
+    const std::string model = "/usr/share/tegaki/models/zinnia/handwriting-ja.model";
+    if (access(model.c_str(), R_OK) != 0) GTEST_SKIP() << "no model: " << model;
+    server s({"-d", sampledict(), "--port", "0"});
+    ASSERT_GT(s.port(), 0) << s.line();
+    httplib::Client c = s.client();
+    auto info = c.Get("/api/info");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(json::parse(info->body).at("features"),
+              json::parse(R"(["handwriting","deinflect","scan"])"));
+    auto res = c.Get("/api/handwriting?w=300&h=300&s=" +
+                     httplib::detail::encode_query_param(
+                         "[[150,40,150,250],[60,110,60,250,240,250],[240,110,240,250]]"));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    const json got = json::parse(res->body).at("candidates");
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], u8s(u8"\u5c71")) << got.dump();
+    for (const json &k : got) {
+        auto held = c.Get("/api/search?m=2&mode=headwords&q=" +
+                          httplib::detail::encode_query_param(k.get<std::string>()));
+        ASSERT_TRUE(held);
+        EXPECT_GT(json::parse(held->body).at("result").at("count"), 0) << k;
+    }
+    EXPECT_EQ(s.stop(SIGTERM), 0);
 }

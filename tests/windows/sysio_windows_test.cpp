@@ -161,6 +161,27 @@ TEST(windowsfiles, renames) {
     EXPECT_EQ(syskindof(t.at("other").c_str()), syskind::directory);
 }
 
+// A file's bytes are synced through its handle; a directory has no sync of
+// its own (true, nothing done), and two names are never swapped in one
+// step (unsupported, nothing changed): the compiler then moves the old
+// directory aside and the new one in.
+TEST(windowsfiles, syncsandnoswap) {
+    scratch t;
+    sysfile f;
+    ASSERT_TRUE(syscreate(t.at("f").c_str(), true, f));
+    EXPECT_EQ(syswrite(f, "bytes", 5), 5);
+    EXPECT_TRUE(syssync(f));
+    EXPECT_TRUE(sysclose(f));
+    EXPECT_TRUE(syssyncdir(t.path().c_str()));
+    ASSERT_TRUE(sysmkdir(t.at("a").c_str()));
+    ASSERT_TRUE(sysmkdir(t.at("b").c_str()));
+    ASSERT_EQ(savefile(t.at("a\\x").c_str(), "x"), 0);
+    EXPECT_FALSE(sysexchange(t.at("a").c_str(), t.at("b").c_str()));
+    EXPECT_EQ(syslasterr(), syserr::unsupported);
+    EXPECT_EQ(syskindof(t.at("a\\x").c_str()), syskind::regular);
+    EXPECT_EQ(syskindof(t.at("b\\x").c_str()), syskind::none);
+}
+
 // A name beyond ASCII typed in each code of the run is the one Unicode
 // name in the file system, and comes back from a listing in that code.
 TEST(windowsfiles, namesineachcode) {

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <set>
 
+#include "commands/revsort.h"
+#include "commands/wordsearch.h"
+
 #include "import.h"
 #include "importcommon.h"
 #include "sjis.h"
@@ -64,16 +67,38 @@ bool isnumber(const std::string &s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-struct sorted {
-    std::string key;
-    mainentry e;
+// The entries in the order of their keys (readings, or the headword where
+// there is none) as they come out of the import's sort: each record is the
+// key, a NUL (below every byte of a key), the line's place (4 bytes, most
+// significant first: equal keys keep the file's order) and the packed entry.
+class tomain final : public recsink {
+  public:
+    tomain(const std::string &path, dictionary &d) : path_(path), d_(d) {}
+    bool put(const unsigned char *p, size_t n) override {
+        const auto *end = static_cast<const unsigned char *>(std::memchr(p, 0, n));
+        if (!end || size_t(end - p) + 5 > n) return false;
+        mainentry e;
+        const size_t skip = size_t(end - p) + 5;
+        if (!unpackentry(std::string_view(reinterpret_cast<const char *>(p) + skip, n - skip), e))
+            return false;
+        e.body.where.file = path_;
+        d_.addmain(std::move(e));
+        return !interrupted();
+    }
+
+  private:
+    const std::string &path_;
+    dictionary &d_;
 };
 
 } // namespace
 
 bool importedict(const std::string &path, dictionary &d) {
     importstats st;
-    std::vector<sorted> got;
+    recsort got(d.sortbudget, d.scratch + "/edict");
+    std::string rec;
+    long made = 0;
+    bool sorted = true;
     bool ok = eachline(path, "edict", st, [&](long no, std::string_view euc) {
         srcpos at{path, no};
         std::string u;
@@ -148,7 +173,7 @@ bool importedict(const std::string &path, dictionary &d) {
             kept++;
         }
         if (kept < senses.size()) warnat(at, "the entry is too long; its last senses are left out");
-        if (common) m.body.text += "〔常用〕\r";
+        if (common) m.body.text += std::string(commonmark) + "\r";
         std::string key = hirakey(sread);
         if (!key.empty()) {
             m.readings.push_back(sread);
@@ -171,14 +196,22 @@ bool importedict(const std::string &path, dictionary &d) {
             return skipline(st, at, "the reading has no kana and the word no other key");
         // Rows that take readings need one.
         if (m.readkeys.empty()) m.rows.clear();
-        got.push_back({key.empty() ? m.headline : key, std::move(m)});
+        rec = key.empty() ? m.headline : key;
+        rec += '\0';
+        for (int sh = 24; sh >= 0; sh -= 8)
+            rec += char(uint32_t(made) >> sh & 0xFF);
+        rec += packentry(m);
+        made++;
+        if (sorted && !got.add(rec.data(), rec.size())) sorted = false;
     });
     if (!ok) return false;
-    std::stable_sort(got.begin(), got.end(),
-                     [](const sorted &a, const sorted &b) { return a.key < b.key; });
-    d.main.reserve(d.main.size() + got.size());
-    for (sorted &s : got)
-        d.main.push_back(std::move(s.e));
-    importsummary("edict", path, st, long(got.size()), "entries");
+    tomain out(path, d);
+    if (!sorted || !got.sort() || !got.drain(out)) {
+        if (interrupted()) return false;
+        fatal("cannot sort the entries of %s in %s: %s", path.c_str(), d.scratch.c_str(),
+              syserrtext());
+        return false;
+    }
+    importsummary("edict", path, st, made, "entries");
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "base/fileio.h"
 #include "import.h"
+#include "lines.h"
 #include "sjis.h"
 
 namespace {
@@ -17,17 +18,23 @@ std::vector<std::string> credits; // header lines of the imported files
 
 bool eachline(const std::string &path, const char *what, importstats &st,
               const std::function<void(long, std::string_view)> &fn) {
-    std::string bytes;
-    if (loadfile(path.c_str(), bytes) != 0) {
+    auto cannot = [&] {
         fatal("cannot read %s", path.c_str());
         return false;
+    };
+    // A file is read twice rather than held: its lines counted first, for
+    // the progress. A pipe is read once, its progress without a total.
+    linereader in;
+    if (!in.open(path)) return cannot();
+    long total = 0;
+    std::string_view line;
+    if (in.regular()) {
+        while (in.next(line))
+            total += in.ended();
+        if (in.failed() || !in.open(path)) return cannot();
     }
-    long total = long(std::count(bytes.begin(), bytes.end(), '\n'));
     long no = 0;
-    for (size_t i = 0; i < bytes.size();) {
-        size_t nl = bytes.find('\n', i);
-        if (nl == std::string::npos) nl = bytes.size();
-        std::string_view line = std::string_view(bytes).substr(i, nl - i);
+    while (in.next(line)) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         ++no;
         st.lines++;
@@ -36,8 +43,8 @@ bool eachline(const std::string &path, const char *what, importstats &st,
             progress(what, no, total);
             if (interrupted()) return false;
         }
-        i = nl + 1;
     }
+    if (in.failed()) return cannot();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,12 +64,39 @@ struct kanjientry {
     std::vector<int> forms; // further radical numbers it is listed under
 };
 
+// Takes the main-text entries in the order of the sources, one at a time.
+class mainsink {
+  public:
+    virtual void add(mainentry &&e) = 0;
+
+  protected:
+    ~mainsink() = default;
+};
+
+// What the sources give: the main text entry by entry to main, which lays
+// each out as it comes (so that no source, however large, is held whole),
+// the kanji dictionary and the front matter gathered.
 struct dictionary {
-    std::vector<mainentry> main;
+    mainsink *main = nullptr;
+    size_t mainentries = 0;
+    // Where an importer that must reorder its entries sorts them, and the
+    // bytes it may hold meanwhile (above them, it spills to scratch files).
+    std::string scratch;
+    size_t sortbudget = size_t(16) << 20;
     std::vector<kanjientry> kanji;
     // Front matter by menu row id 3..6: its paragraphs in order.
     std::map<int, std::vector<textblock>> front;
+
+    void addmain(mainentry &&e) {
+        mainentries++;
+        if (main) main->add(std::move(e));
+    }
 };
+
+// A main-text entry as bytes, for an importer's sort, and back (the places
+// its errors were reported at are not kept: the file, and the line).
+std::string packentry(const mainentry &e);
+bool unpackentry(std::string_view bytes, mainentry &e);
 
 // Longest entry text: what the display's entry buffer holds whole.
 constexpr size_t maxentrytext = 4000;

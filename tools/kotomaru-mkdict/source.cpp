@@ -10,6 +10,7 @@
 
 #include "base/fileio.h"
 #include "base/sysio.h"
+#include "lines.h"
 #include "outdir.h"
 #include "radicals.h"
 #include "sjis.h"
@@ -265,7 +266,7 @@ void parser::endmain() {
                 e.body.text.size(), maxentrytext);
         return;
     }
-    d_.main.push_back(std::move(e));
+    d_.addmain(std::move(e));
 }
 
 void parser::endkanji() {
@@ -513,19 +514,21 @@ void sourcereset() {
 }
 
 bool readsource(const std::string &path, dictionary &d) {
-    std::string bytes;
-    if (loadfile(path.c_str(), bytes) != 0) {
+    linereader in;
+    if (!in.open(path)) {
         fatal("cannot read %s", path.c_str());
         return false;
     }
     parser p(path, d);
     long no = 0;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t nl = bytes.find('\n', i);
-        if (nl == std::string::npos) nl = bytes.size();
-        p.line(++no, std::string_view(bytes).substr(i, nl - i));
-        i = nl + 1;
+    std::string_view line;
+    while (in.next(line)) {
+        p.line(++no, line);
+        if (no % 4096 == 0 && interrupted()) return false;
+    }
+    if (in.failed()) {
+        fatal("cannot read %s", path.c_str());
+        return false;
     }
     p.finish();
     return !p.failed();

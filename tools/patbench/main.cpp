@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/sysio.h"
-#include "commands/revidx.h"
+#include "commands/itemreading.h"
 #include "files/dat.h"
 #include "files/idx.h"
 #include "files/idxformat.h"
@@ -42,17 +42,7 @@ template <class F> double median(F f) {
 
 // The reading of an item as the suffix index builder takes it.
 int itemreading(const numlist &list, std::string &r) {
-    lstrec rec;
-    if (list.empty() || lstread(rs.lst, list[0], rec) != 0) return -1;
-    const std::string head(lstheadword(rec));
-    if (findchars(head.c_str(), "\x81\x79\xF4\xAE")) {
-        r = kanaread(head.c_str());
-        return 0;
-    }
-    const textpos p = lstrawpos(rec);
-    if (dattext(rs.dat, p.page, p.offset, text) != 0) return -1;
-    r = kanaread(text.c_str());
-    return 0;
+    return list.empty() ? -1 : recreading(rs.lst, rs.dat, list[0], r, text);
 }
 
 const char *pathname(patpath p) {
