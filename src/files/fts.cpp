@@ -12,7 +12,9 @@
 //
 // The file may be damaged, or be another program's: one without the
 // marks, or whose table is not the one the writer makes, is refused at
-// open as a header that cannot be read; the connection is read-only,
+// open as a header that cannot be read; one shorter than the pages its
+// header counts (28, 4 bytes, with the page size at 16) is said to be
+// damaged at open and searched as far as it holds; the connection is read-only,
 // defensive (no writes to the schema, cell sizes checked, functions of the
 // schema not trusted), and damage found later fails the query with
 // ftsdamaged instead of any SQLite message.
@@ -150,11 +152,22 @@ int ftsreader::open(const char *path) {
     dictfile f;
     unsigned char hdr[hdrlen];
     if (readeropen(f, path, kind, hdr, sizeof hdr, msgs_) != 0) return -1;
-    f.file.close();
     if (std::memcmp(hdr, magic, sizeof magic) != 0) {
+        f.file.close();
         readerbadheader(kind, msgs_);
         return -1;
     }
+    // A file shorter than the pages its header counts (where the count is
+    // valid: written with the change counter it goes with) is damaged:
+    // said, and what it holds is still searched.
+    auto be32 = [&](size_t at) {
+        return uint32_t(hdr[at]) << 24 | uint32_t(hdr[at + 1]) << 16 | uint32_t(hdr[at + 2]) << 8 |
+               hdr[at + 3];
+    };
+    const uint32_t pagesize = uint32_t(hdr[16]) << 8 | hdr[17];
+    const bool damaged = be32(24) == be32(92) && be32(28) > 0 &&
+                         !readerholds(f, uint64_t(be32(28)) * (pagesize == 1 ? 65536 : pagesize));
+    f.file.close();
     const int rc = sqlite3_open_v2(path, &db_, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_NOMEM) {
         close();
@@ -173,7 +186,7 @@ int ftsreader::open(const char *path) {
     sqlite3_exec(db_, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
     if (!ours(db_)) {
         close();
-        readerbadheader(kind, msgs_);
+        if (!damaged) readerbadheader(kind, msgs_); // said once
         return -1;
     }
     path_ = path;

@@ -354,8 +354,8 @@ bool spellkeys::build(idxout &out) {
     each(count);
     idxwriter w(nkeys, nnums, g_, out);
     if (!w.ok()) return false;
-    spellgroups write(keysize, [&](std::string_view key, const numlist &nums) {
+    spellgroups filed(keysize, [&](std::string_view key, const numlist &nums) {
         return w.add(key, nums.data(), nums.size());
     });
-    return each(write) && w.finish();
+    return each(filed) && w.finish();
 }

@@ -951,7 +951,9 @@ TEST(buildrevidx, forwardcutshort) {
         uint64_t size;
         std::string out;
     } rows[] = {
-        {"the element-number table", g.lsttab + 8, banner + step1msg + listfail},
+        // (The index's reader says its file is cut short where a list runs
+        // past its end.)
+        {"the element-number table", g.lsttab + 8, banner + step1msg + headerfail + listfail},
         {"the last leaf page", g.lsttab - g.pagesize / 2, banner + step1msg + headerfail},
         {"every leaf page", leaf, banner + step1msg + headerfail},
     };

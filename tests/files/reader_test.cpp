@@ -100,6 +100,8 @@ TEST(reader, truncatedfiles) {
         {"dhlink", "data/dhlink01.tbl", 16 + 4, false, {"ai"}},
         {"dn", "index/dn310000.idx", 64 + 4, true, {"/13"}},
         {"sls", "list/dl330.sls", 32 + 4, true, {"-b"}},
+        // (Built by --build-fulltext first: past the first of its pages.)
+        {"fts", "index/db130000.db", 4096 + 10, false, {"--text", "ai"}},
     };
     for (const readerkind &kind : readerkinds()) {
         const auto *r = std::find_if(std::begin(rows), std::end(rows), [&](const auto &x) {
@@ -111,6 +113,11 @@ TEST(reader, truncatedfiles) {
             writekanji(t, k);
         else
             writedict(t, d);
+        if (kind.name == std::string("fts")) {
+            const runresult built =
+                runkotomaru({"-d" + t.path(), "--build-fulltext"}, {}, t.path() + "/index");
+            ASSERT_EQ(built.status, 0) << built.out;
+        }
         const std::string path = t.path() + "/" + r->file;
         std::string bytes;
         ASSERT_EQ(loadfile(path.c_str(), bytes), 0) << r->file;
