@@ -1,7 +1,8 @@
 #!/bin/sh
 # Suffix index build (-f) against the C locale's sort of the build's own work
-# lines, on the real dictionary (make realdict), on it four times over (make
-# realdict4x) and on a synthetic one larger than the build's memory budget
+# lines, on the real dictionary (make realdict), on it four and sixteen times
+# over (make realdict4x, realdict16x: SCALES, 1 4 16, says which) and on a
+# synthetic one larger than the build's memory budget
 # (tools/mkrevbench), with hyperfine: medians with min and max, the ratio of
 # the medians, each side's peak resident size, and the growth from 1x to 4x.
 # Every built index is checked byte for byte against the one the steps run
@@ -21,7 +22,11 @@ if [ ! -x "$build/kotomaru" ] || [ ! -x "$build/mkrevbench" ] || [ ! -x "$build/
 fi
 sh "$root/tools/deps.sh" hyperfine time
 [ -d "$build/realdict" ] || sh "$root/tools/realdict.sh" "$build" "$build/realdict"
-[ -d "$build/realdict4x" ] || sh "$root/tools/realdict.sh" "$build" "$build/realdict4x" 4
+scales=${SCALES:-1 4 16}
+for scale in $scales; do
+    [ "$scale" = 1 ] && continue
+    [ -d "$build/realdict${scale}x" ] || sh "$root/tools/realdict.sh" "$build" "$build/realdict${scale}x" "$scale"
+done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -63,12 +68,19 @@ measure() {
 }
 
 echo "suffix index build (-f) against LC_ALL=C sort of its work lines; medians (min..max) of $runs runs"
-measure 1x "$build/realdict"
-measure 4x "$build/realdict4x"
-read -r b1 s1 <"$tmp/1x.medians"
-read -r b4 s4 <"$tmp/4x.medians"
-awk -v b1="$b1" -v s1="$s1" -v b4="$b4" -v s4="$s4" \
-    'BEGIN { printf "growth 1x to 4x: -f %.2fx, sort %.2fx\n", b4 / b1, s4 / s1 }'
+line=growth
+prev=""
+for scale in $scales; do
+    d=$build/realdict
+    [ "$scale" = 1 ] || d=$build/realdict${scale}x
+    measure "${scale}x" "$d"
+    read -r b s <"$tmp/${scale}x.medians"
+    [ -n "$prev" ] && line="$line $(awk -v b0="${prev% *}" -v s0="${prev#* }" -v b="$b" -v s="$s" \
+        -v n="$pscale->${scale}x" 'BEGIN { printf "%s: -f %.2fx, sort %.2fx;", n, b / b0, s / s0 }')"
+    prev="$b $s"
+    pscale=${scale}x
+done
+echo "$line"
 
 if [ "$keys" -gt 0 ]; then
     "$build/mkrevbench" "$tmp/synthetic" "$keys" >/dev/null
