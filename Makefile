@@ -94,6 +94,16 @@ REALDICT ?= $(BUILD)/realdict
 realdict: all
 	@sh tools/realdict.sh $(BUILD) $(REALDICT)
 
+# The three export formats of $(REALDICT) read whole by their real readers
+# (sdcv, dictd and dict, unzip and the Yomitan schemas, installed when
+# missing), against what --export gives: make test does the same on the
+# small dictionaries, this is the check of the large one (about a minute).
+.PHONY: check-exports
+check-exports: realdict
+	@sh tools/deps.sh sdcv=sdcv /usr/sbin/dictd=dictd dict=dict unzip=unzip \
+	    /usr/lib/python3/dist-packages/fastjsonschema/__init__.py=python3-fastjsonschema
+	/usr/bin/python3 tools/checkexports.py $(BUILD) $(REALDICT)
+
 # The same dictionary four times over (every key new), for the benchmarks,
 # and sixteen times over (1 GB).
 REALDICT4 ?= $(BUILD)/realdict4x

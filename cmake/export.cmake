@@ -8,7 +8,7 @@
 # export_skiptests), and its exportformats() has no rows
 # (KOTOMARU_EXPORTFORMATS is 0). The records' rules (files/exportrec.h)
 # need no library and stay.
-set(export_writers dictzip stardictwrite dictdwrite yomitanwrite)
+set(export_writers deflatequeue dictzip stardictwrite dictdwrite yomitanwrite)
 set(export_skipsources "")
 set(export_skiptests "")
 if(CMAKE_CROSSCOMPILING)
@@ -16,10 +16,12 @@ if(CMAKE_CROSSCOMPILING)
   foreach(w ${export_writers})
     list(APPEND export_skipsources ${CMAKE_SOURCE_DIR}/src/files/${w}.cpp)
   endforeach()
-  # The writers' tests, those of the table of formats and the real readers'.
+  # The writers' tests, those of the table of formats and the real readers',
+  # and the command's, which reads what the writers wrote.
   foreach(t ${export_writers} exportformats exportreaders)
     list(APPEND export_skiptests ${CMAKE_SOURCE_DIR}/tests/files/${t}_test.cpp)
   endforeach()
+  list(APPEND export_skiptests ${CMAKE_SOURCE_DIR}/tests/commands/exportto_test.cpp)
 else()
   set(kotomaru_export ON)
   find_package(PkgConfig REQUIRED)
@@ -37,7 +39,8 @@ function(kotomaru_exporttests)
   add_test(NAME exportreaders-deps
     COMMAND sh ${CMAKE_SOURCE_DIR}/tools/deps.sh sdcv=sdcv /usr/sbin/dictd=dictd dict=dict
             unzip=unzip /usr/bin/timeout=coreutils
-            /usr/lib/python3/dist-packages/jsonschema/__init__.py=python3-jsonschema)
+            /usr/lib/python3/dist-packages/jsonschema/__init__.py=python3-jsonschema
+            /usr/lib/python3/dist-packages/fastjsonschema/__init__.py=python3-fastjsonschema)
   set_tests_properties(exportreaders-deps PROPERTIES FIXTURES_SETUP exportreaders
     LABELS readers TIMEOUT 900)
 endfunction()

@@ -10,7 +10,8 @@
 if(CMAKE_CROSSCOMPILING)
   set(kotomaru_fts OFF)
   set(fts_skipsources ".*/src/files/fts(write)?\\.cpp$")
-  set(fts_skiptests ${CMAKE_SOURCE_DIR}/tests/files/fts_test.cpp)
+  set(fts_skiptests ${CMAKE_SOURCE_DIR}/tests/files/fts_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/commands/textsearch_test.cpp)
 else()
   set(kotomaru_fts ON)
   set(fts_skipsources "")

@@ -1,6 +1,7 @@
 # Bash completion for kotomaru, kotomaru-mkdict and kotomaru-web: options
 # (the long ones as each program's --help lists them), the ids of the -m and
-# -i rows with their titles, directories after -d and files after -g.
+# -i rows with their titles, directories after -d and files after -g and
+# --output.
 # Installed as bash-completion/completions/kotomaru (and kotomaru-mkdict,
 # kotomaru-web).
 
@@ -88,7 +89,7 @@ _kotomaru() {
     for ((i = 1; i < COMP_CWORD; i++)); do
         w=${COMP_WORDS[i]}
         case $w in
-        -[dDgG]) ((i++)) ;;
+        -[dDgG] | --output) ((i++)) ;;
         -*) ;;
         *) return ;;
         esac
@@ -100,7 +101,7 @@ _kotomaru() {
         _kotomaru_dirs "" "$cur"
         return
         ;;
-    -[gG])
+    -[gG] | --output)
         _kotomaru_files "" "$cur"
         return
         ;;

@@ -37,6 +37,9 @@ struct settingsrec {
     bool fulltext = false;    // --text: the terms are full-text queries
     bool deinflect = false;   // --deinflect: base forms and spellings of the terms too
     bool scan = false;        // --scan: each term a text, read word by word
+    // --export=FORMAT and --output=PATH: the whole text in another
+    // program's format (files/exportformats.h names them), written to PATH.
+    std::optional<std::string> exportformat, exportpath;
     std::optional<std::string> gaijifile;
     std::optional<std::vector<std::string>> dicpath; // none: no -d given
 };

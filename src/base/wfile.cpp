@@ -2,6 +2,7 @@
 // them, on the system interface.
 #include "base/wfile.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/fileio.h"
@@ -164,13 +165,24 @@ bool wfile::writeat(uint64_t pos, const void *p, size_t n) {
 }
 
 size_t wfile::readat(uint64_t pos, void *p, size_t n) {
-    if (!flush()) return 0;
+    if (!f_.isopen() || failed_) return 0;
+    // The file's bytes with the buffer's over them, so that reading back
+    // what was just written costs no flush (a writer that reads as it
+    // writes would otherwise write a piece at a time).
     char *out = static_cast<char *>(p);
+    const uint64_t bufend = pos_ + used_;
     size_t got = 0;
-    while (got < n) {
-        const int64_t r = sysreadat(f_, pos + got, out + got, n - got);
-        if (r <= 0) break;
-        got += size_t(r);
+    if (!(used_ && pos >= pos_ && pos + n <= bufend)) {
+        while (got < n) {
+            const int64_t r = sysreadat(f_, pos + got, out + got, n - got);
+            if (r <= 0) break;
+            got += size_t(r);
+        }
+    }
+    if (used_ && pos < bufend && pos + n > pos_) {
+        const uint64_t from = std::max(pos, pos_), to = std::min(pos + n, bufend);
+        std::memcpy(out + (from - pos), buf_.data() + (from - pos_), size_t(to - from));
+        if (got >= from - pos) got = std::max(got, size_t(to - pos));
     }
     return got;
 }

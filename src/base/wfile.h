@@ -85,7 +85,8 @@ class wfile {
     bool seek(uint64_t pos);
     bool flush();
     bool writeat(uint64_t pos, const void *p, size_t n);
-    // The bytes read at pos, up to n: fewer at the end of the file or on an error.
+    // The bytes read at pos, up to n: fewer at the end of the file or on an
+    // error. What the buffer holds is read from it, without a flush.
     size_t readat(uint64_t pos, void *p, size_t n);
 
     // Flushes, syncs and closes the file and renames it over its final name,

@@ -19,6 +19,7 @@
 #include "commands/bushulist.h"
 #include "commands/debuginfo.h"
 #include "commands/export.h"
+#include "commands/exportto.h"
 #include "commands/listing.h"
 #include "commands/revidx.h"
 #include "commands/session.h"
@@ -216,6 +217,33 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     if (done >= total) puterr("\n");
 }
 
+// --export=FORMAT --output=PATH: the exit status (1 for a format that
+// does not exist and for no PATH).
+int exportfiles(session &s, const request &rq, resultwriter &out) {
+    const std::string &name = *settings.exportformat;
+    const exportformat *f = findexportformat(name);
+    if (!f) {
+        std::string names;
+        for (const exportformat &e : exportformats())
+            names += std::string(names.empty() ? "" : ", ") + e.name;
+        if (names.empty())
+            putmsgf("%s: 書き出しの形式 %s はありません (この版には書き出しの形式がありません)\n",
+                    progname, dispname(name.c_str()).c_str());
+        else
+            putmsgf("%s: 書き出しの形式 %s はありません (形式: %s)\n", progname,
+                    dispname(name.c_str()).c_str(), names.c_str());
+        return exitusage;
+    }
+    if (!settings.exportpath) {
+        putmsgf("%s: --export=%s の書き出し先を --output=<パス> で指定してください\n", progname,
+                f->name);
+        return exitusage;
+    }
+    const exportjob job{f, *settings.exportpath, KOTOMARU_BUILDVERSION};
+    exportto(s, rq, job, out, erristerm() ? exportprogress : nullptr);
+    return endstatus();
+}
+
 [[noreturn]] void run(int argc, char **argv) {
     outputinit();
     intrinstall();
@@ -247,14 +275,17 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
     }
     // JSON is UTF-8 whatever -c says, terms and names included. The debug
     // reports and the index builds print as they always do.
-    const bool json = settings.json && !settings.debug && !settings.mkrevidx && !settings.mkspell &&
-                      !settings.mkfulltext;
+    const bool reportorbuild =
+        settings.debug || settings.mkrevidx || settings.mkspell || settings.mkfulltext;
+    // The export to another format writes UTF-8 as -cu does and reads -g as
+    // under -cu; its messages are printed, in UTF-8 as the run is.
+    const bool formats = settings.exportformat && !reportorbuild;
+    const bool json = settings.json && !reportorbuild && !formats;
+    if (settings.exportpath && !formats && !reportorbuild) usage();
     jsonwriter jw(jsonstdout, nullptr);
     printwriter pw(settings.verbose);
-    if (json) {
-        settings.kcode = kcodeutf8;
-        jw.setusage(printusage);
-    }
+    if (json || formats) settings.kcode = kcodeutf8;
+    if (json) jw.setusage(printusage);
     resultwriter &out = json ? static_cast<resultwriter &>(jw) : pw;
     // The session's readers and lookups report to the run's writer; each
     // term of the command line opens and closes its own files.
@@ -267,6 +298,9 @@ void exportprogress(const char *what, uint64_t done, uint64_t total) {
 
     if (settings.debug) {
         debuginfo(static_cast<unsigned char>(settings.debug), s, rq);
+    } else if (formats) {
+        if (nterms > 0) usage();
+        progexit(exportfiles(s, rq, out));
     } else if (settings.fulltext && (nterms == 0 || settings.idxonly)) {
         // A full-text search takes terms, and shows entries or headwords.
         usage();

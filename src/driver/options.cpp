@@ -164,6 +164,9 @@ struct longopt {
     bool cmdlineonly;
     int (*apply)(const char *value); // value: null when it takes none
     const char *help;
+    // The value may be left out ("--name" alone); when given, it follows
+    // the sign.
+    bool optional = false;
 };
 
 int longhelp(const char *);
@@ -178,8 +181,20 @@ int longjson(const char *) {
     return 0;
 }
 
-int longexport(const char *) {
-    settings.json = settings.exportall = true;
+// --export alone: JSON Lines on standard output; --export=FORMAT: the
+// format's files, at --output. The last one given counts.
+int longexport(const char *format) {
+    settings.json = settings.exportall = !format;
+    if (format)
+        settings.exportformat = std::string(format);
+    else
+        settings.exportformat.reset();
+    return 0;
+}
+
+int longoutput(const char *path) {
+    if (!*path) return -1;
+    settings.exportpath = std::string(path);
     return 0;
 }
 
@@ -215,7 +230,12 @@ int longtext(const char *) {
 
 constexpr longopt longopts[] = {
     {"json", nullptr, false, longjson, "結果をJSON Lines (UTF-8) で出力する"},
-    {"export", nullptr, false, longexport, "本文全体をJSON Linesで出力する (-mと組み合わせて使う)"},
+    {"export", "<形式>", false, longexport,
+     "本文全体をJSON Linesで出力する (-mと組み合わせて使う)。形式 (yomitan, stardict, dictd) "
+     "を付けると--outputにその形式で書き出す",
+     true},
+    {"output", "<パス>", true, longoutput,
+     "--export=<形式>の書き出し先 (yomitanはファイル、stardictとdictdはディレクトリ)"},
     {"common-first", nullptr, false, longcommonfirst, "同じ読みの語のうち常用語を先に示す"},
     {"deinflect", nullptr, false, longdeinflect,
      "活用した語をその基本形でも検索する (ローマ字の長音と大文字も補う)"},
@@ -234,7 +254,8 @@ int longhelp(const char *) {
     putmsg(
         "    -c<コード>: 出力と検索指定の漢字コードを指定する (e:EUC s:Shift-JIS u:UTF-8 j:JIS)\n");
     for (const longopt &o : longopts)
-        putmsgf("    --%s%s%s: %s\n", o.name, o.value ? "=" : "", o.value ? o.value : "", o.help);
+        putmsgf("    --%s%s%s%s%s: %s\n", o.name, o.optional ? "[" : "", o.value ? "=" : "",
+                o.value ? o.value : "", o.optional ? "]" : "", o.help);
     progexit(exitok);
 }
 
@@ -247,6 +268,7 @@ int applylong(const char *arg, const char *next, int &used, argsource from) {
         if (o.cmdlineonly && from != fromcmdline) return -1;
         if (!o.value) return eq == std::string_view::npos ? o.apply(nullptr) : -1;
         if (eq != std::string_view::npos) return o.apply(arg + 2 + eq + 1);
+        if (o.optional) return o.apply(nullptr);
         if (!next) return -1;
         used = 2;
         return o.apply(next);
@@ -386,7 +408,7 @@ int16_t optcode(int16_t kcode, int argc, char **argv) {
     }
     bool json = false, reportorbuild = false;
     for (const std::string &w : words) {
-        if (w == "--json" || w == "--export") json = true;
+        if (w == "--json" || w == "--export" || w.starts_with("--export=")) json = true;
         if (w.size() < 2 || w[0] != '-' || w[1] == '-') continue;
         const char l = lower(w[1]);
         if (l == 'c' && codeofletter(w[2]) >= 0) kcode = static_cast<int16_t>(codeofletter(w[2]));

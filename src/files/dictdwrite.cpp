@@ -20,6 +20,9 @@
 
 namespace {
 
+// The index's digits, 0 to 63.
+constexpr char dictddigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 // The lowercase of a Unicode value, as the C library's towlower has it in a
 // UTF-8 locale for the alphabets a Japanese dictionary's text holds.
 uint32_t lowerof(uint32_t c) {
@@ -88,7 +91,25 @@ std::string special(const char *word, std::string_view value) {
 
 } // namespace
 
+namespace {
+
+// Whether lowercasing leaves w as it is: every byte ASCII but a capital or
+// a blank that becomes a space, a continuation byte, or the lead of a
+// character from U+3000 to U+9FFF (kana and kanji, which have no case).
+bool caseless(std::string_view w) {
+    for (const char ch : w) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80 ? (b >= 'A' && b <= 'Z') || b == '\t' || b == '\n' || b == '\r'
+                     : b >= 0xC0 && (b < 0xE3 || b > 0xE9))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string dictdword(std::string_view w) {
+    if (caseless(w)) return std::string(w);
     std::string out;
     out.reserve(w.size());
     const auto *p = reinterpret_cast<const unsigned char *>(w.data());
@@ -122,10 +143,9 @@ std::string dictdword(std::string_view w) {
 }
 
 std::string dictdnumber(uint64_t v) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     do {
-        out += digits[v & 63];
+        out += dictddigits[v & 63];
         v >>= 6;
     } while (v);
     std::reverse(out.begin(), out.end());
@@ -136,8 +156,29 @@ std::string dictdwriter::file(const std::string &name) const {
     return dir_.path() + "/" + name;
 }
 
+namespace {
+
+// Eight bytes of a word from at on, big-endian, zeros after a shorter word.
+uint64_t headof(std::string_view w, size_t at) {
+    uint64_t h = 0;
+    for (size_t i = at; i < at + 8; i++)
+        h = h << 8 | (i < w.size() ? static_cast<unsigned char>(w[i]) : 0);
+    return h;
+}
+
+} // namespace
+
+void dictdwriter::addline(std::string_view word, uint64_t offset, uint64_t size) {
+    lines_.push_back({{headof(word, 0), headof(word, 8)},
+                      offset,
+                      size,
+                      uint32_t(words_.size()),
+                      uint32_t(word.size())});
+    words_ += word;
+}
+
 bool dictdwriter::add(const std::string &word, std::string_view text) {
-    lines_.push_back({word, data_.size(), text.size()});
+    addline(word, data_.size(), text.size());
     if (!data_.write(text)) {
         return fail(data_.failure());
     }
@@ -173,17 +214,17 @@ bool dictdwriter::entry(const exportentry &e) {
     if (!data_.write(e.text)) {
         return fail(data_.failure());
     }
-    std::vector<std::string> words;
+    heads_.clear();
     auto word = [&](std::string_view w) {
         std::string k = dictdword(w);
-        if (!k.empty() && std::find(words.begin(), words.end(), k) == words.end())
-            words.push_back(std::move(k));
+        if (!k.empty() && std::find(heads_.begin(), heads_.end(), k) == heads_.end())
+            heads_.push_back(std::move(k));
     };
     word(e.head.reading);
     for (const std::string &f : e.head.forms)
         word(f);
-    for (std::string &w : words)
-        lines_.push_back({std::move(w), at, e.text.size()});
+    for (const std::string &w : heads_)
+        addline(w, at, e.text.size());
     counts_.dropped += e.media.size();
     counts_.entries++;
     return true;
@@ -198,16 +239,39 @@ bool dictdwriter::kanji(const exportkanji &) {
 
 bool dictdwriter::commit() {
     if (failed() || !begun_) return false;
-    std::sort(lines_.begin(), lines_.end(), [](const line &a, const line &b) {
-        return a.word != b.word ? a.word < b.word : a.offset < b.offset;
+    std::sort(lines_.begin(), lines_.end(), [this](const line &a, const line &b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        if (a.len > 16 || b.len > 16)
+            if (const int c = word(a)
+                                  .substr(std::min<size_t>(16, a.len))
+                                  .compare(word(b).substr(std::min<size_t>(16, b.len)));
+                c != 0)
+                return c < 0;
+        return a.offset < b.offset;
     });
     exportintr();
     const std::string index = file(name_ + ".index");
     wfile w;
     if (!w.create(index)) return sysfail(index);
     std::string l;
+    auto number = [&](uint64_t v) {
+        char digits[16];
+        size_t n = 0;
+        do {
+            digits[n++] = dictddigits[v & 63];
+            v >>= 6;
+        } while (v);
+        while (n)
+            l += digits[--n];
+    };
     for (const line &x : lines_) {
-        l = x.word + "\t" + dictdnumber(x.offset) + "\t" + dictdnumber(x.size) + "\n";
+        l.assign(word(x));
+        l += '\t';
+        number(x.offset);
+        l += '\t';
+        number(x.size);
+        l += '\n';
         if (!w.write(l)) return sysfail(index);
     }
     counts_.terms = lines_.size() - own_;

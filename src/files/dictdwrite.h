@@ -35,11 +35,16 @@ class dictdwriter final : public exportwriter {
         data_.discard();
         dir_.discard();
     }
+    // A headword: its bytes in words_, the first sixteen of them packed
+    // into numbers that order as the bytes do (most words differ there).
     struct line {
-        std::string word;
+        uint64_t head[2];
         uint64_t offset;
         uint64_t size;
+        uint32_t at, len;
     };
+    std::string_view word(const line &l) const { return {words_.data() + l.at, l.len}; }
+    void addline(std::string_view word, uint64_t offset, uint64_t size);
     bool add(const std::string &word, std::string_view text);
     std::string file(const std::string &name) const;
 
@@ -47,6 +52,8 @@ class dictdwriter final : public exportwriter {
     dictzipout data_;
     std::string path_, name_;
     bool begun_ = false;
+    std::string words_;              // the bytes of every headword, one after another
+    std::vector<std::string> heads_; // an entry's headwords, kept for the next
     std::vector<line> lines_;
     size_t own_ = 0; // lines of the database's own headwords
 };

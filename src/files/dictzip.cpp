@@ -34,35 +34,8 @@
 namespace {
 
 constexpr size_t headfixed = 22;
-// Room for any chunk's deflated form: zlib's bound, the flush's marker and more.
-constexpr size_t outroom = 65536 + 1024;
-
-// A deflate stream that ends with its owner.
-struct deflater {
-    z_stream zs{};
-    bool ready = false;
-    deflater() {
-        ready = deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                             Z_DEFAULT_STRATEGY) == Z_OK;
-    }
-    ~deflater() {
-        if (ready) deflateEnd(&zs);
-    }
-    deflater(const deflater &) = delete;
-    deflater &operator=(const deflater &) = delete;
-
-    // Deflates in[0, n) with the flush given into out; the bytes made, or
-    // -1 when zlib fails or out cannot hold them.
-    long run(const char *in, size_t n, std::vector<unsigned char> &out, int flush) {
-        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in));
-        zs.avail_in = static_cast<uInt>(n);
-        zs.next_out = out.data();
-        zs.avail_out = static_cast<uInt>(out.size());
-        const int r = deflate(&zs, flush);
-        if ((r != Z_OK && r != Z_STREAM_END) || zs.avail_in != 0 || zs.avail_out == 0) return -1;
-        return static_cast<long>(out.size() - zs.avail_out);
-    }
-};
+// The stream's last block, empty (a static block of its end code alone).
+constexpr unsigned char lastblock[2] = {0x03, 0x00};
 
 } // namespace
 
@@ -75,30 +48,86 @@ bool dictzipout::create(const std::string &final, std::string name, const std::s
     final_ = final;
     name_ = std::move(name);
     size_ = 0;
+    crc_ = 0;
+    sizes_.clear();
+    chunk_.clear();
     fail_ = {};
     // Every failure is said of the file the data is for.
-    if (!scratch_.create(scratch)) return fail(exporterror::system, final_, syserrtext());
+    if (!scratch_.create(scratch) || !packed_.create(scratch))
+        return fail(exporterror::system, final_, syserrtext());
+    queue_ = std::make_unique<deflatequeue>(
+        Z_DEFAULT_COMPRESSION, [this](deflatequeue::piece &p) { return chunkdone(p); });
+    return true;
+}
+
+bool dictzipout::chunkdone(deflatequeue::piece &p) {
+    if (p.data.size() > 0xFFFF) return fail(exporterror::system, final_, "deflate failed");
+    if (!packed_.write(p.data)) return fail(exporterror::system, final_, syserrtext());
+    sizes_.push_back(uint16_t(p.data.size()));
+    crc_ = crc32join(crc_, p.crc, p.size);
+    return true;
+}
+
+bool dictzipout::sendchunk() {
+    if (!queue_) return fail(exporterror::system, final_, "discarded");
+    deflatequeue::piece p;
+    p.data.swap(chunk_);
+    chunk_.reserve(dictzipchunk);
+    if (!queue_->add(std::move(p))) {
+        if (fail_.kind == exporterror::none) fail(exporterror::system, final_, queue_->error());
+        return false;
+    }
     return true;
 }
 
 bool dictzipout::write(std::string_view bytes) {
     if (fail_.kind != exporterror::none) return false;
+    if (size_ + bytes.size() > dictzipmaxsize)
+        return fail(exporterror::toolarge, final_,
+                    "more than " + std::to_string(dictzipmaxsize) + " bytes of text");
     if (!scratch_.write(bytes.data(), bytes.size()))
         return fail(exporterror::system, final_, syserrtext());
     size_ += bytes.size();
+    while (!bytes.empty()) {
+        const size_t n = std::min(bytes.size(), dictzipchunk - chunk_.size());
+        chunk_.append(bytes.substr(0, n));
+        bytes.remove_prefix(n);
+        if (chunk_.size() == dictzipchunk && !sendchunk()) return false;
+    }
     return true;
 }
 
 bool dictzipout::readat(uint64_t pos, size_t n, std::string &out) {
     if (fail_.kind != exporterror::none) return false;
-    out.resize(n);
-    if (pos > size_ || n > size_ - pos || scratch_.readat(pos, out.data(), n) != n)
-        return fail(exporterror::system, final_, syserrtext());
+    if (pos > size_ || n > size_ - pos)
+        return fail(exporterror::system, final_, "read past the end");
+    // What is read back (the texts of entries that share a word) mostly
+    // lies close to what was read before, or close to one other place: a
+    // window at each. The data before size_ never changes.
+    int w = last_;
+    auto holds = [&](const window &x) { return pos >= x.pos && pos + n <= x.pos + x.bytes.size(); };
+    if (!holds(windows_[w])) {
+        w = 1 - w;
+        if (!holds(windows_[w])) {
+            window &x = windows_[w];
+            const size_t want =
+                size_t(std::min<uint64_t>(std::max<size_t>(n, 1 << 14), size_ - pos));
+            x.bytes.resize(want);
+            x.pos = pos;
+            if (scratch_.readat(pos, x.bytes.data(), want) != want) {
+                x.bytes.clear();
+                return fail(exporterror::system, final_, syserrtext());
+            }
+        }
+    }
+    last_ = w;
+    out.assign(windows_[w].bytes, size_t(pos - windows_[w].pos), n);
     return true;
 }
 
-bool dictzipout::compress(wfile &out) {
-    const uint64_t chunks = (size_ + dictzipchunk - 1) / dictzipchunk;
+// The header, the compressed chunks after it, the last block, CRC and size.
+bool dictzipout::assemble(wfile &out) {
+    const size_t chunks = sizes_.size();
     std::string head(headfixed + 2 * chunks + name_.size() + 1, '\0');
     char *h = head.data();
     h[0] = '\x1f';
@@ -113,42 +142,39 @@ bool dictzipout::compress(wfile &out) {
     put16le(h + 16, 1);
     put16le(h + 18, uint16_t(dictzipchunk));
     put16le(h + 20, uint16_t(chunks));
+    for (size_t i = 0; i < chunks; i++)
+        put16le(h + headfixed + 2 * i, sizes_[i]);
     std::copy(name_.begin(), name_.end(), h + headfixed + 2 * chunks);
     if (!out.write(head)) return false;
-
-    deflater z;
-    if (!z.ready) return fail(exporterror::system, final_, "deflate cannot start");
-    std::string in;
-    std::vector<unsigned char> made(outroom);
-    uLong crc = crc32(0, Z_NULL, 0);
-    for (uint64_t i = 0; i < chunks; i++) {
+    uint64_t packed = 0;
+    for (uint16_t n : sizes_)
+        packed += n;
+    std::string block(size_t(1) << 20, '\0');
+    for (uint64_t at = 0; at < packed;) {
         exportintr();
-        const uint64_t pos = i * dictzipchunk;
-        const size_t n = size_t(std::min<uint64_t>(dictzipchunk, size_ - pos));
-        if (!readat(pos, n, in)) return false;
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(in.data()), uInt(n));
-        const long got = z.run(in.data(), n, made, Z_FULL_FLUSH);
-        if (got < 0 || got > 0xFFFF) return fail(exporterror::system, final_, "deflate failed");
-        put16le(h + headfixed + 2 * i, uint16_t(got));
-        if (!out.write(made.data(), size_t(got))) return false;
+        const size_t n = size_t(std::min<uint64_t>(block.size(), packed - at));
+        if (packed_.readat(at, block.data(), n) != n || !out.write(block.data(), n)) return false;
+        at += n;
     }
-    const long end = z.run(nullptr, 0, made, Z_FINISH);
-    if (end < 0) return fail(exporterror::system, final_, "deflate failed");
     unsigned char tail[8];
-    put32le(tail, uint32_t(crc));
+    put32le(tail, crc_);
     put32le(tail + 4, uint32_t(size_));
-    return out.write(made.data(), size_t(end)) && out.write(tail, sizeof tail) &&
-           out.writeat(0, head.data(), headfixed + 2 * chunks);
+    return out.write(lastblock, sizeof lastblock) && out.write(tail, sizeof tail);
 }
 
 bool dictzipout::commit() {
     if (fail_.kind != exporterror::none) return false;
-    if (size_ > dictzipmaxsize)
-        return fail(exporterror::toolarge, final_,
-                    "more than " + std::to_string(dictzipmaxsize) + " bytes of text");
+    if (!chunk_.empty() && !sendchunk()) return false;
+    if (!queue_) return fail(exporterror::system, final_, "discarded");
+    if (!queue_->finish()) {
+        if (fail_.kind == exporterror::none) fail(exporterror::system, final_, queue_->error());
+        return false;
+    }
+    queue_.reset();
     wfile out;
     if (!out.create(final_)) return fail(exporterror::system, final_, syserrtext());
-    if (!compress(out) || !out.commit()) return fail(exporterror::system, final_, syserrtext());
+    if (!assemble(out) || !out.commit()) return fail(exporterror::system, final_, syserrtext());
     scratch_.discard();
+    packed_.discard();
     return true;
 }

@@ -1,17 +1,22 @@
 // dictzip files (NAME.dict.dz of StarDict and dictd): gzip whose data is
 // deflated in chunks of a fixed length, each ending on a full flush, with
 // the table of their compressed sizes in the header, so that a reader
-// inflates only the chunks that a text lies in. The data is gathered in a
-// scratch file (the header's table needs the count of chunks first) and
-// compressed by commit().
+// inflates only the chunks that a text lies in. Each chunk is compressed
+// on the processor's other cores as soon as it is full (files/deflatequeue.h)
+// into a scratch file, since the header's table needs the count of chunks
+// first; commit() writes the header and copies them behind it. The data as
+// written is kept in a scratch file of its own, to be read back.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/wfile.h"
+#include "files/deflatequeue.h"
 #include "files/exportrec.h"
 
 // Uncompressed bytes per chunk: a chunk of any data then deflates to fewer
@@ -41,17 +46,36 @@ class dictzipout {
     // place) and removes the scratch file; false on a failure, or when the
     // data is larger than the format holds.
     bool commit();
-    // Removes the scratch file.
-    void discard() { scratch_.discard(); }
+    // Removes the scratch files.
+    void discard() {
+        queue_.reset();
+        scratch_.discard();
+        packed_.discard();
+    }
     // The first failure.
     const exportfail &failure() const { return fail_; }
 
   private:
     bool fail(exporterror kind, const std::string &path, std::string why = {});
-    bool compress(wfile &out);
+    // The chunk gathered so far to the queue.
+    bool sendchunk();
+    bool chunkdone(deflatequeue::piece &p);
+    bool assemble(wfile &out);
 
     std::string final_, name_;
-    wfile scratch_;
+    wfile scratch_; // the data as written
+    wfile packed_;  // the chunks compressed, one after another
+    std::unique_ptr<deflatequeue> queue_;
+    // Data read back: two windows, the one used last kept at a miss.
+    struct window {
+        std::string bytes;
+        uint64_t pos = 0;
+    };
+    window windows_[2];
+    int last_ = 0;
+    std::string chunk_;           // the data of the chunk being gathered
+    std::vector<uint16_t> sizes_; // of the chunks compressed, in order
+    uint32_t crc_ = 0;            // of the data of those chunks
     uint64_t size_ = 0;
     exportfail fail_;
 };

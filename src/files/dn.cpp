@@ -93,6 +93,11 @@ int dnhead(dnreader &r) {
     return 0;
 }
 
+uint32_t dnitems(const dnreader &r) {
+    const dnstate &st = r.state();
+    return st.f.isopen() ? st.dnhdr[dnwcount] : 0;
+}
+
 int dnitem(dnreader &r, uint32_t n, numlist &list) {
     dnstate &st = r.state();
     list.clear();

@@ -16,6 +16,8 @@ int dnopen(dnreader &r, const char *path);
 int dnclose(dnreader &r);
 int dnhead(dnreader &r);
 int dnitem(dnreader &r, uint32_t n, numlist &list);
+// The items the open file declares: 1 to this (0 when closed).
+uint32_t dnitems(const dnreader &r);
 // The readers whose records and items the open index's lists name (the
 // total-stroke index names records of the kanji list, the radical-stroke
 // index radicals), told by the caller after the open: a list is held to

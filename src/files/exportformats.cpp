@@ -15,9 +15,9 @@ template <class W> std::unique_ptr<exportwriter> make() {
 }
 
 constexpr exportformat formats[] = {
-    {"yomitan", false, make<yomitanwriter>},
-    {"stardict", true, make<stardictwriter>},
-    {"dictd", true, make<dictdwriter>},
+    {"yomitan", false, true, make<yomitanwriter>},
+    {"stardict", true, false, make<stardictwriter>},
+    {"dictd", true, false, make<dictdwriter>},
 };
 #endif
 

@@ -9,8 +9,11 @@
 #include "files/exportrec.h"
 
 struct exportformat {
-    const char *name;                        // yomitan, stardict, dictd
-    bool directory;                          // the output is a directory, else one file
+    const char *name; // yomitan, stardict, dictd
+    bool directory;   // the output is a directory, else one file
+    // The format keeps the kanji dictionary's entries as kanji records
+    // (exportwriter::kanji); in the others they are entries like any other.
+    bool kanji;
     std::unique_ptr<exportwriter> (*make)(); // a new writer of the format
 };
 

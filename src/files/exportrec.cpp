@@ -5,10 +5,12 @@
 #include "files/exportrec.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/fileio.h"
 #include "base/sysio.h"
 #include "base/wfile.h"
+#include "base/workqueue.h"
 #include "text/intr.h"
 
 namespace {
@@ -37,6 +39,27 @@ std::string_view trim(std::string_view s) {
             break;
     }
     return s;
+}
+
+// The first of the bytes a, b and c in s from from on; npos when none is
+// there (find_first_of asks the set once per byte).
+size_t findany(std::string_view s, size_t from, char a, char b, char c) {
+    for (size_t i = from; i < s.size(); i++)
+        if (s[i] == a || s[i] == b || s[i] == c) return i;
+    return std::string_view::npos;
+}
+
+// The first c (a character of three bytes) in s from from on; npos when
+// none is there. Looked for by its last byte: its first (E3) begins nearly
+// every kana and kanji, which string_view::find would stop at one by one.
+size_t findchar(std::string_view s, std::string_view c, size_t from = 0) {
+    for (size_t i = from + 2; i < s.size(); i++) {
+        const void *hit = std::memchr(s.data() + i, c[2], s.size() - i);
+        if (!hit) break;
+        i = size_t(static_cast<const char *>(hit) - s.data());
+        if (s[i - 1] == c[1] && s[i - 2] == c[0]) return i - 2;
+    }
+    return std::string_view::npos;
 }
 
 void addform(exporthead &h, std::string_view f) {
@@ -79,18 +102,18 @@ bool exportwriter::sysfail(const std::string &path) {
 }
 
 exporthead parsehead(std::string_view line) {
-    line = line.substr(0, line.find_first_of("\r\n"));
+    line = line.substr(0, findany(line, 0, '\r', '\n', '\n'));
     exporthead h;
-    const size_t open = line.find(openbracket);
+    const size_t open = findchar(line, openbracket);
     if (open == std::string_view::npos) {
         addform(h, line);
         return h;
     }
     h.reading = trim(line.substr(0, open));
     std::string_view in = line.substr(open + openbracket.size());
-    in = in.substr(0, in.find(closebracket));
+    in = in.substr(0, findchar(in, closebracket));
     for (size_t at = 0;;) {
-        const size_t next = in.find(dot, at);
+        const size_t next = findchar(in, dot, at);
         addform(h, in.substr(at, next == std::string_view::npos ? next : next - at));
         if (next == std::string_view::npos) break;
         at = next + dot.size();
@@ -102,7 +125,7 @@ unsigned exportrules(std::string_view text) {
     unsigned rules = 0;
     for (size_t open = text.find('('); open != std::string_view::npos;
          open = text.find('(', open + 1)) {
-        const size_t close = text.find_first_of("()\n", open + 1);
+        const size_t close = findany(text, open + 1, '(', ')', '\n');
         if (close == std::string_view::npos || text[close] != ')') continue;
         const std::string_view in = text.substr(open + 1, close - open - 1);
         for (size_t at = 0; at <= in.size();) {
@@ -179,6 +202,7 @@ bool readblocks(const std::string &path, const std::function<bool(std::string_vi
 
 void exportintr() {
     if (!intrpending) return;
+    stopworkers();
     droptemps();
     intrcheck();
 }

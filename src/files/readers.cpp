@@ -5,6 +5,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "base/workqueue.h"
 #include "text/output.h"
 
 namespace {
@@ -120,5 +121,6 @@ void closeallreaders() {
 
 void closeall() {
     kflush();
+    stopworkers();
     closeallreaders();
 }

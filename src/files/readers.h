@@ -79,5 +79,6 @@ void closereaders(readerset &s);
 // Closes every reader of every set: what an interrupted run undoes before
 // it ends, and the tests between one test and the next.
 void closeallreaders();
-// Ends any JIS shift of the output and closes every reader.
+// Ends any JIS shift of the output, stops the worker threads
+// (base/workqueue.h) and closes every reader.
 void closeall();

@@ -41,12 +41,12 @@ unsigned char lower(unsigned char c) {
 }
 
 // A word cut to the index's room, at a character's end.
-std::string cutword(std::string_view w) {
-    if (w.size() <= stardictmaxword) return std::string(w);
+std::string_view wordroom(std::string_view w) {
+    if (w.size() <= stardictmaxword) return w;
     size_t n = stardictmaxword;
     while (n > 0 && (static_cast<unsigned char>(w[n]) & 0xC0) == 0x80)
         n--;
-    return std::string(w.substr(0, n));
+    return w.substr(0, n);
 }
 
 std::string html(std::string_view s) {
@@ -91,10 +91,36 @@ std::string ifovalue(std::string_view s, const char *newline) {
     return out;
 }
 
+// Eight bytes of a word from at on as stardictcmp compares them (ASCII
+// letters in lowercase), big-endian, zeros after a shorter word: numbers
+// that order as the words do, but for words that share all the bytes.
+uint64_t headof(std::string_view w, size_t at) {
+    uint64_t h = 0;
+    for (size_t i = at; i < at + 8; i++)
+        h = h << 8 | (i < w.size() ? lower(static_cast<unsigned char>(w[i])) : 0);
+    return h;
+}
+
 void put32(std::string &out, uint32_t v) {
     char b[4];
     put32be(b, v);
     out.append(b, 4);
+}
+
+} // namespace
+
+namespace {
+
+// stardictcmp of two words whose first from bytes compare equal.
+int cmpfrom(std::string_view a, std::string_view b, size_t from) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = from; i < n; i++) {
+        const unsigned char x = lower(static_cast<unsigned char>(a[i]));
+        const unsigned char y = lower(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
 }
 
 } // namespace
@@ -187,7 +213,11 @@ bool stardictwriter::entry(const exportentry &e) {
         return fail(data_.failure());
     }
     auto add = [&](std::string_view w) {
-        if (!w.empty() && w.find('\0') == std::string_view::npos) keys_.push_back({cutword(w), n});
+        if (w.empty() || w.find('\0') != std::string_view::npos) return;
+        const std::string_view cut = wordroom(w);
+        keys_.push_back(
+            {{headof(cut, 0), headof(cut, 8)}, uint32_t(words_.size()), uint32_t(cut.size()), n});
+        words_ += cut;
     };
     add(e.head.reading);
     for (const std::string &f : e.head.forms)
@@ -209,82 +239,119 @@ bool stardictwriter::writefile(const std::string &name, const std::string &bytes
     return true;
 }
 
-// The words grouped by the entries they name, each group's text made when
-// it is new, then the index and the synonyms.
-bool stardictwriter::writeindex(std::vector<key> &words, uint64_t &idxsize) {
-    std::sort(words.begin(), words.end(), [](const key &a, const key &b) {
-        return a.word != b.word ? a.word < b.word : a.entry < b.entry;
+// Each word's text: the entry's own when it names one entry, else the text
+// made of its entries' texts, written after all the others. The keys are
+// sorted in the index's order first (stardictcmp, then the entry), so that
+// the same words lie together; each key then names its word's text.
+bool stardictwriter::mergetexts(std::vector<key> &keys) {
+    std::sort(keys.begin(), keys.end(), [this](const key &a, const key &b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        // The first sixteen bytes compare equal.
+        if (const int c = cmpfrom(word(a), word(b), 16); c != 0) return c < 0;
+        return a.entry < b.entry;
     });
-    words.erase(std::unique(words.begin(), words.end(),
-                            [](const key &a, const key &b) {
-                                return a.word == b.word && a.entry == b.entry;
-                            }),
-                words.end());
-    // Each word once, with its text: an entry's block, or a merged one.
-    std::map<std::vector<uint32_t>, uint32_t> merged;
-    std::vector<key> byword;
-    byword.reserve(words.size());
-    const std::string sep = html_ ? "<hr>" : "\n\n";
-    std::string piece, text;
-    for (size_t i = 0; i < words.size();) {
-        exportintr();
+    // The distinct sets of entries that words share, and the keys of each
+    // word: [first, end) of keys.
+    std::map<std::vector<uint32_t>, uint32_t> sets;
+    struct group {
+        size_t first, end;
+        uint32_t set;
+    };
+    std::vector<group> groups;
+    std::vector<uint32_t> set;
+    size_t n = 0; // keys kept: one a word and entry
+    for (size_t i = 0; i < keys.size();) {
         size_t j = i + 1;
-        while (j < words.size() && words[j].word == words[i].word)
+        while (j < keys.size() && keys[j].len == keys[i].len && word(keys[j]) == word(keys[i]))
             j++;
-        uint32_t b = words[i].entry;
-        if (j - i > 1) {
-            std::vector<uint32_t> set;
-            for (size_t k = i; k < j; k++)
-                set.push_back(words[k].entry);
-            auto [it, added] = merged.emplace(set, uint32_t(blocks_.size()));
-            if (added) {
-                text.clear();
-                for (uint32_t en : set) {
-                    if (!text.empty()) text += sep;
-                    if (!data_.readat(blocks_[en].offset, blocks_[en].size, piece)) {
-                        return fail(data_.failure());
-                    }
-                    text += piece;
-                }
-                if (text.size() > UINT32_MAX)
-                    return fail(exporterror::toolarge, file(name_ + ".dict.dz"),
-                                "a text of more than 4 GiB");
-                blocks_.push_back({data_.size(), uint32_t(text.size())});
-                if (!data_.write(text)) {
-                    return fail(data_.failure());
-                }
+        set.clear();
+        const size_t first = n;
+        for (size_t k = i; k < j; k++)
+            if (set.empty() || keys[k].entry != set.back()) {
+                set.push_back(keys[k].entry);
+                keys[n++] = keys[k];
             }
-            b = it->second;
-        }
-        byword.push_back({std::move(words[i].word), b});
+        if (set.size() > 1)
+            groups.push_back({first, n, sets.emplace(set, uint32_t(sets.size())).first->second});
         i = j;
     }
-    std::vector<key>().swap(words);
-    if (data_.size() > UINT32_MAX)
-        return fail(exporterror::toolarge, file(name_ + ".dict.dz"), "more than 4 GiB of text");
-
-    std::sort(byword.begin(), byword.end(),
-              [](const key &a, const key &b) { return stardictcmp(a.word, b.word) < 0; });
-    std::vector<int64_t> item(blocks_.size(), -1);
-    std::string idx, syn;
-    uint32_t items = 0;
-    for (const key &w : byword) {
-        if (item[w.entry] < 0) {
-            item[w.entry] = items++;
-            idx += w.word;
-            idx += '\0';
-            put32(idx, uint32_t(blocks_[w.entry].offset));
-            put32(idx, blocks_[w.entry].size);
-        } else {
-            syn += w.word;
-            syn += '\0';
-            put32(syn, uint32_t(item[w.entry]));
-            counts_.synonyms++;
+    keys.resize(n);
+    // The merged texts, made in the order of their first entries' texts,
+    // which are read back nearly in file order.
+    std::vector<const std::vector<uint32_t> *> bypos(sets.size());
+    for (const auto &[entries, id] : sets)
+        bypos[id] = &entries;
+    std::vector<uint32_t> order(sets.size()), block(sets.size());
+    for (uint32_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return bypos[a]->front() < bypos[b]->front(); });
+    const std::string sep = html_ ? "<hr>" : "\n\n";
+    std::string piece, text;
+    for (uint32_t id : order) {
+        exportintr();
+        text.clear();
+        for (uint32_t en : *bypos[id]) {
+            if (!text.empty()) text += sep;
+            if (!data_.readat(blocks_[en].offset, blocks_[en].size, piece)) {
+                return fail(data_.failure());
+            }
+            text += piece;
+        }
+        if (text.size() > UINT32_MAX)
+            return fail(exporterror::toolarge, file(name_ + ".dict.dz"),
+                        "a text of more than 4 GiB");
+        block[id] = uint32_t(blocks_.size());
+        blocks_.push_back({data_.size(), uint32_t(text.size())});
+        if (!data_.write(text)) {
+            return fail(data_.failure());
         }
     }
+    for (const group &g : groups)
+        for (size_t k = g.first; k < g.end; k++)
+            keys[k].entry = block[g.set];
+    return true;
+}
+
+// The words in the index's order, each once: the first word of each text
+// in the index, the others in the synonyms.
+bool stardictwriter::writeindex(std::vector<key> &keys, uint64_t &idxsize) {
+    if (!mergetexts(keys)) return false;
+    if (data_.size() > UINT32_MAX)
+        return fail(exporterror::toolarge, file(name_ + ".dict.dz"), "more than 4 GiB of text");
+    std::vector<int64_t> item(blocks_.size(), -1);
+    // Both written as they are made.
+    wfile idx, syn;
+    if (!idx.create(file(name_ + ".idx"))) return sysfail(file(name_ + ".idx"));
+    if (!syn.create(file(name_ + ".syn"))) return sysfail(file(name_ + ".syn"));
+    std::string rec;
+    uint32_t items = 0;
+    idxsize = 0;
+    for (size_t i = 0; i < keys.size(); i++) {
+        const key &w = keys[i];
+        // A word's keys all name its text now: the first stands for them.
+        if (i > 0 && keys[i - 1].len == w.len && word(keys[i - 1]) == word(w)) continue;
+        rec.assign(word(w));
+        rec += '\0';
+        const bool first = item[w.entry] < 0;
+        if (first) {
+            item[w.entry] = items++;
+            put32(rec, uint32_t(blocks_[w.entry].offset));
+            put32(rec, blocks_[w.entry].size);
+            idxsize += rec.size();
+        } else {
+            put32(rec, uint32_t(item[w.entry]));
+            counts_.synonyms++;
+        }
+        if (!(first ? idx : syn).write(rec))
+            return sysfail(file(name_ + (first ? ".idx" : ".syn")));
+    }
     counts_.terms = items;
-    idxsize = idx.size();
-    return writefile(name_ + ".idx", idx) && writefile(name_ + ".syn", syn);
+    std::vector<key>().swap(keys);
+    if (!idx.commit()) return sysfail(file(name_ + ".idx"));
+    if (!syn.commit()) return sysfail(file(name_ + ".syn"));
+    return true;
 }
 
 bool stardictwriter::commit() {

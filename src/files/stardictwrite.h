@@ -39,13 +39,20 @@ class stardictwriter final : public exportwriter {
         uint64_t offset;
         uint32_t size;
     };
+    // A word of an entry: its bytes in words_, and the first sixteen of
+    // them as stardictcmp orders them, packed into numbers that order the
+    // same (most words differ there, and so are ordered without their bytes).
     struct key {
-        std::string word;
-        uint32_t entry;
+        uint64_t head[2];
+        uint32_t at;
+        uint32_t len;
+        uint32_t entry; // the entry's block; after the sort, the word's text's
     };
+    std::string_view word(const key &k) const { return {words_.data() + k.at, k.len}; }
     // Copies a multimedia file to res/NAME once; picture: whether it is one.
     bool copymedia(const std::string &path, const std::string &name, bool &picture);
-    bool writeindex(std::vector<key> &words, uint64_t &idxsize);
+    bool mergetexts(std::vector<key> &keys);
+    bool writeindex(std::vector<key> &keys, uint64_t &idxsize);
     bool writefile(const std::string &name, const std::string &bytes);
     std::string file(const std::string &name) const;
 
@@ -54,6 +61,7 @@ class stardictwriter final : public exportwriter {
     std::string path_, name_, title_, description_, url_;
     bool html_ = false, begun_ = false;
     std::vector<block> blocks_;          // the entries' texts, then the merged ones
+    std::string words_;                  // the bytes of every word, one after another
     std::vector<key> keys_;              // every word of every entry
     std::map<std::string, bool> stored_; // res/ files written: whether each is a picture
 };

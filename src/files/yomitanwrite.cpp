@@ -1,7 +1,8 @@
 // Yomitan writer: the zip through minizip (zlib's own zip library), whose
 // file calls come back here to a wfile, so that the archive is written under
 // a temporary name and renamed into place like every other output, and
-// streamed: each bank is compressed into the archive as its rows come.
+// streamed: each bank is compressed as its rows come, on the other cores,
+// and goes into the archive as its pieces come back.
 //
 // The zip's files:
 // index.json          {"title", "revision", "format": 3, "sequenced": true,
@@ -28,18 +29,26 @@
 
 #include "base/fileio.h"
 #include "base/wfile.h" // wfile, filesize
+#include "files/deflatequeue.h"
 #include "files/picture.h"
 
 // ---------------------------------------------------------------- the archive
 
 // A zip file written through minizip into a wfile. minizip writes in order
-// and seeks back only to complete a file's local header.
+// and seeks back only to complete a file's local header. A deflated file's
+// data is compressed in pieces on the other cores (files/deflatequeue.h) and
+// handed to minizip as it comes back, already compressed; a stored file is
+// written by minizip itself, after every deflated one.
 class yomitanwriter::zipout {
   public:
+    // The data of a deflated file goes to the queue in pieces of this size.
+    static constexpr size_t piecesize = 256 * 1024;
+
     zipout() = default;
     zipout(const zipout &) = delete;
     zipout &operator=(const zipout &) = delete;
     ~zipout() {
+        queue_.reset();
         if (zf_) zipClose(zf_, nullptr);
     }
 
@@ -78,31 +87,38 @@ class yomitanwriter::zipout {
         };
         io.opaque = this;
         zf_ = zipOpen2_64(final.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
-        return zf_ != nullptr;
+        if (!zf_) return false;
+        queue_ = std::make_unique<deflatequeue>(
+            Z_DEFAULT_COMPRESSION, [this](deflatequeue::piece &p) { return piecedone(p); });
+        return true;
     }
 
     // A new file in the archive; deflated, or stored as it is (a picture,
     // compressed already).
     bool open(const std::string &name, bool deflated, bool large = false) {
-        zip_fileinfo zi{};
-        zi.tmz_date.tm_year = 1980;
-        zi.tmz_date.tm_mday = 1;
-        return zf_ && zipOpenNewFileInZip3_64(zf_, name.c_str(), &zi, nullptr, 0, nullptr, 0,
-                                              nullptr, deflated ? Z_DEFLATED : 0,
-                                              Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                              Z_DEFAULT_STRATEGY, nullptr, 0, large) == ZIP_OK;
+        if (!zf_ || !queue_) return false;
+        direct_ = !deflated;
+        if (deflated) {
+            names_.push_back(name);
+            piece_.clear();
+            return true;
+        }
+        const zip_fileinfo zi = when();
+        return queue_->finish() &&
+               zipOpenNewFileInZip3_64(zf_, name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, 0,
+                                       0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
+                                       0, large) == ZIP_OK;
     }
     bool write(std::string_view b) {
-        while (!b.empty()) {
-            const size_t n = std::min<size_t>(b.size(), 1u << 30);
-            if (zipWriteInFileInZip(zf_, b.data(), unsigned(n)) != ZIP_OK) return false;
-            b.remove_prefix(n);
-        }
-        return true;
+        if (direct_) return writeraw(b);
+        piece_.append(b);
+        return piece_.size() < piecesize || send(false);
     }
-    bool close() { return zipCloseFileInZip(zf_) == ZIP_OK; }
+    bool close() { return direct_ ? zipCloseFileInZip(zf_) == ZIP_OK : send(true); }
     // The central directory, then the file into place.
     bool commit() {
+        if (!zf_ || !queue_ || !queue_->finish()) return false;
+        queue_.reset();
         const int r = zipClose(zf_, nullptr);
         zf_ = nullptr;
         return r == ZIP_OK && w_.commit();
@@ -110,15 +126,67 @@ class yomitanwriter::zipout {
     const std::string &path() const { return w_.path(); }
     // Removes the file, then lets minizip go (what it still writes goes nowhere).
     void discard() {
+        queue_.reset();
         w_.discard();
         if (zf_) zipClose(zf_, nullptr);
         zf_ = nullptr;
     }
 
   private:
+    // Every file has the same date, so that the same export makes the same bytes.
+    static zip_fileinfo when() {
+        zip_fileinfo z{};
+        z.tmz_date.tm_year = 1980;
+        z.tmz_date.tm_mday = 1;
+        return z;
+    }
+    bool writeraw(std::string_view b) {
+        while (!b.empty()) {
+            const size_t n = std::min<size_t>(b.size(), 1u << 30);
+            if (zipWriteInFileInZip(zf_, b.data(), unsigned(n)) != ZIP_OK) return false;
+            b.remove_prefix(n);
+        }
+        return true;
+    }
+    // The piece gathered so far to the queue; last: the file's last.
+    bool send(bool last) {
+        deflatequeue::piece p;
+        p.data.swap(piece_);
+        p.last = last;
+        p.tag = int(names_.size() - 1);
+        return queue_->add(std::move(p));
+    }
+    // A piece compressed: its file opened in the archive when it is the
+    // first, closed when it is the last (minizip then needs its data's
+    // size and CRC, since it did not compress it).
+    bool piecedone(deflatequeue::piece &p) {
+        if (p.tag != open_) {
+            const zip_fileinfo zi = when();
+            if (zipOpenNewFileInZip3_64(zf_, names_[size_t(p.tag)].c_str(), &zi, nullptr, 0,
+                                        nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1,
+                                        -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                        0) != ZIP_OK)
+                return false;
+            open_ = p.tag;
+            crc_ = 0;
+            size_ = 0;
+        }
+        if (!writeraw(p.data)) return false;
+        crc_ = crc32join(crc_, p.crc, p.size);
+        size_ += p.size;
+        return !p.last || zipCloseFileInZipRaw64(zf_, size_, crc_) == ZIP_OK;
+    }
+
     wfile w_;
     zipFile zf_ = nullptr;
     uint64_t pos_ = 0, end_ = 0;
+    std::unique_ptr<deflatequeue> queue_;
+    bool direct_ = false;            // the open file is stored, written straight
+    std::vector<std::string> names_; // of the deflated files, in order
+    std::string piece_;              // of the open deflated file's data
+    int open_ = -1;                  // the deflated file the archive has open
+    uint32_t crc_ = 0;               // of that file's data so far
+    uint64_t size_ = 0;
 };
 
 // ---------------------------------------------------------------- JSON

@@ -222,19 +222,55 @@ int kflush() {
     return kputc(0);
 }
 
-const char *gaijistr(int l, int t) {
+namespace {
+// The substitute of (l, t), or its code form written into form.
+const char *substitute(int l, int t, char (&form)[16]) {
     if (l >= 0xF0 && l <= 0xF8 && t >= 0x40 && t <= 0xFF) {
         const auto &e = gaijitab[(l - 0xF0) * gaijicols + (t - 0x40)];
         if (e) return e->c_str();
     }
-    st.fallback[codeform(l, t, st.fallback)] = 0;
-    return st.fallback;
+    form[codeform(l, t, form)] = 0;
+    return form;
+}
+} // namespace
+
+const char *gaijistr(int l, int t) {
+    return substitute(l, t, st.fallback);
 }
 
 const char *gaijiutf8str(int l, int t) {
     if (l < 0xF0 || l > 0xF8 || t < 0x40 || t > 0xFF) return nullptr;
     const int i = (l - 0xF0) * gaijicols + (t - 0x40);
     return gaijiutf8[i] && gaijitab[i] ? gaijitab[i]->c_str() : nullptr;
+}
+
+void utf8text(std::string &out, std::string_view s) {
+    const outcode &u = outcodeof(kcodeutf8);
+    const unsigned char *p = bytesof(s.data());
+    const unsigned char *const end = p + s.substr(0, s.find('\0')).size();
+    char buf[4096 + runslack];
+    // The ordinary characters from p, through the buffer; where they end.
+    auto run = [&](const unsigned char *from, const unsigned char *to, int stop) {
+        for (;;) {
+            runout r{buf, buf + 4096, false};
+            const unsigned char *q = u.run(from, to, stop, r);
+            out.append(buf, static_cast<size_t>(r.o - buf));
+            if (q == to || r.o <= r.limit) return q;
+            from = q;
+        }
+    };
+    while (p < end) {
+        p = run(p, end, extlead);
+        if (end - p < 2) break; // a lead byte without its second byte
+        if (const char *sub = gaijiutf8str(p[0], p[1])) {
+            out += sub;
+        } else {
+            char form[16];
+            sub = substitute(p[0], p[1], form);
+            run(bytesof(sub), endof(sub), nolead);
+        }
+        p += 2;
+    }
 }
 
 int putasis(const char *s) {

@@ -59,6 +59,14 @@ void putline(const char *s, size_t n);
 // the output sees everything written so far (after each term of a run fed
 // from standard input).
 void putflush();
+// Appends internal text (up to its end or a NUL) to out in UTF-8 as -cu
+// prints it without folding: external characters as their substitutes (one
+// a -g file gave in UTF-8 as it stands), a pair without a UTF-8 form as
+// "[xxxx]", 0x80 as "[80]", a lead byte without its second byte dropped;
+// for the writers of files that hold UTF-8 (the export formats). Whatever
+// the output code is; safe on any thread while the substitutes stay as
+// they are (they are read at the start of the run).
+void utf8text(std::string &out, std::string_view s);
 // A search term as typed (in the output code) converted to Shift-JIS, in a
 // buffer the next call reuses; the caller may write into it. Null only for
 // UTF-8 input that is malformed or has a character without a Shift-JIS form.

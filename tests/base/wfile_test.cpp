@@ -48,6 +48,35 @@ TEST(wfile, appearsonlywhencommitted) {
     EXPECT_EQ(dirnames(t.path()), std::vector<std::string>{"out"});
 }
 
+// What is read back comes from the file and from the buffer over it, and
+// reading costs no flush: the file holds only what the full buffer wrote.
+TEST(wfile, readsbackwithoutflush) {
+    tempdir t;
+    wfile w;
+    ASSERT_TRUE(w.create(t.path() + "/out", 8));
+    EXPECT_TRUE(w.write("abcdefgh", 8));
+    EXPECT_TRUE(w.write("ijk", 3)); // the first eight are in the file now
+    struct row {
+        uint64_t pos;
+        size_t n;
+        std::string want;
+    } rows[] = {
+        {0, 4, "abcd"}, // the file alone
+        {8, 3, "ijk"},  // the buffer alone
+        {6, 4, "ghij"}, // both
+        {9, 10, "jk"},  // short at the end
+        {20, 4, ""},    // past the end
+    };
+    for (const row &r : rows) {
+        std::string back(r.n, '?');
+        EXPECT_EQ(w.readat(r.pos, back.data(), r.n), r.want.size()) << r.pos;
+        EXPECT_EQ(back.substr(0, r.want.size()), r.want) << r.pos;
+    }
+    EXPECT_EQ(bytesof(w.path()), "abcdefgh") << "nothing flushed by the reads";
+    ASSERT_TRUE(w.commit());
+    EXPECT_EQ(bytesof(t.path() + "/out"), "abcdefghijk");
+}
+
 TEST(wfile, temporariesgo) {
     tempdir t;
     {

@@ -55,21 +55,23 @@ check "-dother,dict/abc/$nl-dother,dict/abd/" _kotomaru "$prog" -dother,dict/a
 check "-dother;dict/abc/$nl-dother;dict/abd/" _kotomaru "$prog" "-dother;dict/a"
 check "dict/abc/$nl""dict/abd/" _kotomaru "$prog" -d dict/a
 check "-gdict/gaiji.txt " _kotomaru "$prog" -gdict/g
+check "dict/abc/$nl""dict/abd/$nl""dict/abfile " _kotomaru "$prog" -d dict --output dict/ab
+check "-m2" _kotomaru "$prog" -d dict --output out -m2
 check "dict/abc/$nl""dict/abd/$nl""dict/abfile " _kotomaru "$prog" -d dict -g dict/ab
-check "--build-fulltext$nl--build-spelling$nl--common-first$nl--deinflect$nl--export$nl--help$nl--json$nl--scan$nl--text$nl--version" _kotomaru "$prog" --
+check "--build-fulltext$nl--build-spelling$nl--common-first$nl--deinflect$nl--export$nl--help$nl--json$nl--output=$nl--scan$nl--text$nl--version" _kotomaru "$prog" --
 check "--build-fulltext$nl--build-spelling" _kotomaru "$prog" -d dict --b
 check "--build-spelling" _kotomaru "$prog" -d dict --build-s
 check "--json" _kotomaru "$prog" -d dict --j
 check "-cu" _kotomaru "$prog" -cu
 check "-zd$nl-zg$nl-zh$nl-zi$nl-zp" _kotomaru "$prog" -z
-check "--build-fulltext$nl--build-spelling$nl--common-first$nl--deinflect$nl--export$nl--help$nl--json$nl--scan$nl--text$nl--version$nl-b$nl-c$nl-d$nl-f$nl-g$nl-i$nl-l$nl-m$nl-p$nl-r$nl-v$nl-w$nl-x$nl-z" \
+check "--build-fulltext$nl--build-spelling$nl--common-first$nl--deinflect$nl--export$nl--help$nl--json$nl--output=$nl--scan$nl--text$nl--version$nl-b$nl-c$nl-d$nl-f$nl-g$nl-i$nl-l$nl-m$nl-p$nl-r$nl-v$nl-w$nl-x$nl-z" \
     _kotomaru "$prog" -
 # Whatever the locale, and the code of the text of --help with it.
 LC_ALL=C check "--export" _kotomaru "$prog" --e
 # Every long option --help lists is completed: a new one needs no change here.
 while read -r opt; do
     check "$opt" _kotomaru "$prog" "$opt"
-done < <(LC_ALL=C "$prog" --help | LC_ALL=C sed -n 's/^    \(--[a-z-]*\).*/\1/p')
+done < <(LC_ALL=C "$prog" --help | LC_ALL=C sed -n 's/^    \(--[a-z-]*=\{0,1\}\).*/\1/p')
 # Once a term is given, everything after it is a term.
 check "" _kotomaru "$prog" -d dict kyouto -
 check "" _kotomaru "$prog" -ddict kyouto -m

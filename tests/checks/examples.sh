@@ -214,6 +214,12 @@ case_ 'g++ -std=c++20 -fexec-charset=CP932 -Isrc -Ibuild/generated docs/library-
     "built by the tests as libraryexample, with the build's own flags"
 case_ 'database kotomaru {' skip \
     "a dictd configuration: tests/files/exportreaders_test.cpp writes one and serves the export with dictd"
+case_ 'kotomaru -dDIR --export=stardict --output=/tmp/sd' quiet
+case_ 'kotomaru -d build/realdict --export=stardict --output=/tmp/edict' quiet
+case_ 'kotomaru -d /media/cdrom --export=stardict --output=/tmp/kotomaru' quiet
+case_ 'kotomaru -d /media/cdrom --export=yomitan --output=/tmp/kotomaru.zip' quiet
+case_ 'kotomaru: 出力先 /tmp/sd/sd.idx に書き込めません (No space left on device)' skip \
+    "the messages of an export that fails: tests/commands/exportto_test.cpp makes each fail"
 case_ '〔図版〕: /cdrom/multim/fractal/ABCD.fif' skip \
     "the form of a link line, which the outputs of docs/source-format.md show and this check compares"
 

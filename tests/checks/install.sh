@@ -24,7 +24,7 @@ web=""
 for f in bin/kotomaru bin/kotomaru-mkdict share/man/man1/kotomaru.1.gz \
     share/man/man1/kotomaru-mkdict.1.gz share/bash-completion/completions/kotomaru \
     share/bash-completion/completions/kotomaru-mkdict share/doc/kotomaru/README.md \
-    share/doc/kotomaru/source-format.md share/doc/kotomaru/json.md \
+    share/doc/kotomaru/source-format.md share/doc/kotomaru/json.md share/doc/kotomaru/export.md \
     share/doc/kotomaru/copyright share/doc/kotomaru/changelog.gz $web; do
     [ -f "$dest/usr/$f" ] || fail "no /usr/$f"
 done

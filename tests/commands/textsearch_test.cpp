@@ -138,6 +138,7 @@ void againstexport(const std::string &dir, const std::vector<querycase> &rows) {
 } // namespace
 
 TEST(textsearch, build) {
+    if (!fulltextbin()) GTEST_SKIP() << "the program under test has no full-text index";
     if (windowsbin()) GTEST_SKIP() << "the Windows build has no full-text index";
     ftdict d;
     const runresult r = runkotomaru({d.opt(), "--build-fulltext"}, {}, d.work.path());
@@ -161,6 +162,7 @@ TEST(textsearch, build) {
 }
 
 TEST(textsearch, againstexport) {
+    if (!fulltextbin()) GTEST_SKIP() << "the program under test has no full-text index";
     if (windowsbin()) GTEST_SKIP() << "the Windows build has no full-text index";
     againstexport(
         dict().t.path(),
@@ -195,6 +197,7 @@ TEST(textsearch, againstexport) {
 // The entries as the word search prints them: best first, the heading, the
 // headword list, JSON, standard input, the kanji dictionary.
 TEST(textsearch, forms) {
+    if (!fulltextbin()) GTEST_SKIP() << "the program under test has no full-text index";
     if (windowsbin()) GTEST_SKIP() << "the Windows build has no full-text index";
     const std::string opt = dict().opt();
     EXPECT_EQ(runok({opt, "--text", "food"}), "たべもの【食べ物】\n(n) food\n\n");
@@ -229,6 +232,7 @@ TEST(textsearch, forms) {
 }
 
 TEST(textsearch, badqueries) {
+    if (!fulltextbin()) GTEST_SKIP() << "the program under test has no full-text index";
     if (windowsbin()) GTEST_SKIP() << "the Windows build has no full-text index";
     const std::string opt = dict().opt();
     const struct {
@@ -251,6 +255,7 @@ TEST(textsearch, badqueries) {
 
 // A missing, damaged or foreign index: the reader's message, status 2.
 TEST(textsearch, badindexes) {
+    if (!fulltextbin()) GTEST_SKIP() << "the program under test has no full-text index";
     if (windowsbin()) GTEST_SKIP() << "the Windows build has no full-text index";
     tempdir t;
     ftdict d;
@@ -292,7 +297,7 @@ int killedbuild(const ftdict &d, long usec) {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
+        if (!std::freopen("/dev/null", "w", stdout)) _exit(3);
         if (chdir(d.work.path().c_str()) != 0) _exit(3);
         session s({d.t.path()});
         _exit(buildfulltext(s, ftstab.dbname));
@@ -316,6 +321,7 @@ std::vector<std::string> withouttemps(std::vector<std::string> names) {
 // Whatever ends a build, the index under its name is the one that was
 // there or a complete new one.
 TEST(textsearch, failedbuilds) {
+    if (!fulltextbin()) GTEST_SKIP() << "the program under test has no full-text index";
     ftdict d(400);
     const std::string old = "the index that was there";
     const std::string final = d.work.path() + "/db130000.db";

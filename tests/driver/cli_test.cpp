@@ -48,7 +48,11 @@ const std::string helptail =
     "その他のオプション:\n"
     "    -c<コード>: 出力と検索指定の漢字コードを指定する (e:EUC s:Shift-JIS u:UTF-8 j:JIS)\n"
     "    --json: 結果をJSON Lines (UTF-8) で出力する\n"
-    "    --export: 本文全体をJSON Linesで出力する (-mと組み合わせて使う)\n"
+    "    --export[=<形式>]: 本文全体をJSON Linesで出力する (-mと組み合わせて使う)。形式 (yomitan, "
+    "stardict, dictd) を付けると--outputにその形式で書き出す\n"
+    "    --output=<パス>: --export=<形式>の書き出し先 "
+    "(yomitanはファイル、stardictとdictdはディレクトリ)"
+    "\n"
     "    --common-first: 同じ読みの語のうち常用語を先に示す\n"
     "    --deinflect: 活用した語をその基本形でも検索する (ローマ字の長音と大文字も補う)\n"
     "    --scan: 検索指定を文として読み、文中の語を検索する\n"
@@ -585,7 +589,9 @@ TEST(cli, helpandversion) {
     // Every long option that --help lists is one the program takes (-zp
     // then prints the settings, where an unknown one gets the usage text).
     for (size_t at = 0; (at = helptail.find("    --", at)) != std::string::npos; at++) {
-        const std::string name = helptail.substr(at + 4, helptail.find_first_of(":=", at) - at - 4);
+        const size_t end = helptail.find_first_of(":=[", at);
+        std::string name = helptail.substr(at + 4, end - at - 4);
+        if (helptail[end] == '=') name += "=x"; // a value it must have
         res = run({"-d/x", name, "-zp"});
         EXPECT_EQ(res.status, 0) << name;
         EXPECT_NE(res.out, usageplain) << name;

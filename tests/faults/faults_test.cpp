@@ -310,8 +310,10 @@ struct dicts {
         writedict(fulltext, maindict());
         writekanji(fulltext, kanjidict());
         tempdir work;
-        const runresult r =
-            runkotomaru({"-d" + fulltext.path(), "--build-fulltext"}, {}, work.path());
+        // By this host's program, which the sweeps run (the program under
+        // test may be a build without the full text, the Windows one).
+        const runresult r = runprogram(
+            KOTOMARU_FAULTBIN, {"-d" + fulltext.path(), "--build-fulltext"}, {}, work.path());
         if (r.status != 0) throw std::runtime_error("--build-fulltext: " + r.out);
         fs::rename(work.path() + "/db130000.db", fulltext.path() + "/index/db130000.db");
         gaiji = inputs.write("gaiji.txt", "; substitutes of the user's own\nf4ae\t[\nf4af\t]\n");
@@ -431,6 +433,15 @@ sweepcase exportformat(const std::string &format) {
         }
     };
     c.source = dict().exportmedia.path();
+    c.finals = {"out"};
+    return c;
+}
+
+// The program's own export to a format (--export=FORMAT) of the main
+// dictionary, over an older export.
+sweepcase exportto(const std::string &format) {
+    sweepcase c = words({"--export=" + format, "--output=out"});
+    c.prepare = exportformat(format).prepare;
     c.finals = {"out"};
     return c;
 }
@@ -609,4 +620,8 @@ TEST(faultsweep, compiler) {
 TEST(faultsweep, exportformats) {
     for (const char *format : {"yomitan", "stardict", "dictd"})
         sweep(std::string("export to ") + format, exportformat(format));
+}
+TEST(faultsweep, exportto) {
+    for (const char *format : {"yomitan", "stardict", "dictd"})
+        sweep(std::string("--export=") + format, exportto(format));
 }

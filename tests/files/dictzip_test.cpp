@@ -142,8 +142,10 @@ TEST(dictzip, uncommittedgoes) {
         dictzipout z;
         ASSERT_TRUE(z.create(t.path() + "/d.dict.dz", "d.dict", t.path() + "/d"));
         ASSERT_TRUE(z.write("some text"));
-        EXPECT_EQ(dirnames(t.path()).size(), 1u) << "the scratch file";
-        EXPECT_EQ(dirnames(t.path())[0].substr(0, 2), "d.");
+        // The data as written and its compressed chunks.
+        ASSERT_EQ(dirnames(t.path()).size(), 2u) << "the scratch files";
+        for (const std::string &n : dirnames(t.path()))
+            EXPECT_EQ(n.substr(0, 2), "d.");
     }
     EXPECT_TRUE(dirnames(t.path()).empty());
     {

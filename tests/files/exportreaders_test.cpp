@@ -4,16 +4,24 @@
 // with a configuration of the test's own and stopped at the end, serves the
 // dictd export and dict finds the same; the Yomitan zip passes unzip -t and
 // the JSON Schemas of tests/files/yomitan (checked with python3-jsonschema),
-// with as many terms, kanji and pictures as the writer counted. Every
-// program runs under timeout, so that none can hang the test.
+// with as many terms, kanji and pictures as the writer counted. Then the
+// same readers on the program's own exports (kotomaru --export=FORMAT) of
+// the sample dictionary, every reading and written form of every entry
+// found with the texts of kotomaru -cu, and the counts those of --export;
+// sdcv also on the EDICT-built dictionary when KOTOMARU_REALDICT names it.
+// Every program runs under timeout, so that none can hang the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <minizip/zip.h>
 #include <netinet/in.h>
+#include <set>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -60,8 +68,10 @@ std::vector<std::string> textlines(const std::string &text) {
 
 class sdcvtest : public testing::Test {
   protected:
-    // The export in dir, read by sdcv: the texts it shows for word.
-    std::vector<std::string> lookup(const std::string &dir, const std::string &word) {
+    // The export in dir, read by sdcv: the texts it shows for word in the
+    // dictionary of that title.
+    std::vector<std::string> lookup(const std::string &dir, const std::string &word,
+                                    const std::string &title = ::title) {
         const runresult r =
             reader("/usr/bin/sdcv",
                    {"--data-dir", dir, "-x", "-n", "-e", "-j", "-0", "-1", "-u", title, word},
@@ -181,8 +191,8 @@ class dictdserver {
         pid_ = fork();
         if (pid_ == 0) {
             const std::string out = run_ + "/output";
-            std::freopen(out.c_str(), "w", stdout);
-            std::freopen(out.c_str(), "a", stderr);
+            if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(out.c_str(), "a", stderr))
+                _exit(126);
             execl("/usr/bin/timeout", "timeout", "-k", "5", "60", "/usr/sbin/dictd", "-c",
                   conf_.c_str(), "-d", "nodetach", "--locale", "C.UTF-8", nullptr);
             _exit(127);
@@ -221,7 +231,8 @@ class dictdserver {
 // The definitions dict prints for word: each one's lines, without the
 // client's indent.
 std::vector<std::vector<std::string>> define(const dictdserver &d, const std::string &db,
-                                             const std::string &word) {
+                                             const std::string &word,
+                                             const std::string &title = ::title) {
     const runresult r =
         reader("/usr/bin/dict", {"-h", "127.0.0.1", "-p", std::to_string(d.port()), "-d", db, word},
                {{"HOME", "/nonexistent"}});
@@ -284,10 +295,14 @@ TEST(dictdserves, findsbyreadingandform) {
 
 // ---------------------------------------------------------------- Yomitan
 
-// The checker's verdict on a zip: its status and what it said.
-runresult checkzip(const std::string &zip) {
-    return reader("/usr/bin/python3",
-                  {std::string(KOTOMARU_SOURCE_DIR) + "/tests/files/yomitan/check.py", zip});
+// The checker's verdict on a zip: its status and what it said; fast: with
+// the faster validator that the check of a whole dictionary uses.
+runresult checkzip(const std::string &zip, bool fast = false) {
+    std::vector<std::string> args{std::string(KOTOMARU_SOURCE_DIR) +
+                                  "/tests/files/yomitan/check.py"};
+    if (fast) args.push_back("--fast");
+    args.push_back(zip);
+    return reader("/usr/bin/python3", args);
 }
 
 TEST(yomitanzip, passesunzipandschemas) {
@@ -383,13 +398,281 @@ TEST(yomitanzip, checkerrefuses) {
             ASSERT_EQ(zipCloseFileInZip(z), ZIP_OK);
         }
         ASSERT_EQ(zipClose(z, nullptr), ZIP_OK);
-        const runresult r = checkzip(path);
-        if (*c.said == 0) {
-            EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-        } else {
-            EXPECT_EQ(r.status, 1) << c.name << ": " << r.out << r.err;
-            EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
+        for (const bool fast : {false, true}) {
+            const runresult r = checkzip(path, fast);
+            if (*c.said == 0) {
+                EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+            } else {
+                EXPECT_EQ(r.status, 1) << c.name << ": " << r.out << r.err;
+                EXPECT_NE(r.err.find(c.said), std::string::npos)
+                    << c.name << (fast ? " (--fast)" : "") << ": " << r.err;
+            }
         }
+    }
+}
+
+// ---------------------------------------------------------------- the program's exports
+
+// What the program's exports are read against: the entries of --export.
+// Their headwords as the formats' description gives them (an oracle of
+// its own: the reading before 【, the forms in 【】 parted by ・, a line
+// without brackets one form), their texts, which are those of kotomaru -cu.
+struct headwords {
+    std::string reading;
+    std::vector<std::string> forms;
+};
+
+std::string blanksoff(std::string s) {
+    const std::string wide = u8s(u8"　");
+    for (bool more = true; more;) {
+        more = false;
+        if (!s.empty() && (s[0] == ' ' || s[0] == '\t')) s.erase(0, 1), more = true;
+        if (s.compare(0, wide.size(), wide) == 0) s.erase(0, wide.size()), more = true;
+        if (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back(), more = true;
+        if (s.size() >= wide.size() && s.compare(s.size() - wide.size(), wide.size(), wide) == 0)
+            s.erase(s.size() - wide.size()), more = true;
+    }
+    return s;
+}
+
+headwords headof(const std::string &text) {
+    const std::string line = text.substr(0, text.find('\n'));
+    const std::string open = u8s(u8"【"), close = u8s(u8"】"), dot = u8s(u8"・");
+    headwords h;
+    const size_t o = line.find(open);
+    if (o == std::string::npos) {
+        if (!blanksoff(line).empty()) h.forms.push_back(blanksoff(line));
+        return h;
+    }
+    h.reading = blanksoff(line.substr(0, o));
+    std::string in = line.substr(o + open.size());
+    in = in.substr(0, in.find(close));
+    for (size_t at = 0;;) {
+        const size_t next = in.find(dot, at);
+        const std::string f =
+            blanksoff(in.substr(at, next == std::string::npos ? next : next - at));
+        if (!f.empty() && std::find(h.forms.begin(), h.forms.end(), f) == h.forms.end())
+            h.forms.push_back(f);
+        if (next == std::string::npos) break;
+        at = next + dot.size();
+    }
+    return h;
+}
+
+std::vector<json> entriesof(const std::vector<std::string> &args) {
+    std::vector<json> out;
+    for (const json &o : jsonlines(runok(args)))
+        if (o.contains("text")) out.push_back(o);
+    return out;
+}
+
+// Every word of the entries and the entries it names, in their order.
+std::map<std::string, std::vector<size_t>> wordsof(const std::vector<json> &entries) {
+    std::map<std::string, std::vector<size_t>> words;
+    for (size_t i = 0; i < entries.size(); i++) {
+        const headwords h = headof(entries[i].at("text"));
+        std::vector<std::string> all = h.forms;
+        if (!h.reading.empty()) all.insert(all.begin(), h.reading);
+        for (const std::string &w : all) {
+            std::vector<size_t> &v = words[w];
+            if (std::find(v.begin(), v.end(), i) == v.end()) v.push_back(i);
+        }
+    }
+    return words;
+}
+
+std::string untrailed(std::string s) {
+    while (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
+bool ispicture(const std::string &path) {
+    std::string b;
+    loadfile(path.c_str(), b);
+    const std::string head = b.substr(0, 16);
+    for (const char *m : {"\x89PNG\r\n\x1a\n", "\xff\xd8\xff", "GIF87a", "GIF89a", "BM"})
+        if (head.compare(0, std::strlen(m), m) == 0) return true;
+    return head.substr(0, 4) == "RIFF" && head.substr(8, 4) == "WEBP";
+}
+
+// The multimedia file's name in an export: the last part of its directory
+// and its own.
+std::string exportedname(const std::string &file) {
+    const fs::path p(file);
+    return p.parent_path().filename().string() + "/" + p.filename().string();
+}
+
+// An entry's StarDict text when the dictionary has multimedia files: HTML,
+// its lines joined by <br>, then each file it names.
+std::string htmlof(const json &e) {
+    std::string out;
+    for (char c : untrailed(e.at("text"))) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\n':
+            out += "<br>";
+            break;
+        default:
+            out += c;
+        }
+    }
+    for (const json &l : e.at("links")) {
+        const std::string f = l.at("file"), name = exportedname(f);
+        out += ispicture(f)
+                   ? "<br><img src=\"" + name + "\">"
+                   : "<br><a href=\"" + name + "\">" + fs::path(f).filename().string() + "</a>";
+    }
+    return out;
+}
+
+const std::string bookname = u8s(u8"言丸本文");
+
+// The sample dictionary, compiled by the tests, with an entry more that
+// shows a picture; plain: without its links, so that it has no multimedia
+// file at all (its StarDict texts are then plain text).
+std::string sampledict(const tempdir &t, bool plain) {
+    std::string src;
+    loadfile((std::string(KOTOMARU_SOURCE_DIR) + "/sample/kotomaru.txt").c_str(), src);
+    std::string extra = u8s(u8"@entry たべる【食べる】\n(v1,vt) 口に入れる。{fig:tabe}\n");
+    if (plain) {
+        for (const char *k : {"{fig:", "{movie:", "{stroke:"})
+            for (size_t at; (at = src.find(k)) != std::string::npos;)
+                src.erase(at, src.find('}', at) - at + 1);
+        extra.erase(extra.find("{fig:"), 10);
+    }
+    t.write("src/kotomaru.txt", src);
+    t.write("src/media/maru.fif", "a figure of the disc's own kind");
+    t.write("src/media/kaze.mov", "a movie");
+    t.write("src/media/yama.mov", "a movie");
+    t.write("src/media/tabe.fif", h("89504e470d0a1a0a0000000d4948445200000001000000010806000000"));
+    const std::string more = t.write("src/more.txt", "@media media\n\n" + extra);
+    const runresult r =
+        runprogram((fs::path(testbin()).parent_path() / "kotomaru-mkdict").string(),
+                   {"-q", "-o", t.path() + "/dict", t.path() + "/src/kotomaru.txt", more});
+    EXPECT_EQ(r.status, 0) << r.out;
+    return t.path() + "/dict";
+}
+
+class programexport : public sdcvtest {};
+
+// sdcv finds every reading and written form of every entry of the
+// sample's export, with the texts of the entries it names, those of
+// kotomaru -cu; with multimedia files, as HTML that shows them.
+TEST_F(programexport, sdcvfindseveryword) {
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "plain" : "with multimedia files");
+        tempdir t;
+        const std::string d = "-d" + sampledict(t, plain);
+        const std::vector<json> entries = entriesof({d, "--export"});
+        std::vector<std::string> positions{d, "-cu"};
+        for (const json &e : entries)
+            positions.push_back(e.at("position"));
+        ASSERT_EQ(printedentries(entries), runok(positions)) << "the texts of kotomaru -cu";
+        ASSERT_EQ(runok({d, "--export=stardict", "--output=" + t.path() + "/sd"}), "")
+            << "every file in its place";
+        const auto words = wordsof(entries);
+        ASSERT_GT(words.size(), 60u);
+        for (const auto &[w, which] : words) {
+            std::string want;
+            for (size_t i : which)
+                want += (want.empty() ? ""
+                         : plain      ? "\n\n"
+                                      : "<hr>") +
+                        (plain ? untrailed(entries[i].at("text")) : htmlof(entries[i]));
+            EXPECT_EQ(lookup(t.path() + "/sd", w, bookname), std::vector<std::string>{want}) << w;
+        }
+        EXPECT_EQ(lookup(t.path() + "/sd", u8s(u8"ない"), bookname), std::vector<std::string>{});
+    }
+}
+
+// The same, for the EDICT-built dictionary (make realdict) that
+// KOTOMARU_REALDICT names: a spread of its entries, and 食べる. (make
+// check-exports reads all three formats of it whole.)
+TEST_F(programexport, sdcvfindsinedict) {
+    const char *real = std::getenv("KOTOMARU_REALDICT");
+    if (!real || !*real || !fs::exists(std::string(real) + "/data/dh01.dat"))
+        GTEST_SKIP() << "KOTOMARU_REALDICT names no dictionary built by make realdict";
+    tempdir t;
+    const std::string d = std::string("-d") + real;
+    ASSERT_EQ(runok({d, "--export=stardict", "--output=" + t.path() + "/sd"}), "");
+    const std::vector<json> entries = entriesof({d, "--export"});
+    const auto words = wordsof(entries);
+    std::vector<std::string> picked{u8s(u8"食べる"), u8s(u8"たべる")};
+    for (size_t i = 0; i < entries.size(); i += 5000)
+        for (const std::string &w : headof(entries[i].at("text")).forms)
+            picked.push_back(w);
+    for (const std::string &w : picked) {
+        std::string want;
+        for (size_t i : words.at(w))
+            want += (want.empty() ? "" : "\n\n") + untrailed(entries[i].at("text"));
+        EXPECT_EQ(lookup(t.path() + "/sd", w, bookname), std::vector<std::string>{want}) << w;
+    }
+    EXPECT_EQ(lookup(t.path() + "/sd", u8s(u8"食べる"), bookname),
+              std::vector<std::string>{untrailed(runok({d, "-cu", u8s(u8"食べる")}))});
+}
+
+// dictd serves the sample's dictd export: dict finds every word of every
+// entry with the texts of the entries it names.
+TEST(programexportdictd, findseveryword) {
+    tempdir t;
+    fs::permissions(t.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    const std::string d = "-d" + sampledict(t, false);
+    ASSERT_EQ(runkotomaru({d, "--export=dictd", "--output=" + t.path() + "/dd"}).status, 0);
+    dictdserver server(t.path(), "kotomaru", t.path() + "/dd/dd.dict.dz",
+                       t.path() + "/dd/dd.index");
+    ASSERT_TRUE(server.up()) << server.log();
+    const std::vector<json> entries = entriesof({d, "--export"});
+    for (const auto &[w, which] : wordsof(entries)) {
+        std::vector<std::vector<std::string>> want;
+        for (size_t i : which)
+            want.push_back(textlines(entries[i].at("text")));
+        EXPECT_EQ(define(server, "kotomaru", w, bookname), want) << w << "\n" << server.log();
+    }
+}
+
+// The sample's Yomitan zip passes unzip -t and the schemas, either check,
+// with the terms, kanji and pictures that --export gives.
+TEST(programexportyomitan, passeswithcounts) {
+    tempdir t;
+    const std::string d = "-d" + sampledict(t, false);
+    const std::string zip = t.path() + "/y.zip";
+    ASSERT_EQ(runkotomaru({d, "--export=yomitan", "--output=" + zip}).status, 0);
+    const runresult u = reader("/usr/bin/unzip", {"-t", zip});
+    EXPECT_NE(u.out.find("No errors detected"), std::string::npos) << u.out;
+    size_t terms = 0;
+    std::set<std::string> pictures;
+    const std::vector<json> entries = entriesof({d, "--export"});
+    for (const json &e : entries) {
+        const headwords h = headof(e.at("text"));
+        terms += h.forms.empty() ? !h.reading.empty() : h.forms.size();
+        for (const json &l : e.at("links"))
+            if (ispicture(l.at("file"))) pictures.insert(exportedname(l.at("file")));
+    }
+    EXPECT_EQ(pictures.size(), 1u) << "the sample's figure and movies are no pictures";
+    for (const char *how : {"", "--fast"}) {
+        std::vector<std::string> args{std::string(KOTOMARU_SOURCE_DIR) +
+                                      "/tests/files/yomitan/check.py"};
+        if (*how) args.push_back(how);
+        args.push_back(zip);
+        const runresult c = reader("/usr/bin/python3", args);
+        ASSERT_EQ(c.status, 0) << how << c.out << c.err;
+        const json counts = json::parse(c.out);
+        EXPECT_EQ(counts["terms"], terms) << how;
+        EXPECT_EQ(counts["kanji"], entriesof({d, "-m2", "--export"}).size()) << how;
+        EXPECT_EQ(counts["images"], pictures.size()) << how;
     }
 }
 

@@ -74,7 +74,7 @@ json glossary(std::vector<std::string> ls, std::vector<std::string> pictures = {
 
 TEST(yomitanwrite, quoting) {
     EXPECT_EQ(jsonquote("a\"b\\c\n\t\x01\x7f"), "\"a\\\"b\\\\c\\n\\t\\u0001\\u007f\"");
-    EXPECT_EQ(jsonquote(u8s(u8"橋")), "\"" + u8s(u8"橋") + "\"");
+    EXPECT_EQ(jsonquote(u8s(u8"橋")), std::string("\"") + u8s(u8"橋") + "\"");
     // Bytes that are no UTF-8: a lone second byte, a cut character, an
     // overlong form, a surrogate.
     const std::string fffd = "\xef\xbf\xbd";
@@ -174,7 +174,7 @@ TEST(yomitanwrite, banks) {
     exportentry e;
     e.text = "x\n";
     for (int i = 0; i < 10001; i++) {
-        e.head = {"", {"w" + std::to_string(i)}};
+        e.head = {"", {std::string("w").append(std::to_string(i))}};
         ASSERT_TRUE(w.entry(e));
     }
     ASSERT_TRUE(w.kanji(f.kanji[0]));

@@ -234,6 +234,14 @@ bool windowsbin() {
     return w && *w;
 }
 
+bool fulltextbin() {
+#if KOTOMARU_FTS
+    return !windowsbin();
+#else
+    return false;
+#endif
+}
+
 namespace {
 // A Windows program's output with each CR LF turned back into LF (a CR
 // of its own before an LF then stays: the program wrote CR CR LF).

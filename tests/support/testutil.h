@@ -68,6 +68,9 @@ std::string realdictdir();
 // line ends are CR LF, which the runs below turn back into LF, so that its
 // output is compared with the same bytes as this host's.
 bool windowsbin();
+// Whether that program has the full-text index (the Windows and the
+// cross builds have no SQLite).
+bool fulltextbin();
 
 struct runresult {
     std::string out; // standard output, byte for byte

@@ -214,8 +214,10 @@ std::vector<made> chainsof(const std::string &word, const std::string &cls) {
 
 std::string names(const inflway &w) {
     std::string s;
-    for (inflreason r : w.reasons)
-        s += (s.empty() ? "" : ",") + std::string(reasonname(r));
+    for (inflreason r : w.reasons) {
+        if (!s.empty()) s += ',';
+        s += reasonname(r);
+    }
     return s;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/settings.h"
 #include "support/testutil.h"
+#include "text/gaiji.h"
 #include "text/output.h"
 
 namespace {
@@ -269,4 +270,51 @@ TEST(output, utf8substitutes) {
     EXPECT_EQ(text("a" + h("F0B8") + "cd", 7), u8s(u8"a\u01D8\U0001F600kg\ncd"));
     EXPECT_EQ(text(h("F0B8") + "あ", 0), u8s(u8"\u01D8\U0001F600kgあ"));
     EXPECT_EQ(capture([] { EXPECT_EQ(putasis(nullptr), -1); }), "");
+}
+
+// utf8text is what -cu prints without folding (putmsg under UTF-8 output is
+// the oracle), whatever the output code: every pair and external character,
+// the odd bytes, the substitutes in either form, a text longer than the
+// conversion's buffer, a NUL that ends the text.
+TEST(output, utf8text) {
+    ASSERT_EQ(loadgaiji(), 0);
+    setsub(0xF0, 0xB9,
+           "\x82\xa0" + h("F0B8")); // a substitute with a pair and an external character
+    std::string all;
+    for (int l = 0x81; l <= 0xFF; l++)
+        for (int t = 0x01; t <= 0xFF; t++) {
+            all += static_cast<char>(l);
+            all += static_cast<char>(t);
+        }
+    struct row {
+        const char *name;
+        std::string in;
+    } rows[] = {
+        {"kana and kanji", "たべる【食べる】\n(v1) 口に入れる。\n"},
+        {"substitutes", h("F0B8 F0B9 F7DA") + "x" + h("F040 F940")},
+        {"odd bytes", h("61 80 62 8540 B1B2 0a 09")},
+        {"lone lead byte at the end", "あ" + h("82")},
+        {"every pair", all},
+        {"longer than a buffer", std::string(10000, 'a') + std::string(3000, '\x82') + "x"},
+    };
+    for (const int16_t code : {kcodeutf8, kcodesjis, kcodejis}) {
+        for (const auto &r : rows) {
+            settings.kcode = kcodeutf8;
+            const std::string want = msg(r.in);
+            settings.kcode = code;
+            std::string got = "<";
+            utf8text(got, r.in);
+            EXPECT_EQ(got, "<" + want) << r.name << ", code " << code;
+        }
+    }
+    std::string cut;
+    utf8text(cut, std::string_view("ab\0cd", 5));
+    EXPECT_EQ(cut, "ab");
+
+    settings.kcode = kcodeutf8;
+    setsub(0xF0, 0xB8, u8s(u8"\U0001F600"));
+    gaijiutf8[0xB8 - 0x40] = true;
+    std::string got;
+    utf8text(got, "a" + h("F0B8") + "b");
+    EXPECT_EQ(got, u8s(u8"a\U0001F600b"));
 }

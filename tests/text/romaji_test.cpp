@@ -44,7 +44,7 @@ TEST(unmacron, vowels) {
         {u8s(u8"食べる"), u8s(u8"食べる")},
         {u8s(u8"x\u0304"), u8s(u8"x\u0304")},
         {h("c5"), h("c5")},
-        {"o" + h("cc"), "o" + h("cc")},
+        {std::string("o") + h("cc"), std::string("o") + h("cc")},
         {"", ""},
     };
     for (const auto &r : rows) {
@@ -137,7 +137,7 @@ TEST(uncapital, names) {
         {"", ""},
         {"東京", ""},
         // A second byte that reads as 'A' (0x41) is no capital.
-        {"T" + h("8841") + "o", "t" + h("8841") + "o"},
+        {std::string("T") + h("8841") + "o", std::string("t") + h("8841") + "o"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(hexof(uncapital(r.in)), hexof(r.out)) << r.in;

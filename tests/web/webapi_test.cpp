@@ -88,7 +88,10 @@ to eat
 @radical さんずい
 塩水。
 )");
-        runresult r = compile(t, src, {"--suffix", "--fulltext"});
+        // The full-text index where the compiler under test can build it.
+        runresult r = compile(t, src,
+                              fulltextbin() ? std::vector<std::string>{"--suffix", "--fulltext"}
+                                            : std::vector<std::string>{"--suffix"});
         EXPECT_EQ(r.status, 0) << r.out;
         dir = t.path() + "/dict";
         const std::string fr = dir + "/multim/fractal/";
@@ -319,13 +322,14 @@ TEST_F(webapi, info) {
     // Without a recognizer no handwriting, without AnkiConnect no cards;
     // the search deinflects, texts are scanned and the full-text index is
     // built.
-    EXPECT_EQ(i.at("features"), json::parse(R"(["deinflect","scan","text"])"));
+    const std::string text = fulltextbin() ? R"(,"text")" : "";
+    EXPECT_EQ(i.at("features"), json::parse(R"(["deinflect","scan")" + text + "]"));
     EXPECT_EQ(i.at("anki"), "");
     webclose();
     fakeink f;
     ASSERT_EQ(webopen(withrecognizer(f)), 0);
     i = body(get("/api/info"));
-    EXPECT_EQ(i.at("features"), json::parse(R"(["handwriting","deinflect","scan","text"])"));
+    EXPECT_EQ(i.at("features"), json::parse(R"(["handwriting","deinflect","scan")" + text + "]"));
     EXPECT_EQ(i.at("anki"), "http://127.0.0.1:8765");
 }
 
@@ -510,6 +514,7 @@ TEST_F(webapi, pattern) {
 
 // The page's 本文 mode: the full-text search, as the program's --text.
 TEST_F(webapi, fulltext) {
+    if (!fulltextbin()) GTEST_SKIP() << "the compiler under test builds no full-text index";
     EXPECT_EQ(body(get("/api/info")).at("features"), json::parse(R"(["deinflect","scan","text"])"));
     json got = search({{"q", u8s(u8"流れ")}, {"mode", "text"}});
     const json &r = got.at("result");

@@ -6,22 +6,47 @@
 # picture by its first bytes, every tag named by a term or kanji in a tag
 # bank. Prints the counts as one JSON object on success; says what is wrong
 # on standard error, with status 1, otherwise.
-# Usage: check.py ZIP   (Debian's python3 with python3-jsonschema)
+# Usage: check.py [--fast] ZIP   (Debian's python3 with python3-jsonschema;
+# --fast: with python3-fastjsonschema, which says only the first fault of
+# each file and checks a whole dictionary's zip in seconds, not minutes)
 import json
 import os
 import re
 import sys
 import zipfile
 
-import jsonschema
-
 here = os.path.dirname(os.path.abspath(__file__))
 problems = []
+fast = len(sys.argv) > 1 and sys.argv[1] == "--fast"
+if fast:
+    del sys.argv[1]
+    import fastjsonschema
+else:
+    import jsonschema
+
+
+class fastvalidator:
+    """fastjsonschema's check with the errors of jsonschema's validator."""
+
+    class error:
+        def __init__(self, e):
+            self.absolute_path = [p for p in e.path[1:]]
+            self.message = e.message
+
+    def __init__(self, schema):
+        self.check = fastjsonschema.compile(schema)
+
+    def iter_errors(self, doc):
+        try:
+            self.check(doc)
+        except fastjsonschema.JsonSchemaException as e:
+            yield self.error(e)
 
 
 def schema(name):
     with open(os.path.join(here, name), encoding="utf-8") as f:
-        return jsonschema.Draft7Validator(json.load(f))
+        s = json.load(f)
+    return fastvalidator(s) if fast else jsonschema.Draft7Validator(s)
 
 
 schemas = {
