@@ -3,8 +3,8 @@
 // the system interface it makes, that call failing: a read with EIO or
 // moving half its bytes, a write with a full disk or moving half its bytes,
 // a rename with EIO or as a call the system lacks, any other call with EIO;
-// the searches also with their files read rather than mapped, the reads
-// failing. A run must end without a crash or a sanitizer report; one whose
+// the searches of a session (which maps its files) also with their files
+// read, the reads failing. A run must end without a crash or a sanitizer report; one whose
 // call failed must print exactly what the run without a
 // fault prints, or say so with a failure message and the failure status; a
 // partial transfer must change nothing. Whatever the command writes under a
@@ -110,8 +110,8 @@ struct sweepcase {
     std::string program;
     std::vector<std::string> args;
     std::string input = "/dev/null"; // standard input
-    // Faults of every run, the one without a fault too (map:*:eio: the
-    // files are read, never mapped).
+    // Faults of every run, the one without a fault too (map:*:eio: a
+    // session's files are read, never mapped).
     std::string always;
     std::function<void(const std::string &work)> prepare = [](const std::string &) {};
     std::set<std::string> finals;
@@ -302,7 +302,7 @@ fixkanjidict kanjidict() {
 // text), built by the program.
 struct dicts {
     tempdir main, kanji, inputs, exportmedia, fulltext;
-    std::string gaiji, terms;
+    std::string gaiji, terms, searches, kanjiterms;
     dicts() {
         writedict(main, maindict());
         writekanji(kanji, kanjidict());
@@ -318,6 +318,9 @@ struct dicts {
         fs::rename(work.path() + "/db130000.db", fulltext.path() + "/index/db130000.db");
         gaiji = inputs.write("gaiji.txt", "; substitutes of the user's own\nf4ae\t[\nf4af\t]\n");
         terms = inputs.write("terms.txt", "ai\n\nkai\nu*\n");
+        // A search of each kind, in one session (which maps its files).
+        searches = inputs.write("searches.txt", "ai\nka*\n*i\n2.0\n");
+        kanjiterms = inputs.write("kanji.txt", "ai\n/12/3\n");
     }
 };
 const dicts &dict() {
@@ -469,10 +472,12 @@ outcome runonce(const sweepcase &c, const std::string &fault) {
     return o;
 }
 
-// A search with its files read rather than mapped (as where the system
-// maps none).
-sweepcase unmapped(sweepcase c) {
-    c.always = "map:*:eio";
+// Searches of every kind in one session fed from standard input, whose
+// files are mapped, or with mapped false read (as where the system maps
+// none: map:*:eio in every run).
+sweepcase session(sweepcase c, const std::string &input, bool mapped) {
+    c.input = input;
+    if (!mapped) c.always = "map:*:eio";
     return c;
 }
 
@@ -550,12 +555,15 @@ TEST(durable, compilerswapsitsdirectory) {
 TEST(faultsweep, exactsearch) {
     sweep("exact search", words({"-g" + dict().gaiji, "ai"}));
 }
+TEST(faultsweep, mappedfiles) {
+    sweep("searches in a session, files mapped", session(words({"-"}), dict().searches, true));
+    sweep("kanji searches in a session, files mapped",
+          session(kanji({"-"}), dict().kanjiterms, true));
+}
 TEST(faultsweep, readfiles) {
-    sweep("exact search, files read", unmapped(words({"ai"})));
-    sweep("prefix search, files read", unmapped(words({"-v", "ka*"})));
-    sweep("suffix search, files read", unmapped(words({"*i"})));
-    sweep("position, files read", unmapped(words({"2.0"})));
-    sweep("kanji search, files read", unmapped(kanji({"ai", "/12/3"})));
+    sweep("searches in a session, files read", session(words({"-"}), dict().searches, false));
+    sweep("kanji searches in a session, files read",
+          session(kanji({"-"}), dict().kanjiterms, false));
 }
 TEST(faultsweep, prefixsearch) {
     sweep("prefix search", words({"-v", "ka*"}));
