@@ -24,7 +24,7 @@
 //
 // Pages and element lists (which the items of neighbouring keys place side
 // by side) come from the mapping of the file, or from two windows of the
-// file, one for each.
+// file, one for each; a page is looked at where it lies, not copied.
 #include "files/idx.h"
 
 #include <cstdio>
@@ -51,6 +51,10 @@ struct idxstate {
     idxheader hdr{};
     idxlayout lay{};
     std::vector<unsigned char> page;
+    // The loaded page: in the mapping or the pages' window (until the next
+    // page is loaded), or in page.
+    const unsigned char *at = nullptr;
+    std::vector<char> scratch; // a page larger than a window, as read
     // Prefix enumeration: where the last delivered item stands.
     bool enumerating = false;
     uint64_t epage = 0;
@@ -79,23 +83,30 @@ int loadpage(idxstate &st, int level, uint64_t p) {
     if (level < 0 || level > leaflevel(st) || p >= st.lay.levelpages[level]) return -1;
     // Pages keep a window of their own, beside the lists': an enumeration
     // reads the leaf pages one after another.
-    return readerrec(st.f, idxpagepos(st.lay, level, p), st.page.data(), st.lay.pagesize,
-                     pagestream)
-               ? 0
-               : -1;
+    // Seen where it lies rather than copied: a lookup looks at a few of
+    // its items.
+    const char *v =
+        readerview(st.f, idxpagepos(st.lay, level, p), st.lay.pagesize, st.scratch, pagestream);
+    st.at = reinterpret_cast<const unsigned char *>(v);
+    if (!v) st.at = st.page.data();
+    return v ? 0 : -1;
 }
 
 const unsigned char *slotat(const idxstate &st, uint32_t i) {
-    return idxslot(st.page.data(), st.lay, i);
+    return idxslot(st.at, st.lay, i);
 }
 
 // The first used slot of the loaded page whose key is not below key over n
-// bytes; -1 when the page has none. cmp receives the comparison result.
+// bytes; -1 when the page has none. cmp receives the comparison result,
+// ustrncmp's: the key ends at its NUL, so that past the bytes they share
+// the item's key is above it when it goes on within n.
 int64_t scanpage(const idxstate &st, const char *key, uint16_t n, int &cmp) {
+    const size_t m = strnlen(key, n);
     for (uint32_t i = 0; i < st.lay.pageitems; i++) {
         const unsigned char *s = slotat(st, i);
         if (idxisempty(s)) return -1;
-        cmp = ustrncmp(idxitemkey(s), key, n);
+        const int c = std::memcmp(idxitemkey(s), key, m);
+        cmp = c < 0 ? -1 : c > 0 ? 1 : m < n && s[m] != 0 ? 1 : 0;
         if (cmp >= 0) return i;
     }
     return -1;
@@ -160,6 +171,7 @@ int idxopen(idxreader &r, const char *path) {
     }
     try {
         st.page.assign(st.lay.pagesize, 0);
+        st.at = st.page.data();
     } catch (const std::bad_alloc &) {
         readernomemory(r.msgs);
         readerreset(st);
@@ -283,6 +295,7 @@ int idxkeys(idxreader &r, int showcount) {
     if (!st.f.file.seek(idxlevelpos(st.lay, leaf))) return -1;
     long n = 0;
     char key[idxmaxkey + 1];
+    st.at = st.page.data();
     for (uint32_t p = 0; p < st.lay.levelpages[leaf]; p++) {
         if (st.f.file.read(st.page.data(), st.lay.pagesize) != long(st.lay.pagesize)) {
             readerdamaged(st.f); // a page the header counts
@@ -308,7 +321,7 @@ const idxheader *idxgethdr(const idxreader &r) {
 }
 const unsigned char *idxgetpage(const idxreader &r) {
     const idxstate &st = r.state();
-    return st.f.isopen() ? st.page.data() : nullptr;
+    return st.f.isopen() ? st.at : nullptr;
 }
 const char *idxgetpath(const idxreader &r) {
     const idxstate &st = r.state();
