@@ -9,7 +9,9 @@
 //
 // The directory entry of another page comes from the file's window (or its
 // mapping), which holds the entries of its neighbours too, so a run over
-// many pages does not read the directory for each. An entry's text is read
+// many pages does not read the directory for each; a session (which keeps
+// its files) holds the directory of a file too large to map, read whole at
+// its first lookup. An entry's text is read
 // alone, a piece at a time until its end, or found in its page as the
 // mapping shows it, so that a lookup reads little more than the text it
 // shows; a pass over the pages reads each straight into the page buffer. A length above 32000 is
@@ -40,6 +42,10 @@ struct datstate {
     std::vector<char> entry; // an entry longer than a window, as read
     // The place of the page of the last entry read alone (placed 0: none).
     uint32_t placed = 0, pagepos = 0, pagelen = 0;
+    // The whole directory as read once (dirread), for a session's lookups
+    // in a file too large to map: each then reads its entry alone.
+    std::vector<unsigned char> dir;
+    bool dirread = false;
 };
 
 template class readerof<datstate>;
@@ -51,6 +57,29 @@ namespace {
 // are shorter, and those that follow one another share the window.
 constexpr uint32_t entrypiece = 512;
 constexpr int textstream = 1;
+// The most of a directory a session holds (8 bytes a page: 131,072 pages,
+// some 4 GB of text).
+constexpr uint64_t dirmost = uint64_t(1) << 20;
+
+// The directory entry of page (1 to count) into dir: from the directory
+// held, which a session reads whole at its first lookup, else through the
+// file's window.
+bool dirof(datreader &r, uint32_t page, unsigned char (&dir)[datdirlen]) {
+    datstate &st = r.state();
+    if (!st.dirread && r.mapnow) {
+        st.dirread = true;
+        const uint64_t n = uint64_t(datdirlen) * st.count;
+        if (n <= dirmost) {
+            st.dir.resize(n);
+            if (!readerrec(st.f, datdirpos(1), st.dir.data(), n)) st.dir.clear();
+        }
+    }
+    if (!st.dir.empty()) {
+        std::memcpy(dir, st.dir.data() + (datdirpos(page) - datdirpos(1)), datdirlen);
+        return true;
+    }
+    return readerrec(st.f, datdirpos(page), dir, datdirlen);
+}
 
 // The end of the entry text that starts at from: just after the CR that
 // another CR follows (the empty line), or end; marks tells whether the
@@ -143,8 +172,7 @@ int datstored(datreader &r, uint32_t page, uint32_t offset, std::string_view &ou
         // pieces that grow until the entry's end is among them.
         if (st.placed != page) {
             unsigned char dir[datdirlen];
-            if (page == 0 || page > st.count || !readerrec(st.f, datdirpos(page), dir, sizeof dir))
-                return -1;
+            if (page == 0 || page > st.count || !dirof(r, page, dir)) return -1;
             st.placed = page;
             st.pagepos = get32le(dir + datooffset);
             st.pagelen = get32le(dir + datolength);
