@@ -3,6 +3,7 @@
 #include "base/fileio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -65,6 +66,8 @@ rofile &rofile::operator=(rofile &&o) noexcept {
         unmapped_ = o.unmapped_;
         auto_ = o.auto_;
         misses_ = o.misses_;
+        reads_ = o.reads_;
+        seen_ = o.seen_;
         checked_ = o.checked_;
         o.f_ = sysfile{};
         o.map_ = sysmapping{};
@@ -91,6 +94,8 @@ void rofile::reset() {
     unmapped_ = false;
     auto_ = false;
     misses_ = 0;
+    reads_ = 0;
+    seen_ = 0;
     checked_ = 0;
 }
 
@@ -128,9 +133,26 @@ bool rofile::map() {
     return sysmap(f_, uint64_t(size_), map_);
 }
 
+namespace {
+std::atomic<unsigned> requests{0};
+} // namespace
+
+void rofile::newrequest() {
+    requests.fetch_add(1, std::memory_order_relaxed);
+}
+
 bool rofile::ismapped() {
     if (!map_.ismapped() || unmapped_) return false;
-    if (sysmaplost(map_)) unmapped_ = true;
+    if (sysmaplost(map_)) {
+        unmapped_ = true;
+        return false;
+    }
+    // The clock is looked at every few reads (a lookup makes thousands) and
+    // at the first of a request.
+    const unsigned request = requests.load(std::memory_order_relaxed);
+    if (++reads_ < mapcheckreads && request == seen_) return true;
+    reads_ = 0;
+    seen_ = request;
     const uint64_t now = sysclockns();
     if (now - checked_ >= mapcheckns) {
         checked_ = now;
@@ -202,8 +224,9 @@ const char *rofile::windowed(uint64_t offset, size_t n, windowbuf &w, long &got)
         w.pos = start;
         w.len = static_cast<size_t>(r);
         w.fill = fill;
-        // A file read at random is mapped, when it may be.
-        if (auto_ && ++misses_ >= mapmisses) {
+        // A file read at random is mapped, when it may be (a run that the
+        // window follows is no miss).
+        if (auto_ && !onward && ++misses_ >= mapmisses) {
             auto_ = false;
             if (uint64_t(size_) <= mapmost) map();
         }

@@ -36,16 +36,22 @@ class rofile {
     // hundred kilobytes) and cost memory.
     static constexpr size_t window = 16384;
     static constexpr size_t minwindow = 1024;
-    // automap: after mapmisses reads that missed the windows, a file of at
-    // most mapmost bytes is mapped; no more than that of it is ever resident.
-    static constexpr int mapmisses = 4096;
+    // automap: after mapmisses reads that missed the windows at random (a
+    // read of a kilobyte costs what a few page faults do), a file of at most
+    // mapmost bytes is mapped; no more than that of it is ever resident.
+    static constexpr int mapmisses = 256;
     static constexpr uint64_t mapmost = uint64_t(64) << 20;
     // A mapped file that shrinks faults where whole pages are gone, which the
     // mapping notes (sysmaplost); the bytes of the page its new end falls in
-    // read as zeros instead, so its size is looked at again when this many
-    // nanoseconds have passed since the last look, and a file found shorter
-    // is read (short) from then on.
+    // read as zeros instead, so its size is looked at again once this many
+    // nanoseconds have passed since the last look (the clock looked at every
+    // mapcheckreads reads, and at the first read of a request), and a file
+    // found shorter is read (short) from then on.
     static constexpr uint64_t mapcheckns = 1000000;
+    static constexpr int mapcheckreads = 16;
+    // A request begins (an operation of a session, which keeps its files
+    // open from one to the next): on any thread.
+    static void newrequest();
 
     rofile() = default;
     rofile(const rofile &) = delete;
@@ -150,6 +156,8 @@ class rofile {
     bool unmapped_ = false;
     bool auto_ = false;
     int misses_ = 0;       // reads that missed a window, while automap waits
+    int reads_ = 0;        // reads of the mapping since the clock was looked at
+    unsigned seen_ = 0;    // the request of the last look (newrequest)
     uint64_t checked_ = 0; // when the size of the mapped file was last looked at
 };
 

@@ -217,6 +217,7 @@ TEST_P(rofilemodes, cutshortwhileopen) {
         ASSERT_TRUE(g.readrec(kept + 10, buf, 20));
         ASSERT_EQ(::truncate(again.c_str(), off_t(kept)), 0);
         usleep(useconds_t(3 * rofile::mapcheckns / 1000));
+        rofile::newrequest();
         EXPECT_FALSE(g.readrec(kept + 10, buf, 20));
         EXPECT_TRUE(g.wasshort());
         ASSERT_TRUE(g.readrec(kept - 20, buf, 20));
