@@ -55,11 +55,37 @@ size_t utf8next(const unsigned char *p, uint32_t &code) {
 }
 } // namespace
 
-long sjisof(uint32_t code) {
+namespace {
+
+long searched(uint32_t code) {
     const unisjis *first = unisjistab, *last = unisjistab + unisjiscount;
     const unisjis *e = std::lower_bound(first, last, code,
                                         [](const unisjis &a, uint32_t c) { return a.code < c; });
     return e == last || e->code != code ? -1 : long(e->sjis);
+}
+
+// The forms of the characters most terms are made of, looked up once: ASCII,
+// the kana and the CJK symbols (U+3000 to U+30FF) and the full-width forms
+// (U+FF00 to U+FFFF).
+struct commonforms {
+    int32_t ascii[0x80], kana[0x100], wide[0x100];
+    commonforms() {
+        for (uint32_t i = 0; i < 0x100; i++) {
+            if (i < 0x80) ascii[i] = static_cast<int32_t>(searched(i));
+            kana[i] = static_cast<int32_t>(searched(0x3000 + i));
+            wide[i] = static_cast<int32_t>(searched(0xFF00 + i));
+        }
+    }
+};
+
+} // namespace
+
+long sjisof(uint32_t code) {
+    static const commonforms common;
+    if (code < 0x80) return common.ascii[code];
+    if (code - 0x3000 < 0x100) return common.kana[code - 0x3000];
+    if (code - 0xFF00 < 0x100) return common.wide[code - 0xFF00];
+    return searched(code);
 }
 
 bool utf8tosjis(const char *s, std::string &out) {
