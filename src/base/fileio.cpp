@@ -50,7 +50,7 @@ rofile::rofile(rofile &&o) noexcept {
 rofile &rofile::operator=(rofile &&o) noexcept {
     if (this != &o) {
         if (f_.isopen()) {
-            sysunmap(map_);
+            unmap();
             sysclose(f_);
         }
         f_ = o.f_;
@@ -78,7 +78,7 @@ rofile &rofile::operator=(rofile &&o) noexcept {
 
 rofile::~rofile() {
     if (f_.isopen()) {
-        sysunmap(map_);
+        unmap();
         sysclose(f_);
     }
 }
@@ -126,11 +126,29 @@ void rofile::adopt(const char *path, int64_t size, msgsink *to) {
     }
 }
 
+namespace {
+// The bytes of every file mapped in the process (mapbudget at most).
+std::atomic<uint64_t> mappedbytes{0};
+} // namespace
+
 bool rofile::map() {
     auto_ = false;
     if (!f_.isopen() || map_.ismapped() || size_ <= 0) return false;
+    const auto n = uint64_t(size_);
+    uint64_t held = mappedbytes.load(std::memory_order_relaxed);
+    do {
+        if (n > mapbudget - held) return false;
+    } while (!mappedbytes.compare_exchange_weak(held, held + n, std::memory_order_relaxed));
     checked_ = sysclockns();
-    return sysmap(f_, uint64_t(size_), map_);
+    if (sysmap(f_, n, map_)) return true;
+    mappedbytes.fetch_sub(n, std::memory_order_relaxed);
+    return false;
+}
+
+void rofile::unmap() {
+    if (!map_.ismapped()) return;
+    mappedbytes.fetch_sub(map_.len, std::memory_order_relaxed);
+    sysunmap(map_);
 }
 
 namespace {
@@ -164,7 +182,7 @@ bool rofile::ismapped() {
 
 int rofile::close() {
     if (!f_.isopen()) return -1;
-    sysunmap(map_);
+    unmap();
     const bool ok = sysclose(f_);
     reset();
     return ok ? 0 : -1;

@@ -41,6 +41,10 @@ class rofile {
     // mapmost bytes is mapped; no more than that of it is ever resident.
     static constexpr int mapmisses = 256;
     static constexpr uint64_t mapmost = uint64_t(64) << 20;
+    // The files mapped at once in the process hold mapbudget bytes at most
+    // (a file that would pass it is read), which bounds what of them can be
+    // resident, however many sessions map them.
+    static constexpr uint64_t mapbudget = uint64_t(128) << 20;
     // A mapped file that shrinks faults where whole pages are gone, which the
     // mapping notes (sysmaplost); the bytes of the page its new end falls in
     // read as zeros instead, so its size is looked at again once this many
@@ -71,7 +75,8 @@ class rofile {
     bool opennolink(const char *path, std::string &real);
     bool isopen() const { return f_.isopen(); }
     // Maps the open file for readrec and view, as far as it reached when
-    // opened; false when it cannot be (they read it instead).
+    // opened; false when it cannot be, or would pass mapbudget (they read it
+    // instead).
     bool map();
     // The same later, by itself, once the reads keep missing the windows
     // (see mapmisses); nothing for a file larger than mapmost.
@@ -136,6 +141,7 @@ class rofile {
     long fetch(uint64_t offset, void *buf, size_t n, windowbuf &w);
     long readfile(uint64_t offset, void *buf, size_t n);
     const char *mapped(uint64_t offset, size_t n);
+    void unmap();
     bool result(long got, size_t n);
     void reset();
     // The state of a file just opened at path, of size bytes, its read

@@ -28,8 +28,9 @@ int readeropen(dictfile &f, const char *path, const char *kind, void *hdr, size_
         return -1;
     }
     // Lookups read what they need through the file's windows, and map a
-    // file they keep reading at random.
-    if (!map || f.file.size() > int64_t(rofile::mapmost) || !f.file.map()) f.file.automap();
+    // file they keep reading at random; a session maps what the budget of
+    // mappings holds.
+    if (!map || !f.file.map()) f.file.automap();
     const int64_t size = f.file.size();
     if (size < 0 || (hdrlen > 0 && !f.file.readrec(0, hdr, hdrlen)) || !f.file.seek(hdrlen)) {
         readerbadheader(kind, msgs);

@@ -125,9 +125,9 @@ template <class S> class readerof {
     S &state() { return *st_; }
     const S &state() const { return *st_; }
     msgsink *msgs;
-    // The files it opens are mapped at once (where they are not too large
-    // to be resident whole): a session that keeps its files open reads
-    // them again and again.
+    // The files it opens are mapped at once (as far as the process's budget
+    // of mappings holds them, rofile::mapbudget): a session that keeps its
+    // files open reads them again and again.
     bool mapnow = false;
 
   private:

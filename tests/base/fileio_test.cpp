@@ -279,6 +279,30 @@ TEST(rofile, mapsafileitkeepsreadingatrandom) {
     }
 }
 
+TEST(rofile, mappingsholdtheirbudget) {
+    // The files mapped at once hold rofile::mapbudget bytes at most: one
+    // that would pass it is read (the same bytes), and mapped once another
+    // has closed. (Sparse files: nothing of them is resident.)
+    if (!mapsfiles()) GTEST_SKIP() << "this system maps no files";
+    tempdir t;
+    const std::string big = t.write("big.bin", "");
+    ASSERT_EQ(::truncate(big.c_str(), off_t(rofile::mapbudget - 4096)), 0);
+    const std::string small = t.write("small.bin", patternbytes(8192));
+    rofile a, b;
+    ASSERT_TRUE(a.open(big.c_str()));
+    ASSERT_TRUE(a.map());
+    ASSERT_TRUE(b.open(small.c_str()));
+    EXPECT_FALSE(b.map()) << "past the budget";
+    char buf[16];
+    ASSERT_TRUE(b.readrec(5000, buf, sizeof buf));
+    EXPECT_EQ(std::string(buf, sizeof buf), patternbytes(8192).substr(5000, sizeof buf));
+    EXPECT_EQ(a.close(), 0);
+    EXPECT_TRUE(b.map()) << "within it again";
+    EXPECT_TRUE(b.ismapped());
+    ASSERT_TRUE(b.readrec(5000, buf, sizeof buf));
+    EXPECT_EQ(std::string(buf, sizeof buf), patternbytes(8192).substr(5000, sizeof buf));
+}
+
 TEST(rofile, movinghandsthefileover) {
     tempdir t;
     const std::string path = t.write("f.bin", "0123456789");
