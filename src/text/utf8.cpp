@@ -66,14 +66,24 @@ long searched(uint32_t code) {
 
 // The forms of the characters most terms are made of, looked up once: ASCII,
 // the kana and the CJK symbols (U+3000 to U+30FF) and the full-width forms
-// (U+FF00 to U+FFFF).
+// (U+FF00 to U+FFFF), each range a walk along the sorted table from its
+// first code on.
 struct commonforms {
     int32_t ascii[0x80], kana[0x100], wide[0x100];
     commonforms() {
-        for (uint32_t i = 0; i < 0x100; i++) {
-            if (i < 0x80) ascii[i] = static_cast<int32_t>(searched(i));
-            kana[i] = static_cast<int32_t>(searched(0x3000 + i));
-            wide[i] = static_cast<int32_t>(searched(0xFF00 + i));
+        fill(ascii, 0);
+        fill(kana, 0x3000);
+        fill(wide, 0xFF00);
+    }
+    template <size_t n> static void fill(int32_t (&forms)[n], uint32_t first) {
+        const unisjis *e = std::lower_bound(
+            unisjistab, unisjistab + unisjiscount, first,
+            [](const unisjis &a, uint32_t c) { return a.code < c; });
+        const unisjis *const last = unisjistab + unisjiscount;
+        for (uint32_t i = 0; i < n; i++) {
+            while (e != last && e->code < first + i)
+                e++;
+            forms[i] = e != last && e->code == first + i ? static_cast<int32_t>(e->sjis) : -1;
         }
     }
 };
