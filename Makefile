@@ -105,7 +105,7 @@ check-exports: realdict
 	/usr/bin/python3 tools/checkexports.py $(BUILD) $(REALDICT)
 
 # The same dictionary four times over (every key new), for the benchmarks,
-# and sixteen times over (1 GB).
+# and sixteen times over (2.3 GB, most of it the full-text index).
 REALDICT4 ?= $(BUILD)/realdict4x
 .PHONY: realdict4x
 realdict4x: all

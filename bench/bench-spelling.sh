@@ -41,7 +41,9 @@ for scale in $SCALES; do
         [ "$("$bin" "-d$dict" -cu -l "$r" | grep -c .)" = 1 ] || continue
         forms+=("$f")
         readings+=("$r")
-    done < <(awk -v n="$nterms" -v t="$total" 'NR % int(t / (3 * n) + 1) == 1' "$tmp/heads$scale")
+    # (Many candidates: at 16x most readings are filed twice, as a copy's
+    # katakana prefix is filed as the hiragana of another's.)
+    done < <(awk -v n="$nterms" -v t="$total" 'NR % int(t / (40 * n) + 1) == 1' "$tmp/heads$scale")
     [ ${#forms[@]} -gt 0 ] || { echo "bench: no pairs found in $dict" >&2; exit 1; }
     echo "${scale}x: ${#forms[@]} pairs such as ${forms[0]} / ${readings[0]}"
 

@@ -4,7 +4,7 @@
 #
 #   benchinit BUILD        sets root, build, bin, tmp, dict1 (build/realdict),
 #                          dict4 (build/realdict4x) and dict16
-#                          (build/realdict16x, 1 GB), making what is missing;
+#                          (build/realdict16x, 2.3 GB), making what is missing;
 #                          SCALES (default "1 4 16") are the scales measured
 #   dictof SCALE           the dictionary of a scale
 #   peakrss CMD...         "PEAK ANON FILE" in KiB: the peak resident size of

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Every benchmark of bench/ against one build, on the real dictionary
 # (make realdict) and on the same four and sixteen times over (make
-# realdict4x, realdict16x: 1 GB), made first when they are missing (SCALES,
+# realdict4x, realdict16x: 2.3 GB), made first when they are missing (SCALES,
 # default "1 4 16", the scales measured):
 #   sh bench/run.sh [BUILD-DIR]
 # bench-lookup.sh   exact lookup per process against look(1), net of process start
