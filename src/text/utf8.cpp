@@ -76,9 +76,9 @@ struct commonforms {
         fill(wide, 0xFF00);
     }
     template <size_t n> static void fill(int32_t (&forms)[n], uint32_t first) {
-        const unisjis *e = std::lower_bound(
-            unisjistab, unisjistab + unisjiscount, first,
-            [](const unisjis &a, uint32_t c) { return a.code < c; });
+        const unisjis *e =
+            std::lower_bound(unisjistab, unisjistab + unisjiscount, first,
+                             [](const unisjis &a, uint32_t c) { return a.code < c; });
         const unisjis *const last = unisjistab + unisjiscount;
         for (uint32_t i = 0; i < n; i++) {
             while (e != last && e->code < first + i)
