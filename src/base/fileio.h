@@ -20,8 +20,9 @@ class msgsink;
 // offset), and records and views are served from a window: a stretch of
 // the file held while the file is open, so that a lookup reads little more
 // than the bytes its answer needs. A file read at random again and again
-// (the lookups of a session that keeps its files) can be mapped instead
-// (automap), when it is small enough to be resident whole. The dictionary
+// (the lookups of a session that keeps its files, map; a search that keeps
+// missing the windows, automap) can be mapped instead, within a budget of
+// mappings that bounds what of them can be resident. The dictionary
 // does not change during a run, so a window is never checked against the
 // file again; a file that shrinks while open reads short from there on,
 // mapped or not.

@@ -10,14 +10,15 @@
 // The directory entry of another page comes from the file's window (or its
 // mapping), which holds the entries of its neighbours too, so a run over
 // many pages does not read the directory for each; a session (which keeps
-// its files) holds the directory of a file too large to map, read whole at
-// its first lookup. An entry's text is read
-// alone, a piece at a time until its end, or found in its page as the
+// its files), or a search that reads entries of many pages, holds the
+// directory of a file too large to map, read whole once. An entry's text is
+// read alone, a piece at a time until its end, or found in its page as the
 // mapping shows it, so that a lookup reads little more than the text it
-// shows; a pass over the pages reads each straight into the page buffer. A length above 32000 is
-// refused before anything lands in the page buffer. A file too short for its directory or its last
-// page is damaged (said at open), and so is one that another page runs past the end of (said when
-// it is read).
+// shows; a pass over the pages reads each straight into the page buffer. A
+// length above 32000 is refused before anything lands in the page buffer.
+// A file too short for its directory or its last page is damaged (said at
+// open), and so is one that another page runs past the end of (said when it
+// is read).
 #include "files/dat.h"
 
 #include <algorithm>
@@ -43,9 +44,11 @@ struct datstate {
     // The place of the page of the last entry read alone (placed 0: none).
     uint32_t placed = 0, pagepos = 0, pagelen = 0;
     // The whole directory as read once (dirread), for a session's lookups
-    // in a file too large to map: each then reads its entry alone.
+    // in a file too large to map, or a search that reads the entries of
+    // many pages: each then reads its entry alone.
     std::vector<unsigned char> dir;
     bool dirread = false;
+    uint32_t dirreads = 0; // the directory entries read one at a time
 };
 
 template class readerof<datstate>;
@@ -58,15 +61,17 @@ namespace {
 constexpr uint32_t entrypiece = 512;
 constexpr int textstream = 1;
 // The most of a directory a session holds (8 bytes a page: 131,072 pages,
-// some 4 GB of text).
+// some 4 GB of text), and the entries read one at a time after which any
+// reader holds it.
 constexpr uint64_t dirmost = uint64_t(1) << 20;
+constexpr uint32_t dirreadsmost = 32;
 
 // The directory entry of page (1 to count) into dir: from the directory
-// held, which a session reads whole at its first lookup, else through the
-// file's window.
+// held, which a session reads whole at its first lookup (and any reader
+// once it has read dirreadsmost entries), else through the file's window.
 bool dirof(datreader &r, uint32_t page, unsigned char (&dir)[datdirlen]) {
     datstate &st = r.state();
-    if (!st.dirread && r.mapnow) {
+    if (!st.dirread && (r.mapnow || ++st.dirreads > dirreadsmost)) {
         st.dirread = true;
         const uint64_t n = uint64_t(datdirlen) * st.count;
         if (n <= dirmost) {
