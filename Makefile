@@ -104,11 +104,16 @@ check-exports: realdict
 	    /usr/lib/python3/dist-packages/fastjsonschema/__init__.py=python3-fastjsonschema
 	/usr/bin/python3 tools/checkexports.py $(BUILD) $(REALDICT)
 
-# The same dictionary four times over (every key new), for the benchmarks.
+# The same dictionary four times over (every key new), for the benchmarks,
+# and sixteen times over (2.3 GB, most of it the full-text index).
 REALDICT4 ?= $(BUILD)/realdict4x
 .PHONY: realdict4x
 realdict4x: all
 	@sh tools/realdict.sh $(BUILD) $(REALDICT4) 4
+REALDICT16 ?= $(BUILD)/realdict16x
+.PHONY: realdict16x
+realdict16x: all
+	@sh tools/realdict.sh $(BUILD) $(REALDICT16) 16
 
 # The Windows programs $(WINDOWS)/kotomaru.exe and kotomaru-mkdict.exe,
 # cross-built with mingw-w64 (installed when missing); test-windows runs the

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The export formats on the real dictionary at 1x and 4x: each format's
+# The export formats on the real dictionary at each scale (SCALES, 1x 4x
+# 16x): each format's
 # --export=FORMAT --output=PATH against --export of the same text to
 # /dev/null (goal: at most 3 times its time), and the peak resident size of
 # each (goal: bounded, growing with the keys the sorted formats hold, not
@@ -14,9 +15,8 @@ WARMUP=1
 formats=(yomitan stardict dictd)
 
 declare -A at
-for scale in 1 4; do
-    dict=$dict1
-    [ $scale = 4 ] && dict=$dict4
+for scale in $SCALES; do
+    dict=$(dictof "$scale")
     out=$tmp/out$scale
     mkdir -p "$out"
     csv=$tmp/export$scale.csv
@@ -34,10 +34,11 @@ for scale in 1 4; do
         goal "${scale}x $f / --export" "$(cut -d' ' -f1 <<<"${at[$f$scale]}")" \
             "$(cut -d' ' -f1 <<<"${at[jsonl$scale]}")" "<=" 3
     done
-    rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-    line="${scale}x peak resident size: --export $(rss "$bin" -d"$dict" --export) KiB"
+    # Peak/anonymous/file-backed.
+    rss() { peakrss "$@" | tr ' ' /; }
+    line="${scale}x peak resident size, KiB peak/anonymous/file-backed: --export $(rss "$bin" -d"$dict" --export)"
     for f in "${formats[@]}"; do
-        line="$line, $f $(rss "$bin" -d"$dict" --export=$f --output="$out/$f") KiB"
+        line="$line, $f $(rss "$bin" -d"$dict" --export=$f --output="$out/$f")"
     done
     echo "$line"
     sizes="${scale}x output:"
@@ -49,6 +50,7 @@ done
 for name in jsonl "${formats[@]}"; do
     label=--export
     [ "$name" = jsonl ] || label="--export=$name"
-    growth "$label" "$(cut -d' ' -f1 <<<"${at[${name}1]}")" \
-        "$(cut -d' ' -f1 <<<"${at[${name}4]}")"
+    figures=()
+    for scale in $SCALES; do figures+=("$(cut -d' ' -f1 <<<"${at[$name$scale]}")"); done
+    growth "$label" "${figures[@]}"
 done

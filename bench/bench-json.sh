@@ -5,10 +5,15 @@
 #     same lookups as one process each (BENCH_SAMPLE processes timed and
 #     scaled to all BENCH_LOOKUPS, since 100,000 processes take minutes);
 #     goal: at most 1/20;
+#   - the same lookups against dictd(8) answering the same words on the same
+#     dictionary (its entries as a dictd database made with dictfmt), all of
+#     them pipelined on one connection (dictd --inetd); goal: at most 1/10;
 #   - --json of searches against their printed -cu form; goal: at most 1.5;
 #   - --export of the whole dictionary against -p over the same text, and
-#     the peak resident size of each; goal: export time at most twice -p's
-#     (no less than half its speed), in a few MB.
+#     the peak resident size of each, anonymous and file-backed (and of the
+#     export of the dictionary sixteen times over, when build/realdict16x
+#     is there); goal: export time at most twice -p -cu's, its anonymous
+#     memory at most 8 MiB.
 # Other work on the machine makes single figures indicative; hyperfine
 # reports mean, min and max of each.
 set -euo pipefail
@@ -16,7 +21,7 @@ build=${1:-build}
 dict=${2:-$build/realdict}
 lookups=${BENCH_LOOKUPS:-100000}
 sample=${BENCH_SAMPLE:-2000}
-sh "$(dirname "$0")/../tools/deps.sh" hyperfine time
+sh "$(dirname "$0")/../tools/deps.sh" hyperfine time /usr/sbin/dictd=dictd dictfmt
 bin=$(cd "$build" && pwd)/kotomaru
 [ -x "$bin" ] || { echo "bench-json: $bin not built" >&2; exit 1; }
 [ -d "$dict" ] || { echo "bench-json: no dictionary $dict (make realdict)" >&2; exit 1; }
@@ -71,6 +76,37 @@ line "stdin vs one process each" "$one" "$onemin" "$onemax" "$all" "$allmin" "$a
 read -r j jmin jmax <<<"$(row stdin 2)"
 line "stdin --json vs -cu" "$j" "$jmin" "$jmax" "$one" "$onemin" "$onemax" "goal <= 1.5"
 
+# dictd on the same entries: each headword's reading (its text up to 【)
+# with the entry's text, the same words DEFINEd one after another on one
+# connection (the server's own standard input and output, --inetd).
+"$bin" -d"$dict" --export | python3 -c '
+import json, sys
+out = open(sys.argv[1], "w", encoding="utf-8")
+for line in sys.stdin:
+    o = json.loads(line)
+    if "text" not in o or "headword" not in o:
+        continue
+    out.write(o["headword"].split("【")[0] + "\n")
+    for l in o["text"].rstrip("\n").split("\n"):
+        out.write("        " + l + "\n")
+' "$work/dictd.src"
+# (A database of UTF-8 wants a UTF-8 locale, at its making and its serving.)
+LC_ALL=C.UTF-8 dictfmt -q -f --utf8 --allchars -s kotomaru "$work/kotomaru" <"$work/dictd.src"
+# (Started as root, dictd reads its files as another user.)
+chmod 755 "$work"
+cat >"$work/dictd.conf" <<CONF
+global { limit_queries 0 limit_time 0 }
+database kotomaru { data "$work/kotomaru.dict" index "$work/kotomaru.index" }
+CONF
+awk '{ printf "DEFINE kotomaru %s\r\n", $0 } END { printf "QUIT\r\n" }' "$work/terms" >"$work/defines"
+found=$(LC_ALL=C.UTF-8 /usr/sbin/dictd --inetd -c "$work/dictd.conf" <"$work/defines" | grep -c '^150' || true)
+timed dictd 5 "$bin -d$dict -cu - <$work/terms >/dev/null" \
+    "env LC_ALL=C.UTF-8 /usr/sbin/dictd --inetd -c $work/dictd.conf <$work/defines >/dev/null"
+read -r k kmin kmax <<<"$(row dictd 1)"
+read -r dd ddmin ddmax <<<"$(row dictd 2)"
+echo "dictd answers $found of the $lookups words"
+line "stdin vs dictd, pipelined" "$k" "$kmin" "$kmax" "$dd" "$ddmin" "$ddmax" "goal <= 0.1"
+
 for t in 'ka*' 'kou*' '*ka' 'taberu'; do
     timed "search" 10 "$bin -d$dict --json '$t' >/dev/null" "$bin -d$dict -cu '$t' >/dev/null"
     read -r a amin amax <<<"$(row search 1)"
@@ -85,6 +121,14 @@ read -r pu pumin pumax <<<"$(row export 2)"
 read -r ps psmin psmax <<<"$(row export 3)"
 line "--export vs -p -cu" "$e" "$emin" "$emax" "$pu" "$pumin" "$pumax" "goal <= 2"
 line "--export vs -p (Shift-JIS)" "$e" "$emin" "$emax" "$ps" "$psmin" "$psmax" "goal <= 2"
-rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-echo "peak resident size: --export $(rss "$bin" -d"$dict" --export) KiB," \
-    "-p -cu $(rss "$bin" -d"$dict" -p -cu) KiB, one lookup $(rss "$bin" -d"$dict" -cu taberu) KiB"
+# Peak resident sizes, with what of each was anonymous and what file-backed.
+g++ -O2 "$(dirname "$0")/rss.cpp" -o "$work/rss"
+rss() {
+    "$work/rss" "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%d KiB (anonymous %d, file-backed %d)", $1, $2, $3 }'
+}
+echo "peak resident size: --export $(rss "$bin" -d"$dict" --export)," \
+    "-p -cu $(rss "$bin" -d"$dict" -p -cu), one lookup $(rss "$bin" -d"$dict" -cu taberu)"
+if [ -d "$build/realdict16x" ]; then
+    echo "peak resident size at 16x: --export $(rss "$bin" -d"$build/realdict16x" --export)" \
+        "(goal: anonymous at most 8 MiB)"
+fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Exact lookup, one process per term, against look(1) on the same keys, net
 # of process start (a static program that does nothing), on the real
-# dictionary at 1x and 4x.
+# dictionary at each scale (SCALES, 1x 4x 16x).
 #   bash bench/bench-lookup.sh [BUILD]     (TERMS=10 terms by default)
 set -euo pipefail
 # shellcheck source=bench/lib.sh
@@ -16,9 +16,8 @@ g++ -O2 -static "$tmp/noop.cpp" -o "$tmp/noop" 2>/dev/null || g++ -O2 "$tmp/noop
 
 echo "exact lookup: $bin ($(file -bL "$bin" | grep -o 'statically linked\|dynamically linked'))"
 declare -A kot lk
-for scale in 1 4; do
-    dict=$dict1
-    [ $scale = 4 ] && dict=$dict4
+for scale in $SCALES; do
+    dict=$(dictof "$scale")
     # The index's keys as look reads them: key, tab, count, in byte order.
     "$bin" "-d$dict" -cu -x | sed 's/ (\([0-9]*\))$/\t\1/' | sort >"$tmp/keys$scale.txt"
     # Terms spread over the index, of kana only (typed as they are printed).
@@ -53,5 +52,10 @@ for scale in 1 4; do
     kot[$scale]=$(cut -d' ' -f1 "$tmp/kotomaru$scale")
     lk[$scale]=$(cut -d' ' -f1 "$tmp/look$scale")
 done
-growth "exact lookup kotomaru" "${kot[1]}" "${kot[4]}"
-growth "exact lookup look" "${lk[1]}" "${lk[4]}"
+figs=() lfigs=()
+for scale in $SCALES; do
+    figs+=("${kot[$scale]}")
+    lfigs+=("${lk[$scale]}")
+done
+growth "exact lookup kotomaru" "${figs[@]}"
+growth "exact lookup look" "${lfigs[@]}"

@@ -56,9 +56,8 @@ chars=$(LC_ALL=C.UTF-8 wc -m <"$tmp/text")
 echo "text: $chars characters, beginning $(head -c 90 "$tmp/text")"
 
 declare -A dein exact scan
-for scale in 1 4; do
-    dict=$dict1
-    [ $scale = 4 ] && dict=$dict4
+for scale in $SCALES; do
+    dict=$(dictof "$scale")
     csv=$tmp/lookup$scale.csv
     args=()
     for i in "${!terms[@]}"; do
@@ -83,9 +82,17 @@ for scale in 1 4; do
     show "${scale}x --scan, 10,000 characters" $(figure "$csv" scan)
     goal "${scale}x --scan / 250 ms" "$(figure "$csv" scan | cut -d' ' -f1)" 250 "<=" 1
     scan[$scale]=$(figure "$csv" scan | cut -d' ' -f1)
-    rss=$(/usr/bin/time -f %M "$bin" "-d$dict" -cu --scan "$(cat "$tmp/text")" 2>&1 >/dev/null | tail -n 1)
-    echo "${scale}x peak resident size of --scan: $rss KiB"
+    read -r rss anon file < <(peakrss "$bin" "-d$dict" -cu --scan "$(cat "$tmp/text")")
+    echo "${scale}x peak resident size of --scan: $rss KiB (anonymous $anon, file-backed $file)"
 done
-growth "--deinflect, conjugated" "${dein[1]}" "${dein[4]}"
-growth "exact lookup of the base" "${exact[1]}" "${exact[4]}"
-growth "--scan, 10,000 characters" "${scan[1]}" "${scan[4]}"
+series() {
+    local -n of=$1
+    local scale
+    for scale in $SCALES; do printf '%s ' "${of[$scale]}"; done
+}
+# shellcheck disable=SC2046 # the figures are words
+growth "--deinflect, conjugated" $(series dein)
+# shellcheck disable=SC2046
+growth "exact lookup of the base" $(series exact)
+# shellcheck disable=SC2046
+growth "--scan, 10,000 characters" $(series scan)

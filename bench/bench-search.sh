@@ -1,137 +1,85 @@
 #!/usr/bin/env bash
-# Word search and full print on the EDICT dictionary (make realdict) and on
-# the same four times over (make realdict4x), timed with hyperfine against
-# standard tools doing the same work on the same data:
+# Word searches on the real dictionary at each scale (SCALES, 1x 4x 16x),
+# timed with hyperfine against standard tools doing the same work on the
+# same data, every command's output through a pipe into cat (GNU grep
+# stops at its first match when it writes to /dev/null):
 #   prefix    か* (ka*) printing every entry, against grep -c of the keys that
 #             begin with か in the index's own key list (kotomaru -x), grep
-#             both byte-wise (LC_ALL=C) and in C.UTF-8 (the locale of a
-#             default session here, in which it reads the Shift-JIS keys as
-#             invalid UTF-8, as the first measurements did);
+#             both byte-wise (LC_ALL=C) and in C.UTF-8 (where it reads the
+#             Shift-JIS keys as invalid UTF-8, as the first measurements did);
 #   exact     ことば (kotoba), against look(1) on the sorted key list;
-#   print     -p and -ce -p, against cat and iconv over the printed text.
+#   suffix    *かん (*kan), against grep -c of the keys that end in かん.
 # Each line gives the median with min and max in ms and the ratio of
-# kotomaru's median to the tool's; then the growth of each median from 1x to
-# 4x. Last, the peak resident size of every kind of search and of -p.
-# Usage: bash bench/bench-search.sh [BUILD-DIR]
-#   BENCH_RUNS: least hyperfine runs per command (default 20).
-# Other work on the machine moves the figures: read min and median together.
+# kotomaru's median to the tool's; then the growth of each from scale to
+# scale. Last, the peak resident size of every kind of search and of -p,
+# anonymous and file-backed.
+#   bash bench/bench-search.sh [BUILD-DIR]
 set -euo pipefail
-build=${1:-build}
-runs=${BENCH_RUNS:-20}
-root=$(cd "$(dirname "$0")/.." && pwd)
-# hyperfine, /usr/bin/time (the shell's time keyword hides a missing one) and
-# look, installed when missing.
-need=""
-command -v hyperfine >/dev/null 2>&1 || need="$need hyperfine"
-[ -x /usr/bin/time ] || need="$need time"
-command -v look >/dev/null 2>&1 || need="$need bsdextrautils"
-if [ -n "$need" ]; then
-    if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
-    echo "installing:$need" >&2
-    # shellcheck disable=SC2086 # need is a list of package names
-    $SUDO apt-get update -qq && $SUDO apt-get install -y -qq $need >/dev/null
-fi
-[ -x "$build/kotomaru" ] || { echo "bench-search: $build/kotomaru not built" >&2; exit 1; }
-bin=$(cd "$build" && pwd)/kotomaru
-[ -d "$build/realdict" ] || sh "$root/tools/realdict.sh" "$build" "$build/realdict"
-[ -d "$build/realdict4x" ] || sh "$root/tools/realdict.sh" "$build" "$build/realdict4x" 4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
+benchinit "${1:-build}"
+sh "$root/tools/deps.sh" look=bsdextrautils
 
-# The standard tools' inputs for one dictionary: its keys as kotomaru lists
-# them (Shift-JIS, index order, which is byte order), the same in UTF-8 sorted
-# for look (hyperfine takes only UTF-8 words, and look needs a word), a grep
-# pattern file for か at the start of a key, and the printed text.
-prepare() {
-    local dict=$1 out=$2
-    mkdir -p "$out"
-    "$bin" "-d$dict" -x | sed -e '/^$/d' -e 's/ ([0-9]*)$//' >"$out/keys.sjis"
-    iconv -f CP932 -t UTF-8 "$out/keys.sjis" | sort >"$out/keys.utf8"
-    printf '^\202\251\n' >"$out/ka.pat"
-    "$bin" "-d$dict" -p >"$out/text.sjis"
-}
-
-# hyperfine over named commands (name, command, name, command, ...; no shell
-# between); one CSV row each: command,mean,stddev,median,user,system,min,max
-# (seconds), kotomaru's first; names without commas. LOCALE, when set, is
-# the locale they run in.
-timeall() {
-    local csv=$1 args=()
-    shift
-    while [ $# -gt 0 ]; do
-        args+=(-n "$1" "$2")
-        shift 2
+piped() { echo "sh -c '$1 | cat >/dev/null'"; }
+declare -A med
+rows=(kotomaru-prefix grep-prefix grep-prefix-utf8 kotomaru-exact look kotomaru-suffix grep-suffix)
+for scale in $SCALES; do
+    dict=$(dictof "$scale")
+    w=$tmp/$scale
+    mkdir -p "$w"
+    # The keys as kotomaru lists them (Shift-JIS, index order, which is byte
+    # order), the same in UTF-8 sorted for look, and grep's patterns.
+    "$bin" "-d$dict" -x | sed -e '/^$/d' -e 's/ ([0-9]*)$//' >"$w/keys.sjis"
+    iconv -f CP932 -t UTF-8 "$w/keys.sjis" | sort >"$w/keys.utf8"
+    printf '^\202\251\n' >"$w/ka.pat"
+    printf '\202\251\202\361$\n' >"$w/kan.pat"
+    hits=$("$bin" "-d$dict" -l 'ka*' | grep -c .)
+    shits=$("$bin" "-d$dict" -l '*kan' | grep -c .)
+    echo "${scale}x: $(wc -l <"$w/keys.sjis") keys; ka* prints $hits entries, *kan $shits"
+    csv=$w/search.csv
+    measure "$csv" -n kotomaru-prefix "$(piped "$bin -d$dict ka*")" \
+        -n grep-prefix "$(piped "grep -c -f $w/ka.pat $w/keys.sjis")" \
+        -n grep-prefix-utf8 "$(piped "env LC_ALL=C.UTF-8 grep -c -f $w/ka.pat $w/keys.sjis")" \
+        -n kotomaru-exact "$(piped "$bin -d$dict kotoba")" \
+        -n look "$(piped "look ことば $w/keys.utf8")" \
+        -n kotomaru-suffix "$(piped "$bin -d$dict *kan")" \
+        -n grep-suffix "$(piped "grep -c -f $w/kan.pat $w/keys.sjis")"
+    for r in "${rows[@]}"; do
+        show "${scale}x $r" $(figure "$csv" "$r")
+        med[$scale$r]=$(figure "$csv" "$r" | cut -d' ' -f1)
     done
-    LC_ALL=${LOCALE:-C} hyperfine -N --style none --warmup 3 --min-runs "$runs" \
-        --export-csv "$csv" "${args[@]}" >/dev/null 2>&1
-}
-
-# The operation's name and its CSVs at 1x and 4x (the same commands in each).
-report() {
-    local name=$1 one=$2 four=$3
-    awk -F, -v name="$name" '
-        FNR == 1 { f++; next }
-        { n = FNR - 1; cmd[n] = $1; med[f, n] = $4; lo[f, n] = $7; hi[f, n] = $8; rows = n }
-        END {
-            for (s = 1; s <= 2; s++)
-                for (i = 1; i <= rows; i++) {
-                    printf "%-8s %s  %-26s %8.2f ms (%7.2f .. %7.2f)", i == 1 ? name : "",
-                        s == 1 ? "1x" : "4x", cmd[i], med[s, i] * 1000, lo[s, i] * 1000, hi[s, i] * 1000
-                    if (i > 1) printf "   kotomaru / this %5.2f", med[s, 1] / med[s, i]
-                    printf "\n"
-                }
-            printf "%-8s growth 1x to 4x:", name
-            for (i = 1; i <= rows; i++)
-                printf "%s %s %.2f", i == 1 ? "" : ",", cmd[i], med[2, i] / med[1, i]
-            printf "\n"
-        }' "$one" "$four"
-}
-
-for scale in 1 4; do
-    d=$build/realdict
-    [ "$scale" = 1 ] || d=$build/realdict4x
-    w=$work/$scale
-    prepare "$d" "$w"
-    hits=$("$bin" "-d$d" -l 'ka*' | grep -c .)
-    keys=$(grep -c -f "$w/ka.pat" "$w/keys.sjis")
-    echo "${scale}x: $(wc -l <"$w/keys.sjis") keys; ka* prints $hits entries under $keys keys"
-    timeall "$w/prefix.csv" "kotomaru ka*" "$bin -d$d ka*" \
-        "grep -c (LC_ALL=C)" "grep -c -f $w/ka.pat $w/keys.sjis"
-    LOCALE=C.UTF-8 timeall "$w/prefixutf8.csv" \
-        "grep -c (C.UTF-8)" "grep -c -f $w/ka.pat $w/keys.sjis"
-    tail -n +2 "$w/prefixutf8.csv" >>"$w/prefix.csv"
-    timeall "$w/exact.csv" "kotomaru kotoba" "$bin -d$d kotoba" \
-        "look" "look ことば $w/keys.utf8"
-    timeall "$w/print.csv" "kotomaru -p" "$bin -d$d -p" "cat" "cat $w/text.sjis"
-    timeall "$w/printeuc.csv" "kotomaru -ce -p" "$bin -d$d -ce -p" \
-        "iconv to EUC-JP-MS" "iconv -f CP932 -t EUC-JP-MS $w/text.sjis"
+    goal "${scale}x prefix / grep -c, C.UTF-8" "${med[${scale}kotomaru-prefix]}" \
+        "${med[${scale}grep-prefix-utf8]}" "<=" 1
+    goal "${scale}x prefix / grep -c, LC_ALL=C" "${med[${scale}kotomaru-prefix]}" \
+        "${med[${scale}grep-prefix]}" "<=" 1
+    goal "${scale}x exact / look" "${med[${scale}kotomaru-exact]}" "${med[${scale}look]}" "<=" 1
 done
-for t in prefix exact print printeuc; do
-    report "$t" "$work/1/$t.csv" "$work/4/$t.csv"
+for r in "${rows[@]}"; do
+    figs=()
+    for scale in $SCALES; do figs+=("${med[$scale$r]}"); done
+    growth "$r" "${figs[@]}"
 done
 
-# Peak resident size (KiB, the largest of three runs); the first line is the
-# program's start-up alone (the usage text), the floor under every other.
-echo "peak resident size, KiB:     1x      4x"
-peak() {
-    local most=0 r
-    for _ in 1 2 3; do
-        r=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
-        [ "$r" -gt "$most" ] && most=$r
-    done
-    echo "$most"
-}
+# Peak resident size (KiB) of one run, and what of it is anonymous and what
+# file-backed; the first line is the program's start-up alone (the usage
+# text), the floor under every other.
+printf '%-26s' "peak resident size, KiB:"
+for scale in $SCALES; do printf ' %22s' "${scale}x peak/anon/file"; done
+echo
 set -f # the terms are not file names
 while IFS='|' read -r name args; do
-    # shellcheck disable=SC2086 # args are words
-    printf '  %-24s %7s %7s\n' "$name" "$(peak "$bin" ${args//DICT/$build/realdict})" \
-        "$(peak "$bin" ${args//DICT/$build/realdict4x})"
-done <<'EOF'
+    printf '  %-24s' "$name"
+    for scale in $SCALES; do
+        # shellcheck disable=SC2086 # args are words
+        read -r peak anon file < <(peakrss "$bin" ${args//DICT/$(dictof "$scale")})
+        printf ' %22s' "$peak/$anon/$file"
+    done
+    echo
+done <<'LIST'
 start-up alone|-v
 exact|-dDICT kotoba
 prefix ka*|-dDICT ka*
-suffix *kou|-dDICT *kou
+suffix *kan|-dDICT *kan
 key list -x ka*|-dDICT -x ka*
 headword list -l ka*|-dDICT -l ka*
 every key -x|-dDICT -x
@@ -140,4 +88,4 @@ kanji strokes -m2 /12|-dDICT -m2 /12
 kanji radical -m2 //3|-dDICT -m2 //3
 print -p|-dDICT -p
 print -ce -p|-dDICT -ce -p
-EOF
+LIST

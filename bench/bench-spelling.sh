@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The spelling index on the real dictionary at 1x and 4x: an exact lookup by
+# The spelling index on the real dictionary at each scale (SCALES, 1x 4x
+# 16x): an exact lookup by
 # written form against the exact lookup by reading of the same entries (one
 # process per term, the same run), and the build (--build-spelling) against
 # the suffix index build (-f). Each built index is checked byte for byte
@@ -13,9 +14,8 @@ nterms=${TERMS:-10}
 RUNS=${SPELLRUNS:-20}
 
 declare -A spell reading build suffix
-for scale in 1 4; do
-    dict=$dict1
-    [ $scale = 4 ] && dict=$dict4
+for scale in $SCALES; do
+    dict=$(dictof "$scale")
     [ -f "$dict/index/db120000.idx" ] || {
         echo "bench: $dict has no spelling index; make it again (tools/realdict.sh adds it)" >&2
         exit 1
@@ -41,7 +41,9 @@ for scale in 1 4; do
         [ "$("$bin" "-d$dict" -cu -l "$r" | grep -c .)" = 1 ] || continue
         forms+=("$f")
         readings+=("$r")
-    done < <(awk -v n="$nterms" -v t="$total" 'NR % int(t / (3 * n) + 1) == 1' "$tmp/heads$scale")
+    # (Many candidates: at 16x most readings are filed twice, as a copy's
+    # katakana prefix is filed as the hiragana of another's.)
+    done < <(awk -v n="$nterms" -v t="$total" 'NR % int(t / (40 * n) + 1) == 1' "$tmp/heads$scale")
     [ ${#forms[@]} -gt 0 ] || { echo "bench: no pairs found in $dict" >&2; exit 1; }
     echo "${scale}x: ${#forms[@]} pairs such as ${forms[0]} / ${readings[0]}"
 
@@ -70,11 +72,21 @@ for scale in 1 4; do
         "$(figure "$csv" suffix | cut -d' ' -f1)" "<=" 1
     build[$scale]=$(figure "$csv" spelling | cut -d' ' -f1)
     suffix[$scale]=$(figure "$csv" suffix | cut -d' ' -f1)
-    rss=$(cd "$tmp/spell$scale" && /usr/bin/time -f %M "$bin" "-d$dict" --build-spelling 2>&1 >/dev/null | tail -n 1)
-    frss=$(cd "$tmp/suffix$scale" && /usr/bin/time -f %M "$bin" "-d$dict" -f 2>&1 >/dev/null | tail -n 1)
-    echo "${scale}x peak resident size: --build-spelling $rss KiB, -f $frss KiB"
+    read -r rss ranon rfile < <(cd "$tmp/spell$scale" && peakrss "$bin" "-d$dict" --build-spelling)
+    read -r frss fanon ffile < <(cd "$tmp/suffix$scale" && peakrss "$bin" "-d$dict" -f)
+    echo "${scale}x peak resident size: --build-spelling $rss KiB (anonymous $ranon," \
+        "file-backed $rfile), -f $frss KiB (anonymous $fanon, file-backed $ffile)"
 done
-growth "exact lookup, written form" "${spell[1]}" "${spell[4]}"
-growth "exact lookup, reading" "${reading[1]}" "${reading[4]}"
-growth "--build-spelling" "${build[1]}" "${build[4]}"
-growth "-f" "${suffix[1]}" "${suffix[4]}"
+series() {
+    local -n of=$1
+    local scale
+    for scale in $SCALES; do printf '%s ' "${of[$scale]}"; done
+}
+# shellcheck disable=SC2046 # the figures are words
+growth "exact lookup, written form" $(series spell)
+# shellcheck disable=SC2046
+growth "exact lookup, reading" $(series reading)
+# shellcheck disable=SC2046
+growth "--build-spelling" $(series build)
+# shellcheck disable=SC2046
+growth "-f" $(series suffix)

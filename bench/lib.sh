@@ -1,9 +1,16 @@
-# Shared by the benchmark scripts (sourced, bash): the build and the two
-# real dictionaries, hyperfine in interleaved rounds, and the figures as
-# medians with min and max.
+# Shared by the benchmark scripts (sourced, bash): the build and the three
+# real dictionaries, hyperfine in interleaved rounds, the figures as
+# medians with min and max, and peak resident sizes.
 #
-#   benchinit BUILD        sets root, build, bin, tmp, dict1 (build/realdict)
-#                          and dict4 (build/realdict4x), making what is missing
+#   benchinit BUILD        sets root, build, bin, tmp, dict1 (build/realdict),
+#                          dict4 (build/realdict4x) and dict16
+#                          (build/realdict16x, 2.3 GB), making what is missing;
+#                          SCALES (default "1 4 16") are the scales measured
+#   dictof SCALE           the dictionary of a scale
+#   peakrss CMD...         "PEAK ANON FILE" in KiB: the peak resident size of
+#                          the command (standard input and output as given)
+#                          and of it what was anonymous and what file-backed
+#                          (bench/rss, built here)
 #   measure CSV -n NAME CMD [-n NAME CMD...]
 #                          ROUNDS rounds of hyperfine over the commands, RUNS
 #                          runs of each per round; one row per command and round
@@ -33,8 +40,12 @@ benchinit() {
     bin=$build/kotomaru
     dict1=$build/realdict
     dict4=$build/realdict4x
-    local target
-    for target in realdict realdict4x; do
+    dict16=$build/realdict16x
+    SCALES=${SCALES:-1 4 16}
+    local target scale
+    for scale in $SCALES; do
+        target=realdict
+        [ "$scale" = 1 ] || target=realdict${scale}x
         [ -f "$build/$target/data/dh01.dat" ] && continue
         echo "bench: making $build/$target" >&2
         make -C "$root" BUILD="$build" $target >/dev/null 2>"$tmp/make.log" || {
@@ -42,7 +53,20 @@ benchinit() {
             exit 1
         }
     done
+    g++ -O2 "$root/bench/rss.cpp" -o "$tmp/rss" || exit 1
     export LC_ALL=C
+}
+
+dictof() {
+    case $1 in
+    1) echo "$dict1" ;;
+    4) echo "$dict4" ;;
+    *) echo "$dict16" ;;
+    esac
+}
+
+peakrss() {
+    "$tmp/rss" "$@" 2>&1 >/dev/null | tail -n 1
 }
 
 measure() {
@@ -106,9 +130,17 @@ goal() {
     }'
 }
 
-# A growth line: how the median grew from 1x to 4x.
+# A growth line: how the median grew from 1x to 4x to 16x (the figures of
+# the scales measured, in order).
 growth() {
-    awk -v name="$1" -v a="$2" -v b="$3" 'BEGIN {
-        printf "%-34s 1x %9.3f ms  4x %9.3f ms  growth %.2fx\n", name, a, b, (a > 0 ? b / a : 0)
+    local name=$1
+    shift
+    echo "$SCALES" "$@" | awk -v name="$name" '{
+        n = split($0, w, " "); k = n / 2
+        line = sprintf("%-34s", name)
+        for (i = 1; i <= k; i++) line = line sprintf(" %sx %9.3f ms", w[i], w[k + i])
+        for (i = 2; i <= k; i++)
+            line = line sprintf("  %sx->%sx %.2fx", w[i - 1], w[i], w[k + i - 1] > 0 ? w[k + i] / w[k + i - 1] : 0)
+        print line
     }'
 }

@@ -4,9 +4,10 @@
 # Usage: sh tools/realdict.sh BUILD-DIR OUTPUT-DIR [SCALE]
 # SCALE above 1 writes a larger dictionary of the same shape, for the
 # benchmarks: the EDICT entries SCALE times over, each further copy with its
-# headwords and readings behind a kana of its own (so every key is new).
-# With EDICTONLY=1 it writes that EDICT source to OUTPUT-DIR (a file) and
-# compiles nothing (the compiler's memory benchmark compiles it itself).
+# headwords and readings behind a kana of its own (so every key is new but
+# the readings of the fourth copy), up to 16 times. With EDICTONLY=1 it
+# writes that EDICT source to OUTPUT-DIR (a file) and compiles nothing (the
+# compiler's memory benchmark compiles it itself).
 build=${1:-build}
 out=${2:-$build/realdict}
 scale=${3:-1}
@@ -24,7 +25,11 @@ if [ "$scale" -gt 1 ]; then
     source=$log.src
     cat "$edict" >"$source"
     n=1
-    for p in ゑ ゐ ヶ ゎ ヵ ゔ ぢ ヮ; do
+    # (Hiragana, and ヴ, which has none: a katakana's copy would share its
+    # reading keys with its hiragana's, the keys being hiragana. The
+    # compiler leaves ヶ out of a reading key, so ヶ's copy, the fourth,
+    # shares the first's reading keys.)
+    for p in ゑ ゐ ヶ ゎ ゃ ヴ ぢ づ を ぁ ぃ ぅ ぇ ぉ っ; do
         [ "$n" -lt "$scale" ] || break
         iconv -f EUC-JP -t UTF-8 "$edict" | tail -n +2 |
             sed -E "s/^([^ ]+) \[([^]]+)\]/$p\1 [$p\2]/; t; s/^([^ ]+) /$p\1 /" |

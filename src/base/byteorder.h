@@ -16,6 +16,17 @@ inline uint32_t get32le(const void *p) {
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
+// The same for the big-endian fields of formats that have them (most
+// significant byte first), 32 and 16 bits.
+inline uint32_t get32be(const void *p) {
+    const unsigned char *b = static_cast<const unsigned char *>(p);
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
+}
+inline uint16_t get16be(const void *p) {
+    const unsigned char *b = static_cast<const unsigned char *>(p);
+    return uint16_t(b[0] << 8 | b[1]);
+}
+
 // The writers' twin of get32le: stores v at p, least significant byte first.
 void put32le(void *p, uint32_t v);
 // The same for 16 bits, and for the big-endian fields of formats that have

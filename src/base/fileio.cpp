@@ -3,6 +3,7 @@
 #include "base/fileio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -42,42 +43,60 @@ void readfail(const char *path, msgsink *to) {
     if (st.readfail) st.readfail(path ? path : "", to);
 }
 
-rofile::rofile(rofile &&o) noexcept
-    : f_(o.f_), size_(o.size_), pos_(o.pos_), win_{std::move(o.win_[0]), std::move(o.win_[1])} {
-    path_.swap(o.path_);
-    sink_ = o.sink_;
-    said_ = o.said_;
-    o.f_ = sysfile{};
-    o.reset();
+rofile::rofile(rofile &&o) noexcept {
+    *this = std::move(o);
 }
 
 rofile &rofile::operator=(rofile &&o) noexcept {
     if (this != &o) {
-        if (f_.isopen()) sysclose(f_);
+        if (f_.isopen()) {
+            unmap();
+            sysclose(f_);
+        }
         f_ = o.f_;
-        size_ = o.size_;
-        pos_ = o.pos_;
         path_.swap(o.path_);
         sink_ = o.sink_;
         said_ = o.said_;
+        short_ = o.short_;
+        size_ = o.size_;
+        pos_ = o.pos_;
         for (int i = 0; i < 2; i++)
             win_[i] = std::move(o.win_[i]);
+        map_ = o.map_;
+        unmapped_ = o.unmapped_;
+        auto_ = o.auto_;
+        misses_ = o.misses_;
+        reads_ = o.reads_;
+        seen_ = o.seen_;
+        checked_ = o.checked_;
         o.f_ = sysfile{};
+        o.map_ = sysmapping{};
         o.reset();
     }
     return *this;
 }
 
 rofile::~rofile() {
-    if (f_.isopen()) sysclose(f_);
+    if (f_.isopen()) {
+        unmap();
+        sysclose(f_);
+    }
 }
 
 void rofile::reset() {
     size_ = -1;
     pos_ = 0;
     said_ = false;
+    short_ = false;
     for (windowbuf &w : win_)
         w = windowbuf{};
+    map_ = sysmapping{};
+    unmapped_ = false;
+    auto_ = false;
+    misses_ = 0;
+    reads_ = 0;
+    seen_ = 0;
+    checked_ = 0;
 }
 
 bool rofile::open(const char *path, msgsink *to) {
@@ -107,8 +126,63 @@ void rofile::adopt(const char *path, int64_t size, msgsink *to) {
     }
 }
 
+namespace {
+// The bytes of every file mapped in the process (mapbudget at most).
+std::atomic<uint64_t> mappedbytes{0};
+} // namespace
+
+bool rofile::map() {
+    auto_ = false;
+    if (!f_.isopen() || map_.ismapped() || size_ <= 0) return false;
+    const auto n = uint64_t(size_);
+    uint64_t held = mappedbytes.load(std::memory_order_relaxed);
+    do {
+        if (n > mapbudget - held) return false;
+    } while (!mappedbytes.compare_exchange_weak(held, held + n, std::memory_order_relaxed));
+    checked_ = sysclockns();
+    if (sysmap(f_, n, map_)) return true;
+    mappedbytes.fetch_sub(n, std::memory_order_relaxed);
+    return false;
+}
+
+void rofile::unmap() {
+    if (!map_.ismapped()) return;
+    mappedbytes.fetch_sub(map_.len, std::memory_order_relaxed);
+    sysunmap(map_);
+}
+
+namespace {
+std::atomic<unsigned> requests{0};
+} // namespace
+
+void rofile::newrequest() {
+    requests.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool rofile::ismapped() {
+    if (!map_.ismapped() || unmapped_) return false;
+    if (sysmaplost(map_)) {
+        unmapped_ = true;
+        return false;
+    }
+    // The clock is looked at every few reads (a lookup makes thousands) and
+    // at the first of a request.
+    const unsigned request = requests.load(std::memory_order_relaxed);
+    if (++reads_ < mapcheckreads && request == seen_) return true;
+    reads_ = 0;
+    seen_ = request;
+    const uint64_t now = sysclockns();
+    if (now - checked_ >= mapcheckns) {
+        checked_ = now;
+        const int64_t size = sysfilesize(f_);
+        if (size >= 0 && uint64_t(size) < map_.len) unmapped_ = true;
+    }
+    return !unmapped_;
+}
+
 int rofile::close() {
     if (!f_.isopen()) return -1;
+    unmap();
     const bool ok = sysclose(f_);
     reset();
     return ok ? 0 : -1;
@@ -130,10 +204,20 @@ long rofile::readfile(uint64_t offset, void *buf, size_t n) {
     return got < 0 ? -1 : got;
 }
 
-long rofile::fetch(uint64_t offset, void *buf, size_t n, windowbuf &w) {
-    if (!f_.isopen()) return -1;
-    if (n == 0) return 0; // an empty list has no storage to copy to
-    if (n > window) return readfile(offset, buf, n);
+// Whether a read of n bytes that got got succeeded; a failed one is noted
+// as short or not.
+bool rofile::result(long got, size_t n) {
+    if (got == static_cast<long>(n)) return true;
+    short_ = got >= 0;
+    return false;
+}
+
+// Up to n bytes (at most a window) at offset in the window w, which a miss
+// moves there with one read: where they lie, got of them (short at the end
+// of the file); null with got -1 on an error, -2 when there is no memory
+// for the window.
+const char *rofile::windowed(uint64_t offset, size_t n, windowbuf &w, long &got) {
+    got = -1;
     if (offset < w.pos || offset - w.pos + n > w.len) {
         // A miss that runs over the window's end, or lies just after it,
         // goes on a run: the window doubles. Any other starts again small.
@@ -149,21 +233,53 @@ long rofile::fetch(uint64_t offset, void *buf, size_t n, windowbuf &w) {
         try {
             if (w.bytes.size() < fill) w.bytes.resize(fill);
         } catch (const std::bad_alloc &) {
-            return readfile(offset, buf, n); // no window, then
+            got = -2;
+            return nullptr;
         }
         w.len = 0;
-        const long got = readfile(start, w.bytes.data(), fill);
-        if (got < 0) return -1;
+        const long r = readfile(start, w.bytes.data(), fill);
+        if (r < 0) return nullptr;
         w.pos = start;
-        w.len = static_cast<size_t>(got);
+        w.len = static_cast<size_t>(r);
         w.fill = fill;
+        // A file read at random is mapped, when it may be (a run that the
+        // window follows is no miss).
+        if (auto_ && !onward && ++misses_ >= mapmisses) {
+            auto_ = false;
+            if (uint64_t(size_) <= mapmost) map();
+        }
         // Offset may lie beyond the end of the file, and so beyond the window.
-        if (offset - start >= w.len) return 0;
+        if (offset - start >= w.len) {
+            got = 0;
+            return w.bytes.data();
+        }
     }
     const size_t at = static_cast<size_t>(offset - w.pos);
-    const size_t have = std::min(n, w.len - at);
-    std::memcpy(buf, w.bytes.data() + at, have);
-    return static_cast<long>(have);
+    got = static_cast<long>(std::min(n, w.len - at));
+    return w.bytes.data() + at;
+}
+
+long rofile::fetch(uint64_t offset, void *buf, size_t n, windowbuf &w) {
+    if (!f_.isopen()) return -1;
+    if (n == 0) return 0; // an empty list has no storage to copy to
+    if (n > window) return readfile(offset, buf, n);
+    long got = -1;
+    const char *p = windowed(offset, n, w, got);
+    if (got == -2) return readfile(offset, buf, n); // no window, then
+    if (got > 0) std::memcpy(buf, p, static_cast<size_t>(got));
+    return got;
+}
+
+// The n bytes at offset in the mapping; null when the file (as mapped)
+// ends before them, or the mapping is not to be used: it is none, or it
+// has lost bytes (the reads go to the file from then on).
+const char *rofile::mapped(uint64_t offset, size_t n) {
+    if (!ismapped()) return nullptr;
+    if (offset > map_.len || n > map_.len - offset) {
+        short_ = true;
+        return nullptr;
+    }
+    return map_.base + offset;
 }
 
 long rofile::read(void *buf, size_t n) {
@@ -173,11 +289,41 @@ long rofile::read(void *buf, size_t n) {
 }
 
 bool rofile::readat(uint64_t offset, void *buf, size_t n) {
-    return f_.isopen() && readfile(offset, buf, n) == static_cast<long>(n);
+    return f_.isopen() && result(readfile(offset, buf, n), n);
 }
 
-bool rofile::readrec(uint64_t offset, void *buf, size_t n, int stream) {
-    return fetch(offset, buf, n, win_[stream == 0 ? 0 : 1]) == static_cast<long>(n);
+bool rofile::readrecat(uint64_t offset, void *buf, size_t n, int stream) {
+    if (const char *p = mapped(offset, n)) {
+        if (n == 0) return true; // an empty list has no storage to copy to
+        std::memcpy(buf, p, n);
+        // The bytes copied are the file's unless the mapping lost them
+        // meanwhile: then they are read again.
+        if (!sysmaplost(map_)) return true;
+        unmapped_ = true;
+    } else if (ismapped()) {
+        return false; // beyond the end of the file
+    }
+    return result(fetch(offset, buf, n, win_[stream == 0 ? 0 : 1]), n);
+}
+
+const char *rofile::viewat(uint64_t offset, size_t n, std::vector<char> &scratch, int stream) {
+    if (!f_.isopen()) return nullptr;
+    if (const char *p = mapped(offset, n)) return p;
+    if (ismapped()) return nullptr; // beyond the end of the file
+    if (n > 0 && n <= window) {
+        long got = -1;
+        const char *p = windowed(offset, n, win_[stream == 0 ? 0 : 1], got);
+        if (got != -2) return result(got, n) ? p : nullptr;
+        // No room for a window: into scratch.
+    }
+    try {
+        // Never empty, so that an empty view is no null pointer.
+        if (scratch.size() < n || scratch.empty()) scratch.resize(std::max<size_t>(n, 1));
+    } catch (const std::bad_alloc &) {
+        short_ = false;
+        return nullptr;
+    }
+    return readat(offset, scratch.data(), n) ? scratch.data() : nullptr;
 }
 
 int savefile(const char *path, std::string_view bytes, bool durable) {

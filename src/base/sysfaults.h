@@ -1,9 +1,11 @@
 // Fault injection at the system interface, for the test build of the
 // programs (KOTOMARU_FAULTS): each call of the interface is counted by the
 // kind of operation, and the one named by KOTOMARU_FAULT ("OP:K:KIND", as
-// read:17:eio) fails as the system would fail it. KOTOMARU_FAULTLOG names a
-// file that receives, when the process ends, the count of each kind ("read
-// 23") and, when the fault was met, the line "fired read 17 eio".
+// read:17:eio) fails as the system would fail it; K "*" fails every call of
+// the kind (map:*:eio: files are read, never mapped), and several faults
+// are parted by commas. KOTOMARU_FAULTLOG names a file that receives, when
+// the process ends, the count of each kind ("read 23") and, when the fault
+// of a numbered call was met, the line "fired read 17 eio".
 // Only the sides of sysio.h include this.
 #pragma once
 
@@ -15,15 +17,17 @@ enum class sysop : uint8_t {
     read,   // sysreadat, sysread, sysreadin
     write,  // syswriteat, syswrite
     close,  // sysclose
-    stat,   // syskindof, sysnamekind, syssizeof, sysrealpath, sysopennolink's name
+    stat,   // syskindof, sysnamekind, syssizeof, sysfilesize, sysrealpath, sysopennolink's name
     rename, // sysrename, sysexchange
     remove, // sysremove, sysrmdir
     mkdir,  // sysmkdir
     list,   // syslistdir
     lock,   // syslock's lock itself
     sync,   // syssync, syssyncdir
+    map,    // sysmap
+    poll,   // sysinwaiting
 };
-constexpr int sysopcount = 11;
+constexpr int sysopcount = 13;
 
 enum class faultkind : uint8_t {
     none,

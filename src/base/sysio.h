@@ -76,6 +76,31 @@ int64_t syswrite(sysfile f, const void *buf, size_t n);
 // never an empty one).
 bool syssync(sysfile f);
 
+// The size of an open file now (it may have changed since it was opened),
+// or -1.
+int64_t sysfilesize(sysfile f);
+
+// A read-only mapping of the first len bytes of an open file: the file's
+// bytes at base, read from it as they are touched. They stay those of the
+// file mapped when its name is given to another (a file renamed over it).
+// Should the file shrink while mapped, or the system fail to read a page
+// of it, no signal comes: the bytes that cannot be had read as zeros from
+// there on, and sysmaplost says so.
+struct sysmapping {
+    const char *base = nullptr;
+    uint64_t len = 0;
+    int slot = -1; // the system side's own
+    bool ismapped() const { return base != nullptr; }
+};
+// Maps len bytes (from 1) of f; false where the system maps no such file,
+// or none at all: the caller reads the file instead.
+bool sysmap(sysfile f, uint64_t len, sysmapping &m);
+// Undoes a mapping (the file stays open).
+void sysunmap(sysmapping &m);
+// Whether some of the mapping's bytes could not be had from the file since
+// it was mapped.
+bool sysmaplost(const sysmapping &m);
+
 // An exclusive lock, taken without waiting, on the lock file at path (made
 // when missing): the file stays open in f for as long as the lock is held,
 // and the one locked is the one under the name at that moment. busy when

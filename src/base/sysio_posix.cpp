@@ -1,9 +1,11 @@
 // The system interface on POSIX: descriptors, positioned reads and writes,
-// flock, the directory calls, poll on standard input, sigaction. Built with
+// read-only mappings, flock, the directory calls, poll on standard input,
+// sigaction. Built with
 // KOTOMARU_FAULTS, every call first asks the fault injector (sysfaults.h)
 // whether it is the one to fail.
 #include "base/sysio.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -15,10 +17,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <mutex>
 #include <poll.h>
 #include <stdio_ext.h>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,6 +272,109 @@ bool syssync(sysfile f) {
     }
 }
 
+int64_t sysfilesize(sysfile f) {
+    struct stat st;
+    if (faulted(sysop::stat) || ::fstat(fdof(f), &st) != 0) return failed(), -1;
+    return int64_t(st.st_size);
+}
+
+// ---------------------------------------------------------------- mappings
+
+namespace {
+
+// Every mapping there is, for the handler of SIGBUS. Touching a page of a
+// mapping that the file no longer has (it shrank) or that the system could
+// not read raises the signal; the handler puts zeros in the place of the
+// mapping from that page to its end, notes the loss, and the access goes
+// on, reading zeros. A fault outside every mapping is left to the action
+// there was before. A slot is taken and given back by the thread whose
+// reader owns the mapping; the handler only reads the bounds.
+struct mapslot {
+    std::atomic<bool> used{false};
+    std::atomic<uintptr_t> from{0}, to{0}; // from 0: no mapping
+    std::atomic<bool> lost{false};
+};
+constexpr int mapslots = 4096;
+mapslot maps[mapslots];
+uintptr_t pagebytes = 4096;
+struct sigaction busbefore {};
+std::once_flag businstalled;
+
+extern "C" void onbus(int, siginfo_t *si, void *) {
+    const auto a = reinterpret_cast<uintptr_t>(si->si_addr);
+    for (mapslot &s : maps) {
+        const uintptr_t from = s.from.load(std::memory_order_acquire);
+        const uintptr_t to = s.to.load(std::memory_order_acquire);
+        if (from == 0 || a < from || a >= to) continue;
+        const uintptr_t page = a & ~(pagebytes - 1);
+        const int e = errno;
+        void *z = ::mmap(reinterpret_cast<void *>(page), to - page, PROT_READ,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        errno = e;
+        if (z == MAP_FAILED) break;
+        s.lost.store(true, std::memory_order_release);
+        return;
+    }
+    // Not a mapping's (or no zeros could be had): the access faults again
+    // under the action there was.
+    ::sigaction(SIGBUS, &busbefore, nullptr);
+}
+
+void installbus() {
+    const long p = ::sysconf(_SC_PAGESIZE);
+    if (p > 0) pagebytes = uintptr_t(p);
+    struct sigaction sa {};
+    sa.sa_sigaction = onbus;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO | SA_RESTART;
+    ::sigaction(SIGBUS, &sa, &busbefore);
+}
+
+} // namespace
+
+bool sysmap(sysfile f, uint64_t len, sysmapping &m) {
+    m = sysmapping{};
+    if (len == 0 || len > uint64_t(SIZE_MAX) - pagebytes) return noteerr(EINVAL), false;
+    if (faulted(sysop::map)) return failed();
+    std::call_once(businstalled, installbus);
+    int slot = -1;
+    for (int i = 0; i < mapslots && slot < 0; i++) {
+        bool free = false;
+        if (maps[i].used.compare_exchange_strong(free, true)) slot = i;
+    }
+    if (slot < 0) return noteerr(ENOMEM), false;
+    void *p = ::mmap(nullptr, size_t(len), PROT_READ, MAP_SHARED, fdof(f), 0);
+    if (p == MAP_FAILED) {
+        maps[slot].used.store(false);
+        return failed();
+    }
+    const auto from = reinterpret_cast<uintptr_t>(p);
+    mapslot &s = maps[slot];
+    s.lost.store(false);
+    s.to.store(from + ((uintptr_t(len) + pagebytes - 1) & ~(pagebytes - 1)),
+               std::memory_order_release);
+    s.from.store(from, std::memory_order_release);
+    m.base = static_cast<const char *>(p);
+    m.len = len;
+    m.slot = slot;
+    return true;
+}
+
+void sysunmap(sysmapping &m) {
+    if (!m.ismapped()) return;
+    mapslot &s = maps[m.slot];
+    s.from.store(0, std::memory_order_release);
+    s.to.store(0, std::memory_order_release);
+    ::munmap(const_cast<char *>(m.base), size_t(m.len));
+    s.lost.store(false);
+    s.used.store(false, std::memory_order_release);
+    m = sysmapping{};
+}
+
+bool sysmaplost(const sysmapping &m) {
+    return m.ismapped() && maps[m.slot].lost.load(std::memory_order_acquire);
+}
+
 bool syslock(const char *path, sysfile &f) {
     // A holder that is letting go removes the file after we opened it; the
     // file we locked is then no longer the lock, and we try again. A file
@@ -429,11 +536,6 @@ bool sysisterm(sysstd s) {
     return ::isatty(fd) == 1;
 }
 
-bool sysinwaiting() {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0;
-}
-
 int64_t sysreadin(void *buf, size_t n) {
     // A poll, which a signal interrupts even where its handler asks for
     // restarted calls.
@@ -444,6 +546,12 @@ int64_t sysreadin(void *buf, size_t n) {
     const ssize_t r = ::read(STDIN_FILENO, buf, n);
     if (r < 0) return failed(), -1;
     return r;
+}
+
+bool sysinwaiting() {
+    if (faulted(sysop::poll)) return failed();
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
 }
 
 void syswriteerr(const char *s, size_t n) {

@@ -390,6 +390,27 @@ bool syssync(sysfile f) {
     return FlushFileBuffers(handleof(f)) ? true : failed();
 }
 
+int64_t sysfilesize(sysfile f) {
+    LARGE_INTEGER n{};
+    if (!GetFileSizeEx(handleof(f), &n)) return failed(), -1;
+    return int64_t(n.QuadPart);
+}
+
+// Files are read, never mapped: a mapped file could not be replaced while
+// a search has it open, and the readers read what they need either way.
+bool sysmap(sysfile, uint64_t, sysmapping &m) {
+    m = sysmapping{};
+    return noteerr(ERROR_NOT_SUPPORTED), false;
+}
+
+void sysunmap(sysmapping &m) {
+    m = sysmapping{};
+}
+
+bool sysmaplost(const sysmapping &) {
+    return false;
+}
+
 bool syslock(const char *path, sysfile &f) {
     std::wstring w;
     if (!towide(path, w)) return false;

@@ -1,12 +1,13 @@
 // The export of a whole text as entries. The list is read in file order
-// and each record's entry shown unless its text position came before; the
-// positions seen are one bit per byte of each page that has one (a page is
-// at most 32000 bytes), so the memory grows with the text, an eighth of its
-// size at most, never with the number of records. The pass over the text
-// finds the entries no record names: an entry begins a page or follows an
-// empty line (CR CR).
+// and each record's entry shown unless its text position came before. The
+// positions seen are kept for each page as how far its entries have all
+// been shown, and the few shown besides (the list names most entries in
+// text order), so the memory grows with the pages, a few bytes each, never
+// with the text or the records. The pass over the text finds the entries no
+// record names: an entry begins a page or follows an empty line (CR CR).
 #include "commands/export.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,47 +34,71 @@ uint32_t nextentry(const char *data, uint32_t len, uint32_t at) {
     return at;
 }
 
-// Text positions already exported, and how far each page's entries have
-// all been.
+// Whether an entry begins at at of a page: the first byte that is no CR
+// after an empty line (two CRs), or at the page's start.
+bool beginsentry(const char *data, uint32_t len, uint32_t at) {
+    if (at >= len || data[at] == '\r') return false;
+    uint32_t crs = 0;
+    while (crs < at && data[at - 1 - crs] == '\r')
+        crs++;
+    return crs == at || crs >= 2;
+}
+
+// Text positions already exported: for each page, how far the entries that
+// the pass over it would find have all been (every entry that begins before
+// from), and the positions exported besides, in order: entries ahead of
+// from, and any position that begins no entry.
 class seenset {
   public:
-    bool has(textpos p) const {
+    // Whether the position was exported; data and len: its page, loaded
+    // (null: not at hand).
+    bool has(textpos p, const char *data, uint32_t len) const {
         if (p.page >= pages_.size() || p.offset > datmaxpage) return false;
-        const std::vector<uint64_t> &bits = pages_[p.page].bits;
-        return !bits.empty() && ((bits[p.offset / 64] >> (p.offset % 64)) & 1);
+        const pagestate &pg = pages_[p.page];
+        if (data && p.offset < pg.from && beginsentry(data, len, p.offset)) return true;
+        return std::binary_search(pg.besides.begin(), pg.besides.end(),
+                                  static_cast<uint16_t>(p.offset));
     }
-    // Only positions whose text was read come here: the page exists, the
-    // offset lies inside it.
-    void add(textpos p) {
+    // The entry at p, whose text ends at end on the page loaded in dat, has
+    // been exported. Only positions whose text was read come here: the page
+    // exists, the offset lies inside it.
+    void add(textpos p, uint32_t end, const datreader &dat) {
         if (p.offset > datmaxpage) return;
         if (p.page >= pages_.size()) pages_.resize(size_t(p.page) + 1);
-        std::vector<uint64_t> &bits = pages_[p.page].bits;
-        if (bits.empty()) bits.assign(datmaxpage / 64 + 1, 0);
-        bits[p.offset / 64] |= uint64_t(1) << (p.offset % 64);
+        pagestate &pg = pages_[p.page];
+        const char *data = datgetpage(dat);
+        const uint32_t len = datgetlen(dat);
+        std::vector<uint16_t> &b = pg.besides;
+        if (nextentry(data, len, pg.from) != p.offset) {
+            const auto at = static_cast<uint16_t>(p.offset);
+            const auto it = std::lower_bound(b.begin(), b.end(), at);
+            if (it == b.end() || *it != at) b.insert(it, at);
+            return;
+        }
+        // The next entry the pass would find: it goes on after it, and after
+        // those exported ahead that follow on.
+        pg.from = end + 1;
+        for (uint32_t next; (next = nextentry(data, len, pg.from)) < len;) {
+            const auto it = std::lower_bound(b.begin(), b.end(), static_cast<uint16_t>(next));
+            if (it == b.end() || *it != next) break;
+            b.erase(it);
+            pg.from = datentryend(dat, next) + 1;
+        }
+        pg.done = nextentry(data, len, pg.from) >= len;
     }
     // Where the pass over a page's text goes on: every entry it would find
     // before that offset has been exported (all of them when done). The
     // list names most entries in text order, so most pages need no pass.
     uint32_t from(uint32_t page) const { return page < pages_.size() ? pages_[page].from : 0; }
     bool done(uint32_t page) const { return page < pages_.size() && pages_[page].done; }
-    // After the entry at pos (added), whose text ends at end on the loaded
-    // page: the page's entries up to it were all exported when it is the
-    // next the pass would find.
-    void extend(textpos pos, uint32_t end, const char *data, uint32_t len) {
-        if (pos.offset > datmaxpage) return;
-        pagebits &pg = pages_[pos.page];
-        if (nextentry(data, len, pg.from) != pos.offset) return;
-        pg.from = end + 1;
-        pg.done = nextentry(data, len, pg.from) >= len;
-    }
 
   private:
-    struct pagebits {
-        std::vector<uint64_t> bits;
+    struct pagestate {
         uint32_t from = 0;
         bool done = false;
+        std::vector<uint16_t> besides;
     };
-    std::vector<pagebits> pages_; // by page number
+    std::vector<pagestate> pages_; // by page number
 };
 
 // An entry straight from its page; the text is copied only to look for
@@ -105,7 +130,9 @@ void listpass(termfiles &files, resultwriter &out, progressfn progress, uint64_t
             const lstrec &rec = block[static_cast<size_t>(i)];
             if (progress && ++n % progressstep == 0) progress("entries", n, total);
             const textpos pos = lstpos(rec);
-            if (seen.has(pos)) continue;
+            // The pass reads the text a page at a time.
+            const bool loaded = datpage(rs.dat, pos.page) == 0;
+            if (seen.has(pos, loaded ? datgetpage(rs.dat) : nullptr, datgetlen(rs.dat))) continue;
             std::string_view text;
             bool marks = false;
             if (datstored(rs.dat, pos.page, pos.offset, text, &marks) != 0) {
@@ -113,9 +140,7 @@ void listpass(termfiles &files, resultwriter &out, progressfn progress, uint64_t
                 out.failf("DAT: \"%s\"が見つかりません\n", head.c_str());
                 continue;
             }
-            seen.add(pos);
-            seen.extend(pos, pos.offset + static_cast<uint32_t>(text.size()), datgetpage(rs.dat),
-                        datgetlen(rs.dat));
+            seen.add(pos, pos.offset + static_cast<uint32_t>(text.size()), rs.dat);
             show(files, out, {lstheadword(rec), pos, nullptr, text, kanji}, marks);
         }
         if (got < long(recordblock) || first > UINT32_MAX - recordblock) break;
@@ -142,7 +167,7 @@ int textpass(termfiles &files, resultwriter &out, progressfn progress, const see
             const textpos pos{page, at};
             std::string_view text;
             bool marks = false;
-            if (!seen.has(pos) && datstored(dat, page, at, text, &marks) == 0)
+            if (!seen.has(pos, data, len) && datstored(dat, page, at, text, &marks) == 0)
                 show(files, out, {std::nullopt, pos, nullptr, text, kanji}, marks);
             // The next entry begins after the empty line that ends this one.
             at = nextentry(data, len, datentryend(dat, at) + 1);

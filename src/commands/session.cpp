@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "base/fileio.h"
 #include "text/fail.h"
 
 session::session(dirlist dirs) : dirs_(std::move(dirs)), route_(&printsink()), readers(&route_) {}
@@ -25,9 +26,13 @@ void session::releasefiles() {
 void session::keepfiles(bool keep) {
     if (!keep) releasefiles();
     keep_ = keep;
+    // Files kept open are read again and again: they are mapped.
+    readers.mapnow(keep);
 }
 
-termfiles::termfiles(session &s) : s_(s) {}
+termfiles::termfiles(session &s) : s_(s) {
+    rofile::newrequest(); // the files kept open may have changed meanwhile
+}
 
 termfiles::~termfiles() {
     // The last kinds first: the information file before the text, the text

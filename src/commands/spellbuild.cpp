@@ -2,8 +2,10 @@
 // record of the whole dictionary's list, taken from its headword or, where
 // the headword was cut to its field, from the first line of its text, and
 // filed in a new IDX file (files/spelling.h) of the forward index's
-// geometry. The file appears under its name only when complete, and a lock
-// file keeps a second build out of the directory meanwhile.
+// geometry. The keys are sorted within a memory budget, as the suffix
+// index's are: above it in sorted runs in scratch files beside the index,
+// merged back. The file appears under its name only when complete, and a
+// lock file keeps a second build out of the directory meanwhile.
 #include "commands/spellbuild.h"
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "base/settings.h"
 #include "base/wfile.h"
 #include "commands/indexbuild.h"
+#include "commands/revsort.h"
 #include "files/dat.h"
 #include "files/idx.h"
 #include "files/idxformat.h"
@@ -40,6 +43,65 @@ void intrpoint() {
     intrcheck();
 }
 
+// Every byte the sort of the keys holds at once, unless set (spellbudget).
+constexpr size_t defaultbudget = size_t(24) << 20;
+size_t budget = defaultbudget;
+
+// The keys, sorted within the budget (spilled to "<index>.XXXXXX" beside
+// the index above it), as 32-byte strings in their order (spellitemto).
+class sortedkeys {
+  public:
+    sortedkeys(size_t budget, std::string runbase) : sort_(budget, std::move(runbase), intrpoint) {}
+    // Where spellkeys hands each key.
+    spellkeys::itemsink sink() {
+        return [this](const spellkeys::item &it, uint64_t at) {
+            unsigned char b[spellitemsize];
+            spellitemto(it, at, b);
+            if (!sort_.add(b, sizeof b)) failed_ = true;
+        };
+    }
+    bool ok() const { return !failed_; }
+    bool sort() { return sort_.sort(); }
+    // The keys in order, as the index files them, to fn.
+    bool each(size_t keysize, const spellgroups::keyfn &fn) {
+        visit v(keysize, fn);
+        return sort_.drain(v) && v.groups.finish();
+    }
+
+  private:
+    struct visit final : recsink {
+        visit(size_t keysize, const spellgroups::keyfn &fn) : groups(keysize, fn) {}
+        bool put(const unsigned char *p, size_t n) override {
+            if (n != spellitemsize) return false;
+            uint64_t at = 0;
+            const spellkeys::item it = spellitemof(p, at);
+            return groups.put(it, at);
+        }
+        spellgroups groups;
+    };
+    recsort sort_;
+    bool failed_ = false;
+};
+
+// The index of the sorted keys into out, in the geometry g.
+bool buildindex(sortedkeys &keys, const idxgeom &g, idxout &out) {
+    if (!keys.sort()) return false;
+    // The keys counted (the writer wants the counts first), then written.
+    const size_t keysize = std::min<size_t>(g.keysize, idxmaxkey);
+    uint64_t nkeys = 0, nnums = 0;
+    if (!keys.each(keysize, [&](std::string_view, const numlist &nums) {
+            nkeys++;
+            nnums += nums.size();
+            return true;
+        }))
+        return false;
+    idxwriter w(nkeys, nnums, g, out);
+    if (!w.ok()) return false;
+    return keys.each(keysize, [&](std::string_view key, const numlist &nums) {
+        return w.add(key, nums.data(), nums.size());
+    }) && w.finish();
+}
+
 // The index goes to its file as the writer composes it.
 class fileout final : public idxout {
   public:
@@ -58,12 +120,10 @@ class fileout final : public idxout {
 
 // Every record of the open list into keys; false when a record cannot be
 // read, or a text (after its message).
-bool walklist(readerset &rs, spellkeys &keys) {
+bool walklist(readerset &rs, spellkeys &keys, const sortedkeys &sorted) {
     const uint64_t room = lstroom(rs.lst);
     const uint32_t last = room > UINT32_MAX ? UINT32_MAX : uint32_t(room);
     std::vector<lstrec> recs(recchunk);
-    // Most headwords have one written form.
-    keys.reserve(size_t(last));
     std::string text;
     for (uint32_t first = 1; first <= last && first != 0;) {
         const uint32_t want = std::min<uint32_t>(recchunk, last - first + 1);
@@ -86,6 +146,7 @@ bool walklist(readerset &rs, spellkeys &keys) {
             keys.add(text, n, pos);
         }
         first += uint32_t(got);
+        if (!sorted.ok()) return false; // a run of the sort could not be written
     }
     return true;
 }
@@ -115,8 +176,10 @@ int build(readerset &rs, const char *outname) {
     ignorefsize();
 
     putmsg("STEP1: 見出しから表記を集めています...\n");
-    spellkeys keys(idxgeom{l.keysize, l.pageitems, l.itemsize, l.pagesize, l.hdrsize});
-    if (!walklist(rs, keys)) {
+    const idxgeom g{l.keysize, l.pageitems, l.itemsize, l.pagesize, l.hdrsize};
+    sortedkeys sorted(budget, outname);
+    spellkeys keys(g, sorted.sink());
+    if (!walklist(rs, keys, sorted)) {
         putcreatefail(outname);
         return -1;
     }
@@ -124,7 +187,7 @@ int build(readerset &rs, const char *outname) {
     // Written under a name of its own and put in place only when complete.
     wfile out;
     fileout to(out);
-    if (!out.create(outname, iochunk) || !keys.build(to) || !out.commit()) {
+    if (!out.create(outname, iochunk) || !buildindex(sorted, g, to) || !out.commit()) {
         putcreatefail(outname);
         return -1;
     }
@@ -145,4 +208,10 @@ int buildspelling(readerset &rs, const char *outname) {
         putfailf("%s: メモリーが足りません\n", progname);
         return -1;
     }
+}
+
+size_t spellbudget(size_t bytes) {
+    const size_t was = budget;
+    budget = bytes ? bytes : defaultbudget;
+    return was;
 }

@@ -27,7 +27,8 @@ int datpage(datreader &r, uint32_t page);
 // The entry text at (page, offset), CR turned into LF, up to the empty line.
 int dattext(datreader &r, uint32_t page, uint32_t offset, std::string &out);
 // The same text as the page stores it, its CRs as they are: a view of the
-// loaded page, good until another page is loaded; marks (unless null) says
+// loaded page when the entry lies in it (datpage), else of the bytes read
+// for it, good until the reader reads again; marks (unless null) says
 // whether it holds the lead byte of the link marks anywhere.
 int datstored(datreader &r, uint32_t page, uint32_t offset, std::string_view &out,
               bool *marks = nullptr);
@@ -43,9 +44,9 @@ int datdump(datreader &r, uint32_t first, uint32_t last);
 // trailing empty lines cut to one line end (a copy; the cache stays as
 // stored). Null when no page is loaded.
 const char *datpagetext(datreader &r);
-// The loaded page: its data (datmaxpage + 1 bytes of storage) and length;
-// the page count of the open file. Null / 0 when closed.
-char *datgetpage(datreader &r);
+// The loaded page: its data (len bytes, read into the page buffer or seen
+// in the mapping of the file) and length; the page count of the open file.
+// Null / 0 when closed.
 const char *datgetpage(const datreader &r);
 uint32_t datgetlen(const datreader &r);
 uint32_t datgetcount(const datreader &r);

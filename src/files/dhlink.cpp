@@ -1,5 +1,7 @@
 // DHLINK reader: one multimedia-link table at a time, read one 16-byte
-// record per request; nothing is read at opening.
+// record per request; nothing is read at opening. A table has no header:
+// a record past its end is none (a link that names no file), but one cut
+// short is damage, said at open.
 //
 // File layout (details in dhlinkformat.h):
 // OFFSET             SIZE    DESCRIPTION
@@ -22,7 +24,9 @@ int linkopen(linkreader &r, const char *path) {
     linkstate &st = r.state();
     if (st.f.isopen()) return -1;
     // Nothing is read at opening: the table has no header.
-    return readeropen(st.f, path, "DHLINK", nullptr, 0, r.msgs);
+    if (readeropen(st.f, path, "DHLINK", nullptr, 0, r.msgs, r.mapnow) != 0) return -1;
+    if (st.f.size % linkrecsize != 0) readerdamaged(st.f);
+    return 0;
 }
 
 int linkclose(linkreader &r) {

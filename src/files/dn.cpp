@@ -10,8 +10,11 @@
 //
 // The file may be damaged: item positions are computed wide, and a list
 // longer than what its numbers can name, or one that would run past the end
-// of the file, is refused before anything is allocated. Items and short
-// lists come from the file's window.
+// of the file, is refused before anything is allocated. A file too short
+// for the items its header counts, or for the start of its table, is
+// damaged (said at open), and so is one that a list runs past the end of
+// (said when it is read). Items and short lists come from the mapping of
+// the file or its window.
 #include "files/dn.h"
 
 #include <algorithm>
@@ -53,9 +56,12 @@ int dnopen(dnreader &r, const char *path) {
     dnstate &st = r.state();
     if (st.f.isopen()) return -1;
     uint32_t raw[dnhdrwords];
-    if (readeropen(st.f, path, "DNインデックス", raw, sizeof raw, r.msgs) != 0) return -1;
+    if (readeropen(st.f, path, "DNインデックス", raw, sizeof raw, r.msgs, r.mapnow) != 0) return -1;
     for (size_t i = 0; i < dnhdrwords; i++)
         st.dnhdr[i] = swap32(raw[i]);
+    const uint32_t count = st.dnhdr[dnwcount];
+    if (readerholds(st.f, st.dnhdr[dnwtable]) && count > 0)
+        readerholds(st.f, dnitempos(st.dnhdr[dnwitemsize], count) + dnitemlen);
     return 0;
 }
 
@@ -98,10 +104,9 @@ int dnitem(dnreader &r, uint32_t n, numlist &list) {
     if (!st.f.isopen()) return -1;
     if (n - 1 >= st.dnhdr[dnwcount]) return -1;
     unsigned char item[dnitemlen];
-    if (!st.f.file.readrec(dnitempos(st.dnhdr[dnwitemsize], n), item, sizeof item)) return -1;
+    if (!readerrec(st.f, dnitempos(st.dnhdr[dnwitemsize], n), item, sizeof item)) return -1;
     uint32_t off = get32le(item + dnolistoff);
     uint32_t len = get32le(item + dnolistlen);
     if (len == 0) return 0;
-    return readnumlist(st.f.file, st.f.size, uint64_t(st.dnhdr[dnwtable]) + off, len, listroom(st),
-                       list);
+    return readerlist(st.f, uint64_t(st.dnhdr[dnwtable]) + off, len, listroom(st), list);
 }

@@ -12,7 +12,9 @@
 //
 // The file may be damaged, or be another program's: one without the
 // marks, or whose table is not the one the writer makes, is refused at
-// open as a header that cannot be read; the connection is read-only,
+// open as a header that cannot be read; one shorter than the pages its
+// header counts (28, 4 bytes, with the page size at 16) is said to be
+// damaged at open and searched as far as it holds; the connection is read-only,
 // defensive (no writes to the schema, cell sizes checked, functions of the
 // schema not trusted), and damage found later fails the query with
 // ftsdamaged instead of any SQLite message.
@@ -22,6 +24,7 @@
 #include <new>
 #include <sqlite3.h>
 
+#include "base/byteorder.h"
 #include "base/catalogue.h"
 #include "base/settings.h"
 #include "files/ftsformat.h"
@@ -150,11 +153,18 @@ int ftsreader::open(const char *path) {
     dictfile f;
     unsigned char hdr[hdrlen];
     if (readeropen(f, path, kind, hdr, sizeof hdr, msgs_) != 0) return -1;
-    f.file.close();
     if (std::memcmp(hdr, magic, sizeof magic) != 0) {
+        f.file.close();
         readerbadheader(kind, msgs_);
         return -1;
     }
+    // A file shorter than the pages its header counts (where the count is
+    // valid: written with the change counter it goes with) is damaged:
+    // said, and what it holds is still searched.
+    const uint32_t pagesize = get16be(hdr + 16), pages = get32be(hdr + 28);
+    const bool damaged = get32be(hdr + 24) == get32be(hdr + 92) && pages > 0 &&
+                         !readerholds(f, uint64_t(pages) * (pagesize == 1 ? 65536 : pagesize));
+    f.file.close();
     const int rc = sqlite3_open_v2(ftsfilename(path).c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_NOMEM) {
         close();
@@ -173,7 +183,7 @@ int ftsreader::open(const char *path) {
     sqlite3_exec(db_, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
     if (!ours(db_)) {
         close();
-        readerbadheader(kind, msgs_);
+        if (!damaged) readerbadheader(kind, msgs_); // said once
         return -1;
     }
     path_ = path;

@@ -15,12 +15,16 @@
 // The file may be damaged (a scratched disc): geometry outside the format is
 // refused at open, every page and list read is bounded by the level's page
 // count and the file's size, and anything that does not fit fails as a
-// short read would. A list is also held to the records its numbers name
-// (listroom): a count beyond them is damage, however large the file (a
-// sparse one can hold gigabytes of nothing).
+// short read would. A file too short for the pages its header counts, or
+// for the start of its element-number table, is damaged (said at open, its
+// pages within the file still read), and so is one that a list runs past
+// the end of (said when it is read). A list is also held to the records its
+// numbers name (listroom): a count beyond them is damage, however large the
+// file (a sparse one can hold gigabytes of nothing).
 //
 // Pages and element lists (which the items of neighbouring keys place side
-// by side) come from two windows of the file, one for each.
+// by side) come from the mapping of the file, or from two windows of the
+// file, one for each; a page is looked at where it lies, not copied.
 #include "files/idx.h"
 
 #include <cstdio>
@@ -47,6 +51,10 @@ struct idxstate {
     idxheader hdr{};
     idxlayout lay{};
     std::vector<unsigned char> page;
+    // The loaded page: in the mapping or the pages' window (until the next
+    // page is loaded), or in page.
+    const unsigned char *at = nullptr;
+    std::vector<char> scratch; // a page larger than a window, as read
     // Prefix enumeration: where the last delivered item stands.
     bool enumerating = false;
     uint64_t epage = 0;
@@ -75,23 +83,30 @@ int loadpage(idxstate &st, int level, uint64_t p) {
     if (level < 0 || level > leaflevel(st) || p >= st.lay.levelpages[level]) return -1;
     // Pages keep a window of their own, beside the lists': an enumeration
     // reads the leaf pages one after another.
-    return st.f.file.readrec(idxpagepos(st.lay, level, p), st.page.data(), st.lay.pagesize,
-                             pagestream)
-               ? 0
-               : -1;
+    // Seen where it lies rather than copied: a lookup looks at a few of
+    // its items.
+    const char *v =
+        readerview(st.f, idxpagepos(st.lay, level, p), st.lay.pagesize, st.scratch, pagestream);
+    st.at = reinterpret_cast<const unsigned char *>(v);
+    if (!v) st.at = st.page.data();
+    return v ? 0 : -1;
 }
 
 const unsigned char *slotat(const idxstate &st, uint32_t i) {
-    return idxslot(st.page.data(), st.lay, i);
+    return idxslot(st.at, st.lay, i);
 }
 
 // The first used slot of the loaded page whose key is not below key over n
-// bytes; -1 when the page has none. cmp receives the comparison result.
+// bytes; -1 when the page has none. cmp receives the comparison result,
+// ustrncmp's: the key ends at its NUL, so that past the bytes they share
+// the item's key is above it when it goes on within n.
 int64_t scanpage(const idxstate &st, const char *key, uint16_t n, int &cmp) {
+    const size_t m = strnlen(key, n);
     for (uint32_t i = 0; i < st.lay.pageitems; i++) {
         const unsigned char *s = slotat(st, i);
         if (idxisempty(s)) return -1;
-        cmp = ustrncmp(idxitemkey(s), key, n);
+        const int c = std::memcmp(idxitemkey(s), key, m);
+        cmp = c < 0 ? -1 : c > 0 ? 1 : m < n && s[m] != 0 ? 1 : 0;
         if (cmp >= 0) return i;
     }
     return -1;
@@ -123,8 +138,7 @@ uint64_t listroom(idxstate &st) {
 int readnums(idxstate &st, uint32_t offset, uint32_t count, numlist &out) {
     out.clear();
     if (!st.f.isopen()) return -1;
-    return readnumlist(st.f.file, st.f.size, uint64_t(st.lay.lsttab) + offset, count, listroom(st),
-                       out);
+    return readerlist(st.f, uint64_t(st.lay.lsttab) + offset, count, listroom(st), out);
 }
 
 int readlist(idxstate &st, const unsigned char *s, numlist &list) {
@@ -145,7 +159,7 @@ int idxopen(idxreader &r, const char *path) {
     idxstate &st = r.state();
     if (st.f.isopen()) return -1;
     uint32_t raw[idxhdrlen / 4];
-    if (readeropen(st.f, path, kind, raw, sizeof raw, r.msgs) != 0) return -1;
+    if (readeropen(st.f, path, kind, raw, sizeof raw, r.msgs, r.mapnow) != 0) return -1;
     for (uint32_t &w : raw)
         w = swap32(w);
     std::memcpy(&st.hdr, raw, sizeof raw);
@@ -157,11 +171,14 @@ int idxopen(idxreader &r, const char *path) {
     }
     try {
         st.page.assign(st.lay.pagesize, 0);
+        st.at = st.page.data();
     } catch (const std::bad_alloc &) {
         readernomemory(r.msgs);
         readerreset(st);
         return -1;
     }
+    if (readerholds(st.f, idxlevelpos(st.lay, int(st.lay.nlevels))))
+        readerholds(st.f, st.lay.lsttab);
     return 0;
 }
 
@@ -278,8 +295,12 @@ int idxkeys(idxreader &r, int showcount) {
     if (!st.f.file.seek(idxlevelpos(st.lay, leaf))) return -1;
     long n = 0;
     char key[idxmaxkey + 1];
+    st.at = st.page.data();
     for (uint32_t p = 0; p < st.lay.levelpages[leaf]; p++) {
-        if (st.f.file.read(st.page.data(), st.lay.pagesize) != long(st.lay.pagesize)) return -1;
+        if (st.f.file.read(st.page.data(), st.lay.pagesize) != long(st.lay.pagesize)) {
+            readerdamaged(st.f); // a page the header counts
+            return -1;
+        }
         for (uint32_t i = 0; i < st.lay.pageitems; i++) {
             const unsigned char *s = slotat(st, i);
             if (idxisempty(s)) break;
@@ -300,7 +321,7 @@ const idxheader *idxgethdr(const idxreader &r) {
 }
 const unsigned char *idxgetpage(const idxreader &r) {
     const idxstate &st = r.state();
-    return st.f.isopen() ? st.page.data() : nullptr;
+    return st.f.isopen() ? st.at : nullptr;
 }
 const char *idxgetpath(const idxreader &r) {
     const idxstate &st = r.state();

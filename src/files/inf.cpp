@@ -12,7 +12,9 @@
 //                            (20), headword information (12), headword data (264)
 //
 // A page's directory entry comes from the file's window and the page itself
-// is read straight into the page buffer.
+// is seen in the mapping of the file (or read into the page buffer). A file
+// too short for its directory or its last page is damaged (said at open),
+// and so is one that another page runs past the end of (said when read).
 //
 // The page header and the tables come from the file as they are: a header
 // word beyond the page's length reads as 0, and a table whose address or
@@ -43,7 +45,7 @@ template class readerof<infstate>;
 namespace {
 
 const unsigned char *pagedata(const infstate &st) {
-    return reinterpret_cast<const unsigned char *>(st.cache.data.data());
+    return reinterpret_cast<const unsigned char *>(st.cache.at);
 }
 
 // A page-header word of the loaded page; 0 where the page is too short for it.
@@ -197,13 +199,14 @@ int infopen(infreader &r, const char *path) {
     infstate &st = r.state();
     if (st.f.isopen()) return -1;
     unsigned char hdr[infhdrlen];
-    if (readeropen(st.f, path, "INF", hdr, sizeof hdr, r.msgs) != 0) return -1;
+    if (readeropen(st.f, path, "INF", hdr, sizeof hdr, r.msgs, r.mapnow) != 0) return -1;
     if (!pagealloc(st.cache, infmaxpage)) {
         readernomemory(r.msgs);
         readerreset(st);
         return -1;
     }
     st.count = get32le(hdr);
+    readerpages(st.f, st.count, infdirpos(st.count));
     return 0;
 }
 
@@ -227,7 +230,7 @@ int infhead(infreader &r) {
 
 int infpage(infreader &r, uint32_t page) {
     infstate &st = r.state();
-    return pageload(st.f, st.cache, page, st.count, infdirpos(page), infmaxpage);
+    return pageload(st.f, st.cache, page, st.count, infdirpos(page), infmaxpage, true);
 }
 
 int infdump(infreader &r, datreader &dat, uint32_t first, uint32_t last) {

@@ -1,6 +1,8 @@
 // LST reader: the list of headwords behind an index, read record by record
-// (neighbouring records come from the file's window), and the header lines
-// of the -zh report.
+// (from the mapping of the file, or neighbouring records from its window),
+// and the header lines of the -zh report. A file too short for the records
+// its header counts is damaged: said at open, the records it holds read as
+// ever.
 //
 // File layout (32-bit little-endian fields; details in lstformat.h):
 // OFFSET   SIZE  DESCRIPTION
@@ -63,8 +65,9 @@ int lstopen(lstreader &r, const char *path) {
     lststate &st = r.state();
     if (st.f.isopen()) return -1;
     unsigned char hdr[lsthdrlen];
-    if (readeropen(st.f, path, "LST", hdr, sizeof hdr, r.msgs) != 0) return -1;
+    if (readeropen(st.f, path, "LST", hdr, sizeof hdr, r.msgs, r.mapnow) != 0) return -1;
     st.count = get32le(hdr + lstocount);
+    readerholds(st.f, lstrecpos(st.count) + lstrecsize);
     return 0;
 }
 
@@ -86,8 +89,10 @@ int lstread(lstreader &r, uint32_t n, lstrec &out) {
     lststate &st = r.state();
     if (!st.f.isopen()) return -1;
     if (n == 0 || n > st.count) return -1;
-    if (!st.f.file.seek(lstrecpos(n))) return -1;
-    return readrec(st, out);
+    lstrec rec;
+    if (!readerrec(st.f, lstrecpos(n), rec.raw, lstrecsize)) return -1;
+    out = rec;
+    return 0;
 }
 
 int lstnext(lstreader &r, int flag, lstrec &out) {

@@ -87,6 +87,11 @@ readerset::~readerset() {
     closereaders(*this);
 }
 
+void readerset::mapnow(bool map) {
+    idx.mapnow = lst.mapnow = dat.mapnow = inf.mapnow = map;
+    dn.mapnow = sls.mapnow = link.mapnow = map;
+}
+
 static_assert(std::size(kinds) == filekinds);
 
 std::span<const readerkind> readerkinds() {

@@ -28,6 +28,9 @@ class readerset {
     readerset(const readerset &) = delete;
     readerset &operator=(const readerset &) = delete;
 
+    // The files the readers open are mapped at once (readerof::mapnow).
+    void mapnow(bool map);
+
     idxreader idx;
     lstreader lst;
     datreader dat;

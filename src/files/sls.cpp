@@ -15,7 +15,10 @@
 // the fields the header places in it is refused at open (so the walk always
 // advances), and a list longer than the open list file has records, or one
 // that would run past the end of the file, is refused before anything is
-// allocated. Items and short lists come from the file's window.
+// allocated. A file too short for the items its header counts, or for the
+// start of its table, is damaged (said at open), and so is one that a list
+// runs past the end of (said when it is read). Items and short lists come
+// from the mapping of the file or its window.
 #include "files/sls.h"
 
 #include <algorithm>
@@ -55,7 +58,7 @@ int slsopen(slsreader &r, const char *path) {
     slsstate &st = r.state();
     if (st.f.isopen()) return -1;
     uint32_t raw[slshdrwords];
-    if (readeropen(st.f, path, "SLS", raw, sizeof raw, r.msgs) != 0) return -1;
+    if (readeropen(st.f, path, "SLS", raw, sizeof raw, r.msgs, r.mapnow) != 0) return -1;
     for (size_t i = 0; i < slshdrwords; i++)
         st.slshdr[i] = swap32(raw[i]);
     // An item is read whole into one buffer and must hold the list fields.
@@ -73,6 +76,9 @@ int slsopen(slsreader &r, const char *path) {
         nomemory(r);
         return -1;
     }
+    const uint32_t count = st.slshdr[slswcount];
+    if (readerholds(st.f, st.slshdr[slswtable]) && count > 0)
+        readerholds(st.f, slsitempos(is, count) + is);
     return 0;
 }
 
@@ -104,14 +110,14 @@ int slsitem(slsreader &r, uint32_t n, numlist &list) {
     list.clear();
     if (!st.f.isopen()) return -1;
     if (n - 1 >= st.slshdr[slswcount]) return -1;
-    if (!st.f.file.readrec(slsitempos(itemsize(st), n), st.item.data(), itemsize(st))) return -1;
+    if (!readerrec(st.f, slsitempos(itemsize(st), n), st.item.data(), itemsize(st))) return -1;
     const uint32_t l = st.slshdr[slswlabelsize], a = st.slshdr[slswauxsize];
     uint32_t off = get32le(st.item.data() + slslistoff(l, a));
     uint32_t len = get32le(st.item.data() + slslistlen(l, a));
     if (len == 0) return -1; // an empty list is no list
     // The numbers name records of the kanji list opened with this file.
-    return readnumlist(st.f.file, st.f.size, uint64_t(st.slshdr[slswtable]) + off, len,
-                       st.lst ? lstroom(*st.lst) : anylength, list);
+    return readerlist(st.f, uint64_t(st.slshdr[slswtable]) + off, len,
+                      st.lst ? lstroom(*st.lst) : anylength, list);
 }
 
 int slsnext(slsreader &r, int flag, std::vector<unsigned char> &out) {
@@ -128,7 +134,7 @@ int slsnext(slsreader &r, int flag, std::vector<unsigned char> &out) {
     }
     uint64_t at = st.nextpos;
     st.nextpos += itemsize(st); // a short read leaves the walk at its end
-    if (!st.f.file.readrec(at, out.data(), out.size())) {
+    if (!readerrec(st.f, at, out.data(), out.size())) {
         std::vector<unsigned char>().swap(out);
         return -1;
     }

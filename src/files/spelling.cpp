@@ -292,54 +292,70 @@ void order(item *v, size_t n, int d) {
 
 } // namespace
 
+void spellitemto(const spellkeys::item &it, uint64_t at, unsigned char out[spellitemsize]) {
+    storebe(out, it.a);
+    storebe(out + 8, it.b);
+    storebe(out + 16, it.c);
+    storebe(out + 24, at);
+}
+
+spellkeys::item spellitemof(const unsigned char in[spellitemsize], uint64_t &at) {
+    at = loadbe(in + 24);
+    return {loadbe(in), loadbe(in + 8), loadbe(in + 16)};
+}
+
+bool spellgroups::put(const spellkeys::item &it, uint64_t at) {
+    const auto rec = static_cast<uint32_t>(it.c);
+    if (!any_ || it.a != key_.a || it.b != key_.b || it.c >> 32 != key_.c >> 32) {
+        if (any_ && !flush()) return false;
+        any_ = true;
+        key_ = it;
+        nums_.clear();
+        at_.clear();
+    } else {
+        // Another record under the key of the last one kept.
+        for (size_t m = 0; m < nums_.size(); m++)
+            if (nums_[m] == rec || at_[m] == at) return true;
+    }
+    nums_.push_back(rec);
+    at_.push_back(at);
+    return true;
+}
+
+bool spellgroups::finish() {
+    return !any_ || flush();
+}
+
+bool spellgroups::flush() {
+    unsigned char key[24];
+    storebe(key, key_.a);
+    storebe(key + 8, key_.b);
+    storebe(key + 16, key_.c);
+    // The field as it is: the writer pads a key with NUL as it stands.
+    return fn_(std::string_view(reinterpret_cast<const char *>(key), keysize_), nums_);
+}
+
 bool spellkeys::build(idxout &out) {
     // By key, then by record.
     order(items_.data(), items_.size(), 0);
-
-    // Each key once with the records it files: the items that name another
-    // key's record again, or a record of an entry the key has already, are
-    // dropped in place and the keys counted (the writer wants the counts
-    // first), then the keys written.
-    auto samekey = [](const item &x, const item &y) {
-        return x.a == y.a && x.b == y.b && x.c >> 32 == y.c >> 32;
-    };
-    auto rec = [](const item &x) { return static_cast<uint32_t>(x.c); };
-    uint64_t nkeys = 0;
-    size_t kept = 0;
-    for (size_t i = 0; i < items_.size(); i++) {
-        const item &x = items_[i];
-        if (kept == 0 || !samekey(items_[kept - 1], x)) {
-            nkeys++;
-            items_[kept++] = x;
-            continue;
-        }
-        // Another record under the key of the last one kept.
-        size_t first = kept - 1;
-        while (first > 0 && samekey(items_[first - 1], x))
-            first--;
-        bool seen = false;
-        for (size_t m = first; m < kept && !seen; m++)
-            seen = rec(items_[m]) == rec(x) || at_[rec(items_[m])] == at_[rec(x)];
-        if (!seen) items_[kept++] = x;
-    }
-    items_.resize(kept);
-
-    idxwriter w(nkeys, kept, g_, out);
-    if (!w.ok()) return false;
+    // The keys counted (the writer wants the counts first), then written.
     const size_t keysize = std::min<size_t>(g_.keysize, idxmaxkey);
-    numlist nums;
-    for (size_t i = 0, j; i < kept; i = j) {
-        nums.clear();
-        for (j = i; j < kept && samekey(items_[i], items_[j]); j++)
-            nums.push_back(rec(items_[j]));
-        unsigned char key[24];
-        storebe(key, items_[i].a);
-        storebe(key + 8, items_[i].b);
-        storebe(key + 16, items_[i].c);
-        // The field as it is: the writer pads a key with NUL as it stands.
-        if (!w.add(std::string_view(reinterpret_cast<const char *>(key), keysize), nums.data(),
-                   nums.size()))
-            return false;
-    }
-    return w.finish();
+    auto each = [&](spellgroups &g) {
+        for (const item &x : items_)
+            if (!g.put(x, at_[static_cast<uint32_t>(x.c)])) return false;
+        return g.finish();
+    };
+    uint64_t nkeys = 0, nnums = 0;
+    spellgroups count(keysize, [&](std::string_view, const numlist &nums) {
+        nkeys++;
+        nnums += nums.size();
+        return true;
+    });
+    each(count);
+    idxwriter w(nkeys, nnums, g_, out);
+    if (!w.ok()) return false;
+    spellgroups filed(keysize, [&](std::string_view key, const numlist &nums) {
+        return w.add(key, nums.data(), nums.size());
+    });
+    return each(filed) && w.finish();
 }

@@ -87,3 +87,32 @@ class spellkeys {
     itemsink sink_;
     uint64_t lastat_ = 0; // with a sink: the position of the record being filed
 };
+
+// A key with the position of its record's entry as 32 bytes whose order as
+// unsigned bytes is the keys' order (by key, then record), and back: for a
+// builder that sorts them as byte strings within a memory budget.
+constexpr size_t spellitemsize = 32;
+void spellitemto(const spellkeys::item &it, uint64_t at, unsigned char out[spellitemsize]);
+spellkeys::item spellitemof(const unsigned char in[spellitemsize], uint64_t &at);
+
+// The keys in order made into the index's keys: each key once with the
+// records it files, a record that another item of the key names again, or
+// one whose entry (its position) the key files already, left out. Fed the
+// items of a sort in order (put, then finish), it hands each key (cut to
+// keysize bytes) with its list to fn; false when fn refuses one.
+class spellgroups {
+  public:
+    using keyfn = std::function<bool(std::string_view key, const numlist &nums)>;
+    spellgroups(size_t keysize, keyfn fn) : keysize_(keysize), fn_(std::move(fn)) {}
+    bool put(const spellkeys::item &it, uint64_t at);
+    bool finish();
+
+  private:
+    bool flush();
+    size_t keysize_;
+    keyfn fn_;
+    bool any_ = false;
+    spellkeys::item key_{};
+    numlist nums_;
+    std::vector<uint64_t> at_; // of nums_
+};

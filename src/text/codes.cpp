@@ -61,22 +61,15 @@ bool jisinput(const char *s, std::string &q) {
     return true;
 }
 
-template <int code>
-const unsigned char *runof(const unsigned char *p, const unsigned char *end, int stop,
-                           runout &out) {
-    return convertrun(code, p, end, stop, out);
-}
-
 } // namespace
 
 // In the order of the codes' values.
 const outcode outcodes[outcodecount] = {
-    {kcodejis, 'j', "JIS", nullptr, 932, true, false, false, jispair, runof<kcodejis>, jisinput},
-    {kcodeeuc, 'e', "EUC", "eucjp ujis eucjpms", 20932, false, false, false, eucpair,
-     runof<kcodeeuc>, jisinput},
+    {kcodejis, 'j', "JIS", nullptr, 932, true, false, false, jispair, jisrun, jisinput},
+    {kcodeeuc, 'e', "EUC", "eucjp ujis eucjpms", 20932, false, false, false, eucpair, eucrun,
+     jisinput},
     {kcodesjis, 's', "SJIS", nullptr, 932, false, false, true, sjispair, nullptr, sjisinput},
-    {kcodeutf8, 'u', "UTF8", "utf8", 65001, false, true, false, utf8pair, runof<kcodeutf8>,
-     utf8tosjis},
+    {kcodeutf8, 'u', "UTF8", "utf8", 65001, false, true, false, utf8pair, utf8run, utf8tosjis},
 };
 
 const outcode &outcodeof(int16_t code) {

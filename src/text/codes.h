@@ -28,8 +28,9 @@ struct outcode {
     // One pair (l, t), l from 0x81, into o (room for 4 bytes); the bytes
     // written. The JIS escapes around it are the writer's.
     size_t (*pair)(int l, int t, char *o);
-    // A run of ordinary characters, as convertrun converts it; null: the
-    // run is copied as it stands (sjisrunend finds its end).
+    // A run of ordinary characters, converted by the code's run converter
+    // (runconv.h); null: the run is copied as it stands (sjisrunend finds
+    // its end).
     const unsigned char *(*run)(const unsigned char *p, const unsigned char *end, int stop,
                                 runout &out);
     // A term typed in the code, into out (empty) as Shift-JIS; false for

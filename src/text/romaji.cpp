@@ -7,6 +7,7 @@
 // two-byte character: they walk it character by character.
 #include "text/romaji.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -148,6 +149,13 @@ std::string unmacron(std::string_view utf8) {
 }
 
 bool hasmacron(std::string_view utf8) {
+    // Every marked vowel holds a byte from 0xC3 to 0xC5, or 0xCC (the
+    // combining marks): most terms have none.
+    if (std::none_of(utf8.begin(), utf8.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return (u >= 0xC3 && u <= 0xC5) || u == 0xCC;
+        }))
+        return false;
     char v;
     bool up;
     for (size_t i = 0; i < utf8.size(); i++)

@@ -28,7 +28,8 @@ struct blockbytes {
     uint64_t b80 = 0;  // the byte 0x80
 };
 
-template <bool wantext, bool want80> blockbytes classify(const unsigned char *p) {
+template <bool wantext, bool want80>
+[[gnu::always_inline]] inline blockbytes classify(const unsigned char *p) {
     blockbytes b;
     for (size_t i = 0; i < block; i += 16) {
         const u8x16 v = load16(p + i);
@@ -72,34 +73,24 @@ void jispair(unsigned l, unsigned t, unsigned flip, char *o) {
     o[1] = static_cast<char>(jistab.cell[t] ^ flip);
 }
 
-// The JIS form of every pair, indexed by the pair's two bytes as one
-// 16-bit word read from the text in the host's order, stored the same way.
-struct jiswords {
-    uint16_t w[65536] = {};
-};
-constexpr jiswords makejiswords() {
-    jiswords j;
-    for (unsigned l = 0; l < 256; l++)
-        for (unsigned t = 0; t < 256; t++) {
-            const unsigned r = jistab.row[t > 0x9E][l], c = jistab.cell[t];
-            const bool le = std::endian::native == std::endian::little;
-            j.w[le ? (t << 8 | l) : (l << 8 | t)] =
-                static_cast<uint16_t>(le ? (c << 8 | r) : (r << 8 | c));
-        }
-    return j;
-}
-constexpr jiswords jisword = makejiswords();
-
-// One block in JIS (flip 0) or EUC (flip 0x8080): the same length as the
-// text, so the block is copied and each pair written over its place.
-void jisblock(const unsigned char *p, char *o, uint64_t lead, uint16_t flip) {
-    std::memcpy(o, p, block);
-    for (uint64_t m = lead; m; m &= m - 1) {
-        const unsigned i = static_cast<unsigned>(std::countr_zero(m));
-        uint16_t w;
-        std::memcpy(&w, p + i, sizeof w);
-        w = jisword.w[w] ^ flip;
-        std::memcpy(o + i, &w, sizeof w);
+// One block in JIS (flip 0) or EUC (flip 0x80): the same length as the
+// text, every byte worked out at once, sixteen at a time, as the lead of a
+// pair (its row, from the byte and the next), as the second byte (its
+// cell) and as itself, and the one that it is taken: as jistab has them.
+[[gnu::always_inline]] inline void jisblock(const unsigned char *p, char *o, uint64_t lead,
+                                            unsigned char flip) {
+    const uint64_t second = lead << 1;
+    for (unsigned i = 0; i < block; i += 16) {
+        const u8x16 v = load16(p + i), next = load16(p + i + 1);
+        const u8x16 r = v - (reinterpret_cast<u8x16>(v > 0x9F) & 0x40);
+        const u8x16 row = r + r + 0x1F + (reinterpret_cast<u8x16>(next > 0x9E) & 1);
+        const u8x16 high = reinterpret_cast<u8x16>(v > 0x9E);
+        const u8x16 mid = reinterpret_cast<u8x16>(v > 0x7F) & ~high;
+        const u8x16 cell = v - 0x1F - (mid & 1) - (high & 0x5F);
+        const u8x16 l = lanemask(static_cast<unsigned>(lead >> i));
+        const u8x16 t = lanemask(static_cast<unsigned>(second >> i));
+        const u8x16 out = (l & (row ^ flip)) | (t & (cell ^ flip)) | (~(l | t) & v);
+        std::memcpy(o + i, &out, sizeof out);
     }
 }
 
@@ -115,9 +106,12 @@ const unsigned char *convertin(const unsigned char *p, const unsigned char *end,
             if (end - p < blockneed) {
                 out.o = o;
                 out.shifted = shifted;
-                unsigned char tail[2 * blockneed] = {};
+                unsigned char tail[2 * blockneed];
                 const auto n = static_cast<size_t>(end - p);
                 std::memcpy(tail, p, n);
+                // NULs after it as far as its blocks read: a block and its
+                // pieces read up to two blocks from its start.
+                std::memset(tail + n, 0, (n <= block ? 2 * block : sizeof tail) - n);
                 return p + (convertin<code, stop, true>(tail, tail + n, out) - tail);
             }
         }
@@ -136,7 +130,7 @@ const unsigned char *convertin(const unsigned char *p, const unsigned char *end,
             const uint64_t leads = lead & in;
             unsigned done = cut;
             if constexpr (code == kcodeeuc) {
-                jisblock(p, o, leads, 0x8080);
+                jisblock(p, o, leads, 0x80);
                 o += cut;
             } else if (cut > 0) {
                 // Written in pieces, each all pairs or all single bytes:
@@ -232,16 +226,19 @@ const unsigned char *convertcode(const unsigned char *p, const unsigned char *en
 
 } // namespace
 
-const unsigned char *convertrun(int code, const unsigned char *p, const unsigned char *end,
-                                int stop, runout &out) {
-    switch (code) {
-    case kcodejis:
-        return convertcode<kcodejis>(p, end, stop, out);
-    case kcodeeuc:
-        return convertcode<kcodeeuc>(p, end, stop, out);
-    default:
-        return convertcode<kcodeutf8>(p, end, stop, out);
-    }
+const unsigned char *jisrun(const unsigned char *p, const unsigned char *end, int stop,
+                            runout &out) {
+    return convertcode<kcodejis>(p, end, stop, out);
+}
+
+const unsigned char *eucrun(const unsigned char *p, const unsigned char *end, int stop,
+                            runout &out) {
+    return convertcode<kcodeeuc>(p, end, stop, out);
+}
+
+const unsigned char *utf8run(const unsigned char *p, const unsigned char *end, int stop,
+                             runout &out) {
+    return convertcode<kcodeutf8>(p, end, stop, out);
 }
 
 const unsigned char *sjisrunend(const unsigned char *p, const unsigned char *end, int stop) {

@@ -46,14 +46,18 @@ struct runout {
 };
 
 // Converts the ordinary characters of [p, end), p starting a character, to
-// the output code (settings.kcode's values): single bytes 0x01..0x80 and
-// pairs whose lead lies below stop. Returns where it stopped: at end, at a
-// lead byte from stop up, at a lead byte whose second byte would lie at end
-// (never written), or anywhere once out.o has passed out.limit (the caller
-// makes room and goes on from there). Shift-JIS is not handled here: it is
-// copied (sjisrunend).
-const unsigned char *convertrun(int code, const unsigned char *p, const unsigned char *end,
-                                int stop, runout &out);
+// JIS, EUC or UTF-8: single bytes 0x01..0x80 and pairs whose lead lies below
+// stop. Returns where it stopped: at end, at a lead byte from stop up, at a
+// lead byte whose second byte would lie at end (never written), or anywhere
+// once out.o has passed out.limit (the caller makes room and goes on from
+// there). Shift-JIS is not handled here: it is copied (sjisrunend). The
+// table of output codes (codes.h) names each code's.
+const unsigned char *jisrun(const unsigned char *p, const unsigned char *end, int stop,
+                            runout &out);
+const unsigned char *eucrun(const unsigned char *p, const unsigned char *end, int stop,
+                            runout &out);
+const unsigned char *utf8run(const unsigned char *p, const unsigned char *end, int stop,
+                             runout &out);
 
 // Shift-JIS output: the end of the ordinary characters from p (which starts
 // a character) before the next external character, or before a lead byte

@@ -55,11 +55,47 @@ size_t utf8next(const unsigned char *p, uint32_t &code) {
 }
 } // namespace
 
-long sjisof(uint32_t code) {
+namespace {
+
+long searched(uint32_t code) {
     const unisjis *first = unisjistab, *last = unisjistab + unisjiscount;
     const unisjis *e = std::lower_bound(first, last, code,
                                         [](const unisjis &a, uint32_t c) { return a.code < c; });
     return e == last || e->code != code ? -1 : long(e->sjis);
+}
+
+// The forms of the characters most terms are made of, looked up once: ASCII,
+// the kana and the CJK symbols (U+3000 to U+30FF) and the full-width forms
+// (U+FF00 to U+FFFF), each range a walk along the sorted table from its
+// first code on.
+struct commonforms {
+    int32_t ascii[0x80], kana[0x100], wide[0x100];
+    commonforms() {
+        fill(ascii, 0);
+        fill(kana, 0x3000);
+        fill(wide, 0xFF00);
+    }
+    template <size_t n> static void fill(int32_t (&forms)[n], uint32_t first) {
+        const unisjis *e =
+            std::lower_bound(unisjistab, unisjistab + unisjiscount, first,
+                             [](const unisjis &a, uint32_t c) { return a.code < c; });
+        const unisjis *const last = unisjistab + unisjiscount;
+        for (uint32_t i = 0; i < n; i++) {
+            while (e != last && e->code < first + i)
+                e++;
+            forms[i] = e != last && e->code == first + i ? static_cast<int32_t>(e->sjis) : -1;
+        }
+    }
+};
+
+} // namespace
+
+long sjisof(uint32_t code) {
+    static const commonforms common;
+    if (code < 0x80) return common.ascii[code];
+    if (code - 0x3000 < 0x100) return common.kana[code - 0x3000];
+    if (code - 0xFF00 < 0x100) return common.wide[code - 0xFF00];
+    return searched(code);
 }
 
 bool utf8tosjis(const char *s, std::string &out) {

@@ -42,3 +42,22 @@ template <typename V> inline uint64_t lanebits(V lanes) {
     return bits;
 #endif
 }
+
+// The lanes whose bit is set in bits (bit i for lane i) all ones, the
+// others zero: a comparison's result from a bit mask.
+inline u8x16 lanemask(unsigned bits) {
+#if defined(__SSE2__)
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(bits & 0xFFFF));
+    // Byte 0 to lanes 0-7, byte 1 to lanes 8-15, then each lane's own bit.
+    v = _mm_unpacklo_epi8(v, v);
+    v = _mm_unpacklo_epi16(v, v);
+    v = _mm_unpacklo_epi32(v, v);
+    const __m128i bit = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+    return reinterpret_cast<u8x16>(_mm_cmpeq_epi8(_mm_and_si128(v, bit), bit));
+#else
+    u8x16 m;
+    for (int i = 0; i < 16; i++)
+        m[i] = (bits >> i) & 1 ? 0xFF : 0;
+    return m;
+#endif
+}

@@ -12,7 +12,7 @@ calls='open|openat|creat|read|write|pread|pwrite|lseek|fsync|ftruncate|close|ren
 calls="$calls|stat|lstat|fstat|access|mkdir|rmdir|opendir|readdir|closedir|mkdtemp|mkstemp|chmod"
 calls="$calls|realpath|flock|fcntl|dup|dup2|isatty|poll|sigaction|signal|raise|kill|getpid"
 calls="$calls|fopen|fdopen|freopen|tmpfile|popen|system|setlocale|nl_langinfo|clock_gettime"
-calls="$calls|fwrite_unlocked|fread_unlocked|__fpurge"
+calls="$calls|fwrite_unlocked|fread_unlocked|__fpurge|mmap|munmap|madvise|mprotect"
 # A declaration or definition of a function of that name, and a parameter
 # that points to one, make the name the file's own: its calls are no
 # calls of the system.

@@ -80,15 +80,16 @@ TEST(bushulist, fulllabels) {
 }
 
 TEST(bushulist, shortitem) {
-    // The third item ends early: the list ends with the second; the empty
-    // line and the count follow as usual.
+    // The third item ends early: the file is damaged (said at open), and the
+    // list ends with the second; the empty line and the count follow as usual.
     const fixkanjidict d = labelled({"一", "二", "三"});
     fixfiles files = kanjifiles(d);
     std::string &sls = files["list/dl330.sls"];
     sls.resize(32 + 2 * 32 + 10);
     radicals r(d, files);
-    EXPECT_EQ(r.run({"-v"}), heading + "見出し" + std::string(10, ' ') + "\t部首番号\n" +
-                                 "一\t.1\n二\t.2\n\n" + countline(2));
+    EXPECT_EQ(r.run({"-v"}), "kotomaru: SLSファイルヘッダーが読めません\n" + heading + "見出し" +
+                                 std::string(10, ' ') + "\t部首番号\n" + "一\t.1\n二\t.2\n\n" +
+                                 countline(2));
 }
 
 TEST(bushulist, missingfile) {

@@ -80,14 +80,21 @@ TEST(exportall, maintext) {
 
 TEST(exportall, partiallist) {
     // The list of one row of the catalogue stands for itself: its records,
-    // each position once, and nothing of the rest of the text.
+    // each position once (one behind the last shown, one inside an entry
+    // named twice, a page's first entry after its second), and nothing of
+    // the rest of the text.
     tempdir t;
     fixbuilt b = writedict(t, maindict());
     t.write("list/d200000.lst", lstbuild({{"かぎ", -1, b.pos[2].page, b.pos[2].offset},
+                                          {"あい", -1, b.pos[1].page, b.pos[1].offset},
+                                          {"なか", -1, 1, 3},
                                           {"あ", -1, 1, 0},
-                                          {"かぎ2", -1, b.pos[2].page, b.pos[2].offset}}));
+                                          {"かぎ2", -1, b.pos[2].page, b.pos[2].offset},
+                                          {"なか2", -1, 1, 3},
+                                          {"あい2", -1, b.pos[1].page, b.pos[1].offset}}));
     std::vector<json> objs = jsonlines(runok({"-d" + t.path(), "--export", "-i2.0"}));
-    EXPECT_EQ(positions(objs), (std::vector<std::string>{fixposstr(b.pos[2]), "1.0"}));
+    EXPECT_EQ(positions(objs),
+              (std::vector<std::string>{fixposstr(b.pos[2]), fixposstr(b.pos[1]), "1.3", "1.0"}));
     // No list: its reader's message, nothing else.
     EXPECT_EQ(runok({"-d" + t.path(), "--export", "-i2.1"}),
               "{\"errors\":[\"kotomaru: LST" + u8s(u8"ファイルがありません") + "\"]}\n");

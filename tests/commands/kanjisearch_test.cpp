@@ -335,7 +335,8 @@ TEST(kanjisearch, unreadablerecords) {
                                                      countline(3));
 
     // The lists behind the stroke and radical indexes lose their last
-    // records: the header still counts them.
+    // records: the header still counts them, so the files are damaged (said
+    // when each opens), and the records they hold are read.
     fixkanjidict f = kanjidict();
     fixfiles files = kanjifiles(f);
     files["list/d310000.lst"].resize(54 * 25);
@@ -343,20 +344,21 @@ TEST(kanjisearch, unreadablerecords) {
     dict c(f, files);
     // d310000 keeps 24 records: 12 strokes are records 16 to 26 (間 to 葉),
     // 13 strokes 27 to 29.
+    const std::string cut = "kotomaru: LSTファイルヘッダーが読めません\n";
     const std::string t12 = "LST: 総画数12の項目が見つかりません\n";
     const std::string t13 = "LST: 総画数13の項目が見つかりません\n";
     EXPECT_EQ(c.run({"/12"}),
-              t12 + t12 + c.shown({"間", "握", "温", "絵", "喜", "湖", "港", "森", "晴"}));
-    EXPECT_EQ(c.run({"/13"}), t13 + t13 + t13);
+              cut + t12 + t12 + c.shown({"間", "握", "温", "絵", "喜", "湖", "港", "森", "晴"}));
+    EXPECT_EQ(c.run({"/13"}), cut + t13 + t13 + t13);
     // d320000 keeps 22 records: radical 108 (records 18 to 23) loses 渡.
-    EXPECT_EQ(c.run({"//さんずい"}),
-              "LST: 部首番号108の項目が見つかりません\n" + c.shown({"温", "海", "湖", "港", "池"}));
+    EXPECT_EQ(c.run({"//さんずい"}), cut + "LST: 部首番号108の項目が見つかりません\n" +
+                                         c.shown({"温", "海", "湖", "港", "池"}));
     // Radical strokes skip unreadable records silently (radicals 227, 234:
     // records 28 to 30).
-    EXPECT_EQ(c.run({"-l", "//8"}), listhead());
+    EXPECT_EQ(c.run({"-l", "//8"}), cut + listhead());
     // The kanji scan ends with the list: 静 is record 30.
-    EXPECT_EQ(c.run({"静"}), "");
-    EXPECT_EQ(c.run({"林"}), c.shown({"林"}));
+    EXPECT_EQ(c.run({"静"}), cut);
+    EXPECT_EQ(c.run({"林"}), cut + c.shown({"林"}));
 }
 
 TEST(kanjisearch, missingfiles) {
@@ -427,23 +429,24 @@ TEST(kanjisearch, damagedlists) {
                       k.lines({"哀", "喜", "州", "巡", "幻", "挨", "握", "藍", "葉"}) + "\n");
     }
     {
-        // Radical 108's list points beyond the file.
+        // Radical 108's list points beyond the file: the file is damaged.
         fixfiles files = kanjifiles(f);
         patch32(files["list/dl320.sls"], 32 + 107 * item + 16 + 8, 0x7FFFFFF0);
         dict k(f, files);
-        EXPECT_EQ(k.run({"/12/.108"}), "");
+        EXPECT_EQ(k.run({"/12/.108"}), "kotomaru: SLSファイルヘッダーが読めません\n");
     }
     {
         // The stroke index: item 12's list beyond the file, and an item count
-        // of millions in a file of 30 items.
+        // of millions in a file of 30 items, which is damaged (said at open).
         fixfiles files = kanjifiles(f);
         std::string &dn = files["index/dn310000.idx"];
         patch32(dn, 64 + 11 * 12, 0x7FFFFFF0);
         patch32(dn, 40, 5000000);
         dict k(f, files);
-        EXPECT_EQ(k.run({"/12"}), "");
-        EXPECT_EQ(k.run({"あい/12"}), "");
-        EXPECT_EQ(k.run({"/9"}), k.shown({"哀", "相", "海"}));
+        const std::string damaged = "kotomaru: DNインデックスファイルヘッダーが読めません\n";
+        EXPECT_EQ(k.run({"/12"}), damaged);
+        EXPECT_EQ(k.run({"あい/12"}), damaged);
+        EXPECT_EQ(k.run({"/9"}), damaged + k.shown({"哀", "相", "海"}));
     }
     {
         // Radical numbers that the radical list lacks, and a radical counted

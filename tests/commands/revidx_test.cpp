@@ -819,8 +819,9 @@ TEST(buildrevidx, failures) {
         ASSERT_EQ(savefile(d.fwdpath().c_str(), d.fwd), 0);
         d.work.write("work2.tmp", "82a0 00000000 01000000\n");
         runresult r = d.run("3");
-        EXPECT_EQ(r.out,
-                  banner + step3msg + "kotomaru: インデックスファイルヘッダーが読めません\n");
+        // The reader says so when it opens the file, and the build again.
+        const std::string damaged = "kotomaru: インデックスファイルヘッダーが読めません\n";
+        EXPECT_EQ(r.out, damaged + banner + step3msg + damaged);
         EXPECT_EQ(d.left(), std::vector<std::string>{"work2.tmp"});
     }
     revdict d = gendict(40, {20, 4});
@@ -950,7 +951,9 @@ TEST(buildrevidx, forwardcutshort) {
         uint64_t size;
         std::string out;
     } rows[] = {
-        {"the element-number table", g.lsttab + 8, banner + step1msg + listfail},
+        // (The index's reader says its file is cut short where a list runs
+        // past its end.)
+        {"the element-number table", g.lsttab + 8, banner + step1msg + headerfail + listfail},
         {"the last leaf page", g.lsttab - g.pagesize / 2, banner + step1msg + headerfail},
         {"every leaf page", leaf, banner + step1msg + headerfail},
     };

@@ -1,8 +1,9 @@
 // Spelling index builder end to end: the file it writes against the IDX
 // writer's file of the keys stated here, in the forward index's geometry;
-// headwords cut in the list read from the text; its messages, the lock, and
-// its failures, after which nothing is left and nothing that was there is
-// lost.
+// headwords cut in the list read from the text; the keys sorted in memory
+// and through runs spilled above a small budget; its messages, the lock,
+// and its failures, after which nothing is left and nothing that was there
+// is lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,6 +257,37 @@ TEST(buildspelling, failures) {
         EXPECT_EQ(r.out, banner + step1 + step2 + createfail);
         EXPECT_EQ(d.left(), std::vector<std::string>{"db120000.idx"});
         EXPECT_TRUE(fs::is_directory(d.wpath("db120000.idx")));
+    }
+}
+
+// Above its memory budget the sort spills runs beside the index and merges
+// them: the same file, and no run left.
+TEST(buildspelling, spilledbuild) {
+    struct row {
+        const char *name;
+        int extra;
+        idxgeom g;
+    } rows[] = {
+        {"many runs", 400, {20, 4}},
+        {"many items per page", 600, {20, 32}},
+        {"short key field", 300, {8, 4}},
+    };
+    for (const row &r : rows) {
+        spelldict d(r.g, r.extra);
+        const fs::path home = fs::current_path();
+        fs::current_path(d.work.path());
+        ASSERT_EQ(idxopen(rs.idx, (d.dict.path() + "/index/db100000.idx").c_str()), 0);
+        idxlist(rs.idx, &rs.lst, nullptr);
+        ASSERT_EQ(lstopen(rs.lst, (d.dict.path() + "/list/d100000.lst").c_str()), 0);
+        ASSERT_EQ(datopen(rs.dat, (d.dict.path() + "/data/dh01.dat").c_str()), 0);
+        const size_t was = spellbudget(4096);
+        const std::string out = masked(capture([] { buildspelling(rs, "db120000.idx"); }));
+        spellbudget(was);
+        resetall();
+        fs::current_path(home);
+        EXPECT_EQ(out, fullrun) << r.name;
+        EXPECT_EQ(hexof(d.file("db120000.idx")), hexof(d.expected())) << r.name;
+        EXPECT_EQ(d.left(), std::vector<std::string>{"db120000.idx"}) << r.name;
     }
 }
 

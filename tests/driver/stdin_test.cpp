@@ -1,11 +1,13 @@
 // Terms from standard input (the term "-"): each line answered exactly as
 // the same term on the command line, LF and CR LF, blank lines skipped, a
 // refused term said and passed over, lines that are no terms; the headings
-// and misses shown at a terminal; and one process driven through a pipe,
-// term by term, printed and as JSON.
+// and misses shown at a terminal; one process driven through a pipe, term
+// by term, printed and as JSON; and its files, kept open between the
+// terms, replaced or cut short meanwhile.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -306,6 +308,50 @@ TEST(stdinterms, termbyterm) {
             EXPECT_EQ(line, runok({d, "--json", term})) << term;
         }
         EXPECT_EQ(c.end(), 2); // 9.9 was not found
+    }
+}
+
+TEST(stdinterms, filesreplacedorcutwhileopen) {
+    // The session keeps its files open (and mapped) from one term to the
+    // next. A file renamed over one of them, as a build puts its file in
+    // place, leaves the session reading the one it opened. A file cut short
+    // in place is damage: the terms after it say so (once), the status is
+    // the failure status, and nothing ends the run with a signal.
+    tempdir t;
+    writedict(t, maindict());
+    const std::string d = "-d" + t.path();
+    const std::string ai = runok({d, "-cu", "ai"}), kagi = runok({d, "-cu", "kagi"});
+    {
+        conversation c({d, "-cu", "-"});
+        c.say("ai\n");
+        EXPECT_EQ(c.hear(ai.size()), ai);
+        fixdict other = maindict();
+        for (auto &page : other.pages)
+            for (fixentry &e : page)
+                e.text = "changed\n";
+        tempdir o;
+        writedict(o, other);
+        for (const char *f : {"/data/dh01.dat", "/list/d100000.lst", "/index/db100000.idx"})
+            ASSERT_EQ(std::rename((o.path() + f).c_str(), (t.path() + f).c_str()), 0) << f;
+        c.say("kagi\nai\n");
+        EXPECT_EQ(c.hear(kagi.size() + ai.size()), kagi + ai);
+        EXPECT_EQ(c.end(), 0);
+    }
+    {
+        conversation c({d, "-cu", "-"});
+        c.say("kagi\n");
+        const std::string changed = "changed\n\n";
+        EXPECT_EQ(c.hear(changed.size()), changed) << "the file put in place";
+        const std::string dat = t.path() + "/data/dh01.dat";
+        ASSERT_EQ(truncate(dat.c_str(), 40), 0);
+        // (A mapped file's size is looked at again after a millisecond.)
+        usleep(20000);
+        c.say("kagi\nkagi\n");
+        const std::string said = u8s(u8"kotomaru: DATファイルヘッダーが読めません\n"
+                                     u8"DAT: \"かぎ\"が見つかりません\n"
+                                     u8"DAT: \"かぎ\"が見つかりません\n");
+        EXPECT_EQ(c.hear(said.size()), said);
+        EXPECT_EQ(c.end(), 2);
     }
 }
 

@@ -2,8 +2,10 @@
 // programs (kotomaru-faults, kotomaru-mkdict-faults) once for every call of
 // the system interface it makes, that call failing: a read with EIO or
 // moving half its bytes, a write with a full disk or moving half its bytes,
-// a rename with EIO or as a call the system lacks, any other call with EIO. A run must end without
-// a crash or a sanitizer report; one whose call failed must print exactly what the run without a
+// a rename with EIO or as a call the system lacks, any other call with EIO;
+// the searches of a session (which maps its files) also with their files
+// read, the reads failing. A run must end without a crash or a sanitizer report; one whose
+// call failed must print exactly what the run without a
 // fault prints, or say so with a failure message and the failure status; a
 // partial transfer must change nothing. Whatever the command writes under a
 // final name is afterwards the file that was there or the complete new one,
@@ -108,6 +110,9 @@ struct sweepcase {
     std::string program;
     std::vector<std::string> args;
     std::string input = "/dev/null"; // standard input
+    // Faults of every run, the one without a fault too (map:*:eio: a
+    // session's files are read, never mapped).
+    std::string always;
     std::function<void(const std::string &work)> prepare = [](const std::string &) {};
     std::set<std::string> finals;
     // A directory that the command reads and no run may change (the
@@ -159,7 +164,9 @@ class sweeper {
         how.cwd = work;
         how.infile = c_.input;
         how.env["KOTOMARU_FAULTLOG"] = log;
-        if (!fault.empty()) how.env["KOTOMARU_FAULT"] = fault;
+        const std::string faults =
+            c_.always.empty() || fault.empty() ? c_.always + fault : c_.always + "," + fault;
+        if (!faults.empty()) how.env["KOTOMARU_FAULT"] = faults;
         outcome o;
         o.r = runwith(c_.program, c_.args, how);
         o.log = readlog(log);
@@ -295,7 +302,7 @@ fixkanjidict kanjidict() {
 // text), built by the program.
 struct dicts {
     tempdir main, kanji, inputs, exportmedia, fulltext;
-    std::string gaiji, terms;
+    std::string gaiji, terms, searches, kanjiterms;
     dicts() {
         writedict(main, maindict());
         writekanji(kanji, kanjidict());
@@ -311,6 +318,9 @@ struct dicts {
         fs::rename(work.path() + "/db130000.db", fulltext.path() + "/index/db130000.db");
         gaiji = inputs.write("gaiji.txt", "; substitutes of the user's own\nf4ae\t[\nf4af\t]\n");
         terms = inputs.write("terms.txt", "ai\n\nkai\nu*\n");
+        // A search of each kind, in one session (which maps its files).
+        searches = inputs.write("searches.txt", "ai\nka*\n*i\n2.0\n");
+        kanjiterms = inputs.write("kanji.txt", "ai\n/12/3\n");
     }
 };
 const dicts &dict() {
@@ -462,6 +472,15 @@ outcome runonce(const sweepcase &c, const std::string &fault) {
     return o;
 }
 
+// Searches of every kind in one session fed from standard input, whose
+// files are mapped, or with mapped false read (as where the system maps
+// none: map:*:eio in every run).
+sweepcase session(sweepcase c, const std::string &input, bool mapped) {
+    c.input = input;
+    if (!mapped) c.always = "map:*:eio";
+    return c;
+}
+
 } // namespace
 
 // Every file a build renames into place is synced, and its directory, before
@@ -535,6 +554,16 @@ TEST(durable, compilerswapsitsdirectory) {
 
 TEST(faultsweep, exactsearch) {
     sweep("exact search", words({"-g" + dict().gaiji, "ai"}));
+}
+TEST(faultsweep, mappedfiles) {
+    sweep("searches in a session, files mapped", session(words({"-"}), dict().searches, true));
+    sweep("kanji searches in a session, files mapped",
+          session(kanji({"-"}), dict().kanjiterms, true));
+}
+TEST(faultsweep, readfiles) {
+    sweep("searches in a session, files read", session(words({"-"}), dict().searches, false));
+    sweep("kanji searches in a session, files read",
+          session(kanji({"-"}), dict().kanjiterms, false));
 }
 TEST(faultsweep, prefixsearch) {
     sweep("prefix search", words({"-v", "ka*"}));

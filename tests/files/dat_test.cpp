@@ -176,10 +176,14 @@ TEST(dat, cache) {
     ASSERT_EQ(datpage(rs.dat, 1), 0);
     EXPECT_EQ(datgetlen(rs.dat), 8u);
     EXPECT_EQ(textat(1, 0), "one one\n");
-    // A failed load forgets the cached page, and page 1 loads again.
+    // A failed load forgets the cached page; an entry is then read alone,
+    // leaving the cache as it is, and page 1 loads again.
     EXPECT_EQ(datpage(rs.dat, 2), -1);
     EXPECT_EQ(datgetlen(rs.dat), 0u);
     EXPECT_EQ(textat(1, 0), "one one\n");
+    EXPECT_EQ(datgetlen(rs.dat), 0u);
+    ASSERT_EQ(datpage(rs.dat, 1), 0);
+    EXPECT_EQ(datgetlen(rs.dat), 8u);
     // A page out of range leaves the loaded page as it is.
     EXPECT_EQ(datpage(rs.dat, 3), -1);
     EXPECT_EQ(datgetlen(rs.dat), 8u);
@@ -203,10 +207,11 @@ TEST(dat, openfailures) {
     EXPECT_EQ(openout(shortfile, out), -1);
     EXPECT_EQ(out, "kotomaru: DATファイルヘッダーが読めません\n");
     EXPECT_EQ(datclose(rs.dat), -1);
-    // The count alone opens; the pages it announces fail at the directory.
+    // The count alone opens, the file too short for its directory (damage,
+    // said); the pages it announces fail at the directory.
     const std::string bare = t.write("bare.dat", h("02000000"));
     ASSERT_EQ(openout(bare, out), 0);
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(out, "kotomaru: DATファイルヘッダーが読めません\n");
     EXPECT_EQ(datgetcount(rs.dat), 2u);
     EXPECT_EQ(datpage(rs.dat, 1), -1);
     EXPECT_EQ(datclose(rs.dat), 0);

@@ -105,8 +105,10 @@ TEST(dn, openfailures) {
     EXPECT_EQ(dnclose(rs.dn), 0);
 }
 
-// Each row damages one field of a valid file; the lookup fails without a
-// message, allocates nothing unbounded and leaves the reader open.
+// Each row damages one field of a valid file, so that an item or a list
+// lies past the end of the file; the lookup fails, allocates nothing
+// unbounded and leaves the reader open. The file is damaged: said once,
+// at open or at the read that runs past its end.
 TEST(dn, damagedfields) {
     const std::string valid = dnbuild(sample);
     const size_t item1 = 64, item4 = 64 + 3 * 12;
@@ -130,10 +132,13 @@ TEST(dn, damagedfields) {
         resetall();
         tempdir t;
         std::string p = t.write("dn.idx", r.bytes);
-        ASSERT_EQ(dnopen(rs.dn, p.c_str()), 0) << r.field;
         numlist l{99};
-        std::string out = capture([&] { EXPECT_EQ(dnitem(rs.dn, r.n, l), -1) << r.field; });
-        EXPECT_EQ(out, "") << r.field;
+        std::string out = capture([&] {
+            ASSERT_EQ(dnopen(rs.dn, p.c_str()), 0) << r.field;
+            EXPECT_EQ(dnitem(rs.dn, r.n, l), -1) << r.field;
+            EXPECT_EQ(dnitem(rs.dn, r.n, l), -1) << r.field;
+        });
+        EXPECT_EQ(out, "kotomaru: DNインデックスファイルヘッダーが読めません\n") << r.field;
         EXPECT_TRUE(l.empty()) << r.field;
         EXPECT_EQ(dnclose(rs.dn), 0) << r.field;
     }

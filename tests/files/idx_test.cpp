@@ -485,6 +485,9 @@ TEST(idx, badheaderfields) {
     }
 }
 
+// A file cut short, or whose items name lists past its end, is damaged:
+// said once, at open when the header counts more pages than it holds, else
+// at the first read that runs past its end; what lies within is read.
 TEST(idx, damagedpagesandlists) {
     std::string b = treefile();
     numlist list;
@@ -492,7 +495,8 @@ TEST(idx, damagedpagesandlists) {
     {
         // Cut inside leaf page 1: pages and lists beyond are gone.
         idxfile f(b.substr(0, slotpos(b, 1, 1, 1)));
-        ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
+        EXPECT_EQ(opencapture(f.path.c_str(), rc), headermsg);
+        ASSERT_EQ(rc, 0);
         EXPECT_EQ(capture([&] { rc = idxfind(rs.idx, "ka4", list); }), "");
         EXPECT_EQ(rc, -1);
         EXPECT_EQ(idxfind(rs.idx, "ka1", list), -1);
@@ -505,23 +509,29 @@ TEST(idx, damagedpagesandlists) {
     {
         // A header alone opens; every read fails.
         idxfile f(b.substr(0, 72));
-        ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
+        EXPECT_EQ(opencapture(f.path.c_str(), rc), headermsg);
+        ASSERT_EQ(rc, 0);
         EXPECT_EQ(idxfind(rs.idx, "ka1", list), -1);
         EXPECT_EQ(capture([&] { rc = idxkeys(rs.idx, 0); }), "");
         EXPECT_EQ(rc, -1);
         idxclose(rs.idx);
     }
     {
-        // The last list cut by four bytes.
+        // The last list cut by four bytes: the pages are whole, the lookup
+        // of its key finds the damage.
         idxfile f(b.substr(0, b.size() - 4));
-        ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
-        EXPECT_EQ(idxfind(rs.idx, "ke", list), -1);
+        EXPECT_EQ(opencapture(f.path.c_str(), rc), "");
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(capture([&] { rc = idxfind(rs.idx, "ke", list); }), headermsg);
+        EXPECT_EQ(rc, -1);
         EXPECT_TRUE(list.empty());
+        EXPECT_EQ(capture([&] { rc = idxfind(rs.idx, "ke", list); }), "") << "said once";
         EXPECT_EQ(idxfind(rs.idx, "kd", list), 0);
         EXPECT_EQ(enumerate("k").size(), 8u);
         idxclose(rs.idx);
     }
-    // Damaged item fields: the lookup fails without allocating the list.
+    // Damaged item fields: the lookup fails without allocating the list,
+    // which lies past the end of the file.
     struct row {
         const char *name;
         size_t field;
@@ -536,7 +546,8 @@ TEST(idx, damagedpagesandlists) {
         setfield(d, slotpos(d, 1, 2, 1) + r.field, r.value); // leaf item kd
         idxfile f(d);
         ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0);
-        EXPECT_EQ(idxfind(rs.idx, "kd", list), -1) << r.name;
+        EXPECT_EQ(capture([&] { rc = idxfind(rs.idx, "kd", list); }), headermsg) << r.name;
+        EXPECT_EQ(rc, -1) << r.name;
         EXPECT_EQ(idxfind(rs.idx, "kc", list), 0) << r.name;
         EXPECT_EQ(enumerate("k").size(), 7u) << r.name << ": ends at kd";
         idxclose(rs.idx);
@@ -561,7 +572,11 @@ TEST(idx, damagedlevels) {
         std::string b = treefile();
         setfield(b, r.off, r.value);
         idxfile f(b);
-        ASSERT_EQ(idxopen(rs.idx, f.path.c_str()), 0) << r.name;
+        int rc = 0;
+        // A level of more pages than the file holds makes it one cut short.
+        const bool huge = r.value == 0xFFFFFFFF;
+        EXPECT_EQ(opencapture(f.path.c_str(), rc), huge ? headermsg : "") << r.name;
+        ASSERT_EQ(rc, 0) << r.name;
         EXPECT_EQ(idxfind(rs.idx, "ka1", list), r.found ? 0 : -1) << r.name;
         idxclose(rs.idx);
     }

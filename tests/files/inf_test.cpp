@@ -3,6 +3,8 @@
 // header lines and the -zi page dump next to the DAT text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "base/byteorder.h"
 #include "base/fileio.h"
 #include "files/dat.h"
@@ -318,7 +320,10 @@ TEST(inf, cache) {
     ASSERT_EQ(infpage(rs.inf, 1), 0);
     infpagedesc other;
     other.links = {{7, 1, 0, 42, "9999"}};
-    savefile(f.inf.c_str(), infbuild({other}));
+    // Another file put in its place, as a build does it (by renaming).
+    const std::string next = f.inf + ".new";
+    savefile(next.c_str(), infbuild({other}));
+    std::rename(next.c_str(), f.inf.c_str());
     // Still the page as first loaded.
     ASSERT_EQ(infpage(rs.inf, 1), 0);
     inflink l;

@@ -1,15 +1,18 @@
 // What every reader refuses at opening: a file that is not a regular file
 // (a FIFO, a directory, a device) gives the kind's cannot-be-opened message
 // at once, and the reader stays closed; a whole search with a FIFO for one
-// of its files ends with that message.
+// of its files ends with that message. A file of every kind cut short is
+// damage: the kind's message and the failure status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
-#include <map>
-
+#include "base/fileio.h"
 #include "files/readers.h"
 #include "support/dictfixture.h"
+#include "support/kanjifixture.h"
 #include "support/testutil.h"
 
 namespace {
@@ -68,5 +71,84 @@ TEST(reader, searchwithafifoforafile) {
         EXPECT_EQ(res.out, "kotomaru: " + std::string(r.kind) + "ファイル " + path +
                                " がオープンできません\n")
             << r.file;
+    }
+}
+
+TEST(reader, truncatedfiles) {
+    // Each kind's file of a small dictionary cut a few bytes after its
+    // header (within the directory, the records, the pages or the items
+    // that the header counts; a table of links inside a record): a search
+    // that opens it says the file is damaged, once, and ends with the
+    // failure status; what it reads of the other files is shown.
+    fixdict d;
+    d.pages = {{{"あい", {"あい"}, "あい【愛】\n{DA:1}心。\n"}, {"あお", {"あお"}, "あお\n"}}};
+    d.tables = {{1, {"FIG1", "FIG2"}}};
+    d.media = {"multim/fractal/FIG1.fif"};
+    fixkanjidict k;
+    k.kanji = {{"愛", {"あい"}, 13, 76}, {"一", {"いち"}, 1, 1}};
+    k.radstrokes = {{1, 1}, {76, 4}};
+    const struct {
+        const char *kind, *file;
+        size_t keep; // bytes kept
+        bool kanji;
+        std::vector<std::string> args;
+    } rows[] = {
+        {"idx", "index/db100000.idx", 72 + 10, false, {"ai"}},
+        {"lst", "list/d100000.lst", 54 + 10, false, {"ai"}},
+        {"dat", "data/dh01.dat", 4 + 4, false, {"ai"}},
+        {"inf", "data/dh01.inf", 8 + 4, false, {"ai"}},
+        {"dhlink", "data/dhlink01.tbl", 16 + 4, false, {"ai"}},
+        {"dn", "index/dn310000.idx", 64 + 4, true, {"/13"}},
+        {"sls", "list/dl330.sls", 32 + 4, true, {"-b"}},
+        // (Built by --build-fulltext first: past the first of its pages.)
+        {"fts", "index/db130000.db", 4096 + 10, false, {"--text", "ai"}},
+    };
+    for (const readerkind &kind : readerkinds()) {
+        const auto *r = std::find_if(std::begin(rows), std::end(rows), [&](const auto &x) {
+            return kind.name == std::string(x.kind);
+        });
+        ASSERT_NE(r, std::end(rows)) << kind.name << ": no row";
+        tempdir t;
+        if (r->kanji)
+            writekanji(t, k);
+        else
+            writedict(t, d);
+        if (kind.name == std::string("fts")) {
+            const runresult built =
+                runkotomaru({"-d" + t.path(), "--build-fulltext"}, {}, t.path() + "/index");
+            ASSERT_EQ(built.status, 0) << built.out;
+        }
+        const std::string path = t.path() + "/" + r->file;
+        std::string bytes;
+        ASSERT_EQ(loadfile(path.c_str(), bytes), 0) << r->file;
+        ASSERT_GT(bytes.size(), r->keep) << r->file;
+        savefile(path.c_str(), bytes.substr(0, r->keep));
+        std::vector<std::string> args = {"-d" + t.path()};
+        if (r->kanji) args.push_back("-m2");
+        args.insert(args.end(), r->args.begin(), r->args.end());
+        const runresult res = runkotomaru(args);
+        const std::string msg =
+            "kotomaru: " + msgkinds.at(kind.name) + "ファイルヘッダーが読めません\n";
+        const size_t at = res.out.find(msg);
+        EXPECT_NE(at, std::string::npos) << kind.name << ":\n" << res.out;
+        EXPECT_EQ(res.out.find(msg, at + 1), std::string::npos) << kind.name << ": said once";
+        EXPECT_EQ(res.status, 2) << kind.name;
+    }
+    {
+        // The text cut inside its second page: the entries of the first are
+        // shown, that of the second is not found; each term opens the file
+        // again, and says so again.
+        fixdict two = d;
+        two.pages.push_back({{"かい", {"かい"}, "かい【貝】\n"}});
+        tempdir t;
+        writedict(t, two);
+        const std::string path = t.path() + "/data/dh01.dat";
+        std::string bytes;
+        ASSERT_EQ(loadfile(path.c_str(), bytes), 0);
+        savefile(path.c_str(), bytes.substr(0, bytes.size() - 3));
+        const runresult res = runkotomaru({"-d" + t.path(), "ao", "kai"});
+        const std::string msg = "kotomaru: DATファイルヘッダーが読めません\n";
+        EXPECT_EQ(res.out, msg + "あお\n\n" + msg + "DAT: \"かい\"が見つかりません\n");
+        EXPECT_EQ(res.status, 2);
     }
 }

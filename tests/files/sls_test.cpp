@@ -161,6 +161,10 @@ TEST(sls, openfailures) {
     EXPECT_EQ(slsclose(rs.sls), 0);
 }
 
+// Each row damages one field of a valid file, so that an item or a list
+// lies past the end of the file; the lookup fails, allocates nothing
+// unbounded and leaves the reader open. The file is damaged: said once,
+// at open or at the read that runs past its end.
 TEST(sls, damagedfields) {
     const std::string valid = slsbuild(sample, labelsize, auxsize);
     const size_t lists1 = 32 + labelsize + auxsize + 8; // item 1's list offset
@@ -183,10 +187,13 @@ TEST(sls, damagedfields) {
         resetall();
         tempdir t;
         std::string p = t.write("d.sls", r.bytes);
-        ASSERT_EQ(slsopen(rs.sls, p.c_str()), 0) << r.field;
         numlist l{99};
-        std::string out = capture([&] { EXPECT_EQ(slsitem(rs.sls, r.n, l), -1) << r.field; });
-        EXPECT_EQ(out, "") << r.field;
+        std::string out = capture([&] {
+            ASSERT_EQ(slsopen(rs.sls, p.c_str()), 0) << r.field;
+            EXPECT_EQ(slsitem(rs.sls, r.n, l), -1) << r.field;
+            EXPECT_EQ(slsitem(rs.sls, r.n, l), -1) << r.field;
+        });
+        EXPECT_EQ(out, "kotomaru: SLSファイルヘッダーが読めません\n") << r.field;
         EXPECT_TRUE(l.empty()) << r.field;
         EXPECT_EQ(slsclose(rs.sls), 0) << r.field;
     }
