@@ -179,6 +179,9 @@ TEST_P(rofilemodes, cutshortwhileopen) {
     // The file shrinks while open: what it still holds reads as ever, a
     // read of what it lost fails as a short one (no signal, mapped or
     // not), and a view handed out before stays readable.
+#ifdef KOTOMARU_QEMUUSER
+    if (GetParam() && mapsfiles()) GTEST_SKIP() << "qemu-user misplaces the signal of a lost page";
+#endif
     tempdir t;
     const size_t size = 5 * 65536 + 123, kept = 70000;
     const std::string bytes = patternbytes(size);
