@@ -677,13 +677,17 @@ bool sysinwaiting() {
     switch (GetFileType(h)) {
     case FILE_TYPE_PIPE: {
         DWORD avail = 0;
-        // A pipe whose writer has gone fails the peek: its end has come.
-        return !PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr) || avail > 0;
+        // A peek that fails (the writer gone, or a pipe that cannot be
+        // peeked, as a POSIX pipe under wine) says nothing is there: an
+        // answer is then written at once rather than held back.
+        return PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr) && avail > 0;
     }
     case FILE_TYPE_CHAR:
         return WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
-    default:
+    case FILE_TYPE_DISK:
         return true; // a file never waits
+    default:
+        return false;
     }
 }
 
