@@ -88,6 +88,19 @@ bool inputwaiting() {
     return st.end > st.start;
 }
 
+bool linewaiting() {
+    for (;;) {
+        const size_t have = st.end - st.start;
+        if (std::memchr(st.buf + st.start, '\n', have)) return true;
+        if (st.eof) return have > 0;
+        // A line longer than the buffer: readline would wait for its end.
+        if (have == sizeof st.buf || !sysinwaiting()) return false;
+        const int r = fill();
+        if (r < 0) return false;
+        if (r == 0) st.eof = true;
+    }
+}
+
 bool erristerm() {
     return sysisterm(sysstd::err);
 }

@@ -19,6 +19,11 @@ int readline(std::string &line, size_t max);
 // after the last line read are buffered, or standard input can be read now
 // and gives some (read ahead into the buffer).
 bool inputwaiting();
+// The same for a whole line: readline would give the next one without
+// waiting (the buffer holds its end, or the input has ended after it),
+// reading ahead what standard input has now. A part of a line is not
+// enough: its writer may be waiting for the answers so far.
+bool linewaiting();
 // Whether the input that readline ended was ended by a read that failed
 // (what was read before it was returned).
 bool inputfailed();

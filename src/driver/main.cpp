@@ -141,7 +141,7 @@ void namemiss(const std::string &term) {
 // The terms one after the other; with the single term "-" they are the
 // lines of standard input (blank ones, empty or of blanks and tabs,
 // skipped), each answered before the next is read and the answers flushed
-// whenever no further line is waiting, with the files kept open between
+// whenever no further whole line is waiting, with the files kept open between
 // them. A refused term ends the run as on the command line; among terms
 // read from standard input it gives the usage text once, the terms after it
 // are answered, and the run ends with the usage's status.
@@ -183,7 +183,7 @@ void runterms(char **terms, int nterms, kotomaru::searcher &search, const reques
                 putmsgf("《検索語=%s》\n", dispname(line.c_str()).c_str());
             one(line);
             answered++;
-            if (!inputwaiting()) putflush();
+            if (!linewaiting()) putflush();
         }
         if (inputfailed()) out.failf("%s: 標準入力が読めません\n", progname);
         search.keepfiles(false);

@@ -311,6 +311,25 @@ TEST(stdinterms, termbyterm) {
     }
 }
 
+TEST(stdinterms, answeredwhileapartoflinewaits) {
+    // A writer that has begun its next term (the rest of the line comes
+    // later, perhaps after it has read the answers) is sent the answers
+    // so far: only a whole line waiting holds them back.
+    tempdir t;
+    writedict(t, maindict());
+    const std::string d = "-d" + t.path();
+    const std::string ai = runok({d, "-cu", "ai"}), kagi = runok({d, "-cu", "kagi"});
+    conversation c({d, "-cu", "-"});
+    c.say("ai\nka");
+    EXPECT_EQ(c.hear(ai.size()), ai);
+    c.say("gi\n");
+    EXPECT_EQ(c.hear(kagi.size()), kagi);
+    // Two whole lines at once are still answered together.
+    c.say("kagi\nai\n");
+    EXPECT_EQ(c.hear(kagi.size() + ai.size()), kagi + ai);
+    EXPECT_EQ(c.end(), 0);
+}
+
 TEST(stdinterms, filesreplacedorcutwhileopen) {
     // The session keeps its files open (and mapped) from one term to the
     // next. A file renamed over one of them, as a build puts its file in
