@@ -109,9 +109,10 @@ const unsigned char *convertin(const unsigned char *p, const unsigned char *end,
                 unsigned char tail[2 * blockneed];
                 const auto n = static_cast<size_t>(end - p);
                 std::memcpy(tail, p, n);
-                // NULs after it as far as its blocks read: a block and its
-                // pieces read up to two blocks from its start.
-                std::memset(tail + n, 0, (n <= block ? 2 * block : sizeof tail) - n);
+                // NULs after it to the copy's end: a block and its pieces
+                // read up to two blocks from its start, and nothing of the
+                // copy is left unset.
+                std::memset(tail + n, 0, sizeof tail - n);
                 return p + (convertin<code, stop, true>(tail, tail + n, out) - tail);
             }
         }

@@ -356,6 +356,9 @@ TEST(stdinterms, filesreplacedorcutwhileopen) {
         EXPECT_EQ(c.hear(kagi.size() + ai.size()), kagi + ai);
         EXPECT_EQ(c.end(), 0);
     }
+    // Windows refuses to cut short a file that a program has mapped (wine
+    // lets it, and the program goes on reading what it had).
+    if (windowsbin()) return;
     {
         conversation c({d, "-cu", "-"});
         c.say("kagi\n");

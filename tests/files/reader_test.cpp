@@ -108,6 +108,7 @@ TEST(reader, truncatedfiles) {
             return kind.name == std::string(x.kind);
         });
         ASSERT_NE(r, std::end(rows)) << kind.name << ": no row";
+        if (kind.name == std::string("fts") && !fulltextbin()) continue;
         tempdir t;
         if (r->kanji)
             writekanji(t, k);
