@@ -2,8 +2,6 @@
 //
 //   reading   its next request arriving (polled for input); the idle
 //             deadline until a byte of it has come, then the request's
-//   working   its request with a worker (not polled: a pipelined request
-//             behind it waits in the system's buffer)
 //   writing   its answer going out (polled for output), the write
 //             deadline renewed by every bit the client takes
 //   lingering after an answer that closes the connection: the server has
@@ -28,10 +26,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -128,7 +124,7 @@ bool requestbytes(std::string_view s) {
     return s.find_first_not_of("\r\n") != std::string_view::npos;
 }
 
-enum class cstate : uint8_t { reading, working, writing, lingering };
+enum class cstate : uint8_t { reading, writing, lingering };
 
 struct conn {
     uint64_t id = 0;
@@ -161,18 +157,6 @@ struct prepared {
     bool closeafter = false;
 };
 
-struct job {
-    int loop; // the loop of the connection
-    uint64_t id;
-    httphead head;
-    bool closeafter;
-};
-
-struct finished {
-    uint64_t id;
-    prepared p;
-};
-
 } // namespace
 
 httpanswer httperror(int status, std::string_view msg) {
@@ -185,10 +169,13 @@ httpanswer httperror(int status, std::string_view msg) {
     return a;
 }
 
-// The connections are shared out among a few threads (loops), each of which
-// polls its own, reads their requests, hands each to the workers and writes
-// its answer back: the handing over, not the searches, is what one thread
-// of connections spends its time on under load. What bounds connections
+// The connections are shared out among threads (loops), each of which polls
+// its own, reads their requests, makes each answer itself and writes it
+// back. Handing a request to another thread and its answer back cost more
+// than most answers take to make (two wake-ups of a thread for a lookup of
+// a few microseconds), so a loop does the work; there are as many loops as
+// cores, and at least httploopsleast, so that a long search holds up only
+// the connections of its own loop, a few of all. What bounds connections
 // (per client address, in all) is the whole server's.
 struct httpserver::impl {
     struct loop;
@@ -201,11 +188,6 @@ struct httpserver::impl {
     httphandler handler;
     httpfields fields;
     int connmax = httpconnmax;
-
-    std::mutex mu; // over jobs
-    std::condition_variable more;
-    std::deque<job> jobs;
-    std::vector<std::thread> workers;
 
     std::mutex addrmu; // over peraddr
     std::map<std::string, int> peraddr;
@@ -230,14 +212,6 @@ struct httpserver::impl {
         std::lock_guard<std::mutex> lock(addrmu);
         auto it = peraddr.find(host);
         if (it != peraddr.end() && --it->second <= 0) peraddr.erase(it);
-    }
-
-    void submit(job j) {
-        {
-            std::lock_guard<std::mutex> lock(mu);
-            jobs.push_back(std::move(j));
-        }
-        more.notify_one();
     }
 
     // The whole answer to a request: its head, its body or its file's range.
@@ -297,8 +271,6 @@ struct httpserver::impl {
         }
         return p;
     }
-
-    void workerloop();
 };
 
 struct httpserver::impl::loop {
@@ -318,8 +290,7 @@ struct httpserver::impl::loop {
     int wake[2] = {-1, -1};
     std::map<uint64_t, std::unique_ptr<conn>> conns;
     uint64_t nextid = 1;
-    std::mutex donemu; // over done and incoming
-    std::vector<finished> done;
+    std::mutex incomingmu; // over incoming
     // Connections the first loop accepted for this one: descriptor and address.
     std::vector<std::pair<int, std::string>> incoming;
     size_t next = 0; // the first loop: whose turn the next connection is
@@ -332,17 +303,8 @@ struct httpserver::impl::loop {
     // A connection accepted for this loop.
     void hand(int fd, std::string host) {
         {
-            std::lock_guard<std::mutex> lock(donemu);
+            std::lock_guard<std::mutex> lock(incomingmu);
             incoming.emplace_back(fd, std::move(host));
-        }
-        notify();
-    }
-
-    // An answer made by a worker, for this loop to send.
-    void answer(finished f) {
-        {
-            std::lock_guard<std::mutex> lock(donemu);
-            done.push_back(std::move(f));
         }
         notify();
     }
@@ -368,7 +330,7 @@ struct httpserver::impl::loop {
     }
 
     // Takes what has come of the request being read: refuses it, waits for
-    // more, or hands it to a worker.
+    // more, or answers it.
     void takeinput(conn &c, uint64_t now) {
         if (c.state != cstate::reading || c.in.empty()) return;
         // A head and a chunked body end with a line: they are read again
@@ -402,9 +364,14 @@ struct httpserver::impl::loop {
         c.in.erase(0, c.headlen + bodylen);
         c.seen = 0;
         c.havehead = false;
-        c.state = cstate::working;
         const bool closeafter = !c.head.keepalive || skipbody;
-        srv.submit({index, c.id, std::move(c.head), closeafter});
+        httpanswer a;
+        try {
+            a = srv.handler(c.head);
+        } catch (const std::exception &) { // out of memory, above all
+            a = httperror(500, "internal error");
+        }
+        startwriting(c, srv.prepare(c.head, std::move(a), closeafter), now);
     }
 
     // The answer has gone: the next request, or the end.
@@ -459,8 +426,10 @@ struct httpserver::impl::loop {
         for (;;) {
             if (c.outat == c.out.size()) {
                 if (!c.file || c.fileat >= c.fileend) {
+                    // A request pipelined behind it is answered at once.
                     answered(c, now);
-                    return true;
+                    if (c.state != cstate::writing) return true;
+                    continue;
                 }
                 const size_t n =
                     static_cast<size_t>(std::min<uint64_t>(filepiece, c.fileend - c.fileat));
@@ -575,7 +544,7 @@ struct httpserver::impl::loop {
                 short ev = 0;
                 if (c->state == cstate::reading || c->state == cstate::lingering) ev = POLLIN;
                 if (c->state == cstate::writing) ev = POLLOUT;
-                if (c->state != cstate::working) next = std::min(next, c->deadline);
+                next = std::min(next, c->deadline);
                 if (!ev) continue;
                 fds.push_back({c->fd, ev, 0});
                 ids.push_back(id);
@@ -588,22 +557,13 @@ struct httpserver::impl::loop {
                 char buf[256];
                 while (::read(wake[0], buf, sizeof buf) > 0) {
                 }
-                std::vector<finished> ready;
                 std::vector<std::pair<int, std::string>> handed;
                 {
-                    std::lock_guard<std::mutex> lock(donemu);
-                    ready.swap(done);
+                    std::lock_guard<std::mutex> lock(incomingmu);
                     handed.swap(incoming);
                 }
                 for (auto &[fd, host] : handed)
                     adopt(fd, host, now);
-                for (finished &f : ready) {
-                    auto it = conns.find(f.id);
-                    if (it == conns.end()) continue;
-                    conn &c = *it->second;
-                    startwriting(c, std::move(f.p), now);
-                    if (!writesome(c, now)) gone.push_back(c.id);
-                }
             }
             for (size_t i = 3; i < fds.size(); i++) {
                 if (!fds[i].revents) continue;
@@ -617,7 +577,7 @@ struct httpserver::impl::loop {
                 if (!ok) gone.push_back(c.id);
             }
             for (const auto &[id, c] : conns)
-                if (c->state != cstate::working && c->deadline <= now) expire(*c, now, gone);
+                if (c->deadline <= now) expire(*c, now, gone);
             for (uint64_t id : gone)
                 drop(id);
             if (fds[1].revents) acceptsome(now);
@@ -625,27 +585,6 @@ struct httpserver::impl::loop {
         return true;
     }
 };
-
-void httpserver::impl::workerloop() {
-    for (;;) {
-        job j;
-        {
-            std::unique_lock<std::mutex> lock(mu);
-            more.wait(lock, [this] { return stopping || !jobs.empty(); });
-            if (stopping) return;
-            j = std::move(jobs.front());
-            jobs.pop_front();
-        }
-        httpanswer a;
-        try {
-            a = handler(j.head);
-        } catch (const std::exception &) { // out of memory, above all
-            a = httperror(500, "internal error");
-        }
-        loops[static_cast<size_t>(j.loop)]->answer(
-            {j.id, prepare(j.head, std::move(a), j.closeafter)});
-    }
-}
 
 httpserver::httpserver() : p_(std::make_unique<impl>()) {
     if (::pipe2(p_->stopwake, O_NONBLOCK | O_CLOEXEC) != 0) p_->stopwake[0] = p_->stopwake[1] = -1;
@@ -708,17 +647,16 @@ bool httpserver::run(httphandler handler, httpfields fields, std::function<bool(
         const rlim_t left = rl.rlim_cur > spare ? rl.rlim_cur - spare : 0;
         p.connmax = static_cast<int>(std::clamp<rlim_t>(left, 16, httpconnmax));
     }
-    // A loop of connections for every few cores, so that a machine of two
-    // has one.
+    // A loop of connections for every core, and a few on a small machine.
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int nloops = std::clamp(cores / 3, 1, httploops);
+    const int nloops = std::clamp(cores, httploopsleast, httploops);
     for (int i = 0; i < nloops; i++) {
-        auto l = std::make_unique<impl::loop>(p, i, std::max(16, p.connmax / nloops));
+        // (Each loop's share of the connections: together no more than the
+        // server's bound, which the process's files may hold.)
+        auto l = std::make_unique<impl::loop>(p, i, std::max(1, p.connmax / nloops));
         if (::pipe2(l->wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
         p.loops.push_back(std::move(l));
     }
-    for (int i = 0; i < httpworkers; i++)
-        p.workers.emplace_back([&p] { p.workerloop(); });
     // The first loop runs here, the others on threads of their own; the
     // first to end (stop, stopnow or a failure) ends them all.
     std::atomic<bool> failed{false};
@@ -735,15 +673,7 @@ bool httpserver::run(httphandler handler, httpfields fields, std::function<bool(
     runloop(*p.loops[0]);
     for (std::thread &t : others)
         t.join();
-    {
-        std::lock_guard<std::mutex> lock(p.mu);
-        p.stopping = true;
-        p.jobs.clear();
-    }
-    p.more.notify_all();
-    for (std::thread &t : p.workers)
-        t.join();
-    p.workers.clear();
+    p.stopping = true;
     for (auto &l : p.loops)
         while (!l->conns.empty())
             l->drop(l->conns.begin()->first);

@@ -1,9 +1,8 @@
-// The web page's HTTP/1.1 server: a few threads of connections each wait on
-// their share of the connections at once, read the requests and write the
-// answers; worker threads make the answers. A connection costs its buffers
-// only, never a thread, so slow and idle clients cannot hold the server:
-// each request arrives
-// within a deadline for the whole of it, each client address has a bound
+// The web page's HTTP/1.1 server: threads of connections each wait on their
+// share of the connections at once, read the requests, make the answers and
+// write them. A connection costs its buffers only, never a thread, so slow
+// and idle clients cannot hold the server: each request arrives within a
+// deadline for the whole of it, each client address has a bound
 // on its connections, and the connections beyond the server's bound make
 // room by closing the one that has waited longest for a request.
 //
@@ -35,10 +34,10 @@ constexpr int httpwritesecs = 5;
 // (fewer when the process may not open as many files).
 constexpr int httpperaddress = 64;
 constexpr int httpconnmax = 1024;
-// The threads that make answers, and those of connections at most (one for
-// every three cores).
-constexpr int httpworkers = 16;
-constexpr int httploops = 4;
+// The threads of connections, which make their answers too: one for every
+// core, this many at least and at most.
+constexpr int httploopsleast = 4;
+constexpr int httploops = 16;
 
 using httpfields = std::vector<std::pair<std::string, std::string>>;
 
@@ -54,8 +53,8 @@ struct httpanswer {
     uint64_t size = 0; // the file's
 };
 
-// Makes the answer to a request; runs on the worker threads, any number at
-// once.
+// Makes the answer to a request; runs on the threads of connections, any
+// number at once.
 using httphandler = std::function<httpanswer(const httphead &)>;
 
 // The JSON answer {"error": msg} with its status.
