@@ -85,11 +85,6 @@ for scale in $SCALES; do
     read -r rss anon file < <(peakrss "$bin" "-d$dict" -cu --scan "$(cat "$tmp/text")")
     echo "${scale}x peak resident size of --scan: $rss KiB (anonymous $anon, file-backed $file)"
 done
-series() {
-    local -n of=$1
-    local scale
-    for scale in $SCALES; do printf '%s ' "${of[$scale]}"; done
-}
 # shellcheck disable=SC2046 # the figures are words
 growth "--deinflect, conjugated" $(series dein)
 # shellcheck disable=SC2046

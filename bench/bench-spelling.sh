@@ -77,11 +77,6 @@ for scale in $SCALES; do
     echo "${scale}x peak resident size: --build-spelling $rss KiB (anonymous $ranon," \
         "file-backed $rfile), -f $frss KiB (anonymous $fanon, file-backed $ffile)"
 done
-series() {
-    local -n of=$1
-    local scale
-    for scale in $SCALES; do printf '%s ' "${of[$scale]}"; done
-}
 # shellcheck disable=SC2046 # the figures are words
 growth "exact lookup, written form" $(series spell)
 # shellcheck disable=SC2046

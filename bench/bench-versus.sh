@@ -109,16 +109,7 @@ sh "$root/tools/deps.sh" curl
 web=$build/kotomaru-web weboth=$(dirname "$other")/kotomaru-web load=$build/webload
 if [ -x "$web" ] && [ -x "$weboth" ] && [ -x "$load" ]; then
     echo "/api/search?q=kaze&mode=entries" >"$tmp/paths"
-    serve() {
-        "$1" -d "$dict1" --port 0 >"$tmp/$2.out" 2>&1 &
-        echo $! >"$tmp/$2.pid"
-        for _ in $(seq 100); do
-            grep -q 'http://' "$tmp/$2.out" && break
-            sleep 0.05
-        done
-        sed -n 's|.*\(http://127\.0\.0\.1:[0-9]*\)/.*|\1|p' "$tmp/$2.out"
-    }
-    url=$(serve "$web" this) urlo=$(serve "$weboth" other)
+    url=$(webserve "$web" "$dict1" this) urlo=$(webserve "$weboth" "$dict1" other)
     "$load" -u "$url" -f "$tmp/paths" -n 2000 -c 16 >/dev/null
     "$load" -u "$urlo" -f "$tmp/paths" -n 2000 -c 16 >/dev/null
     rps=() rpso=()

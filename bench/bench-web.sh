@@ -21,6 +21,8 @@
 # Other work on the machine makes the figures indicative.
 # Usage: bash bench/bench-web.sh [BUILD-DIR [DICT-DIR]]
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
 build=${1:-build}
 dict=${2:-$build/realdict}
 requests=${BENCH_WEB_REQUESTS:-20000}
@@ -74,13 +76,7 @@ python3 -c 'import urllib.parse; print("/api/search?q=" + urllib.parse.quote("ã
 
 # A server of the build in $1, its URL in $2's file.
 start() {
-    "$1/kotomaru-web" -d "$dict" --port 0 >"$work/$2.out" 2>&1 &
-    echo $! >"$work/$2.pid"
-    for _ in $(seq 100); do
-        grep -q 'http://' "$work/$2.out" && break
-        sleep 0.05
-    done
-    sed -n 's|.*\(http://127\.0\.0\.1:[0-9]*\)/.*|\1|p' "$work/$2.out" >"$work/$2.url"
+    webserve "$1/kotomaru-web" "$dict" "$2" "$work" >"$work/$2.url"
     [ -s "$work/$2.url" ] || { echo "bench-web: the server did not start: $(cat "$work/$2.out")" >&2; exit 1; }
     # Every path once, so that the runs find the dictionary's pages cached.
     "$load" -u "$(cat "$work/$2.url")" -f "$work/paths" -n "$(wc -l <"$work/paths")" -c 4 >/dev/null

@@ -144,3 +144,25 @@ growth() {
         print line
     }'
 }
+
+# The figures of an associative array (its name) for each scale measured,
+# in order: what growth takes after the name.
+series() {
+    local -n of=$1
+    local scale
+    for scale in $SCALES; do printf '%s ' "${of[$scale]}"; done
+}
+
+# Starts a web server (PROGRAM DICT NAME) in the background, its output in
+# DIR/NAME.out and its process id in DIR/NAME.pid (DIR: the fourth
+# argument, else $tmp), and prints its address once it listens.
+webserve() {
+    local dir=${4:-$tmp}
+    "$1" -d "$2" --port 0 >"$dir/$3.out" 2>&1 &
+    echo $! >"$dir/$3.pid"
+    for _ in $(seq 100); do
+        grep -q 'http://' "$dir/$3.out" && break
+        sleep 0.05
+    done
+    sed -n 's|.*\(http://127\.0\.0\.1:[0-9]*\)/.*|\1|p' "$dir/$3.out"
+}
