@@ -144,7 +144,11 @@ int pageread(dictfile &f, pagecache &c, uint32_t p, uint32_t count, uint64_t dir
     if (view && f.file.ismapped()) {
         c.at = readerview(f, offset, length, c.data);
         if (!c.at) return -1;
-    } else {
+    }
+    // A file found shorter than its mapping meanwhile (the mapping given up)
+    // served the view from a window, which a later read takes over: the
+    // page then goes into its own buffer.
+    if (!c.at || !f.file.ismapped()) {
         if (!f.file.readat(offset, c.data.data(), length)) {
             if (f.file.wasshort()) readerdamaged(f);
             return -1;

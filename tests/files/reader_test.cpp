@@ -9,7 +9,11 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
+#include "base/byteorder.h"
 #include "base/fileio.h"
+#include "files/reader.h"
 #include "files/readers.h"
 #include "support/dictfixture.h"
 #include "support/kanjifixture.h"
@@ -151,5 +155,43 @@ TEST(reader, truncatedfiles) {
         const std::string msg = "kotomaru: DATファイルヘッダーが読めません\n";
         EXPECT_EQ(res.out, msg + "あお\n\n" + msg + "DAT: \"かい\"が見つかりません\n");
         EXPECT_EQ(res.status, 2);
+    }
+}
+
+TEST(reader, pagekeptwhenthemappinggoes) {
+    // A page looked at in the mapping, where the file is found cut short
+    // (past the page) during the look, stays the page: the next reads of
+    // the file, which take over its windows, leave it as it was. The cut is
+    // seen at one of the reads that look at the file's size again, so the
+    // look is tried after each count of reads before it.
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows reads its files";
+#endif
+    const uint32_t offset = 64, length = 4000;
+    std::string bytes(200000, '\0');
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = static_cast<char>('a' + i % 23);
+    put32le(bytes.data() + 8, offset);
+    put32le(bytes.data() + 12, length);
+    const std::string page = bytes.substr(offset, length);
+    for (int before = 0; before < 2 * rofile::mapcheckreads; before++) {
+        tempdir t;
+        const std::string path = t.write("f.dat", bytes);
+        dictfile f;
+        char hdr[8];
+        ASSERT_EQ(readeropen(f, path.c_str(), "DAT", hdr, sizeof hdr, nullptr, true), 0);
+        ASSERT_TRUE(f.file.ismapped());
+        pagecache c;
+        ASSERT_TRUE(pagealloc(c, 8000));
+        char rec[16];
+        for (int i = 0; i < before; i++)
+            ASSERT_TRUE(readerrec(f, 100000, rec, sizeof rec));
+        ASSERT_EQ(::truncate(path.c_str(), 150000), 0);
+        usleep(useconds_t(3 * rofile::mapcheckns / 1000));
+        ASSERT_EQ(pageread(f, c, 1, 1, 8, 8000, true), 0) << before;
+        ASSERT_TRUE(readerrec(f, 120000, rec, sizeof rec));
+        ASSERT_TRUE(readerrec(f, 130000, rec, sizeof rec, 1));
+        EXPECT_EQ(std::string(c.at, c.len), page) << before;
+        EXPECT_EQ(f.file.close(), 0);
     }
 }
