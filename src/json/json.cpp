@@ -273,10 +273,13 @@ conv convert(const unsigned char *&p, const unsigned char *end, char *&o, const 
 // substitutes, converted in turn with no lead stopping them, each once
 // there is room for the longest form it can take (six bytes a byte).
 template <bool crlf>
-char *sjisto(char *o, const char *limit, const unsigned char *&p, const unsigned char *end) {
+char *sjisto(char *o, const char *limit, const unsigned char *&p, const unsigned char *end,
+             bool &whole) {
     for (;;) {
         switch (convert<extlead, crlf>(p, end, o, limit)) {
         case conv::done:
+            // Short of end: at a NUL, or at a lead byte without its second.
+            whole = p == end;
             p = end;
             return o;
         case conv::ext:
@@ -328,10 +331,13 @@ void jsonsjis(std::string &out, std::string_view s) {
     out.push_back('"');
 }
 
-char *jsonsjisto(char *o, const char *limit, const char *&p, const char *end, bool crlf) {
+char *jsonsjisto(char *o, const char *limit, const char *&p, const char *end, bool crlf,
+                 bool *whole) {
     const auto *q = reinterpret_cast<const unsigned char *>(p);
     const auto *e = reinterpret_cast<const unsigned char *>(end);
-    o = crlf ? sjisto<true>(o, limit, q, e) : sjisto<false>(o, limit, q, e);
+    bool w = false;
+    o = crlf ? sjisto<true>(o, limit, q, e, w) : sjisto<false>(o, limit, q, e, w);
+    if (whole && q == e) *whole = w;
     p = reinterpret_cast<const char *>(q);
     return o;
 }

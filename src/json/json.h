@@ -26,7 +26,10 @@ constexpr size_t jsonslack = 64;
 // a NUL) written at o while o has not passed limit; returns where the
 // output ends and moves p to where the conversion stopped (end when done).
 // A substitute is written only when there is room for its longest form.
-char *jsonsjisto(char *o, const char *limit, const char *&p, const char *end, bool crlf = false);
+// whole, when given, is set once the conversion is done: whether it was
+// all of the text in whole characters (no NUL, no lead byte dropped).
+char *jsonsjisto(char *o, const char *limit, const char *&p, const char *end, bool crlf = false,
+                 bool *whole = nullptr);
 // Appends "name": (name is plain ASCII), after a comma unless it is the
 // first member of its object.
 inline void jsonkey(std::string &out, std::string_view name, bool first = false) {

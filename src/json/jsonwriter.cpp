@@ -119,27 +119,37 @@ class rawbuf {
         std::memcpy(o_, base_ + at, n);
         o_ += n;
     }
-    // A text position, "page.offset" with its quotes.
-    void pos(textpos p) {
+    // A text position, "page.offset" with its quotes; the page's part as
+    // last made when it is the same page (a run of entries shares it).
+    void pos(textpos p, pagechars &last) {
         char *o = room(32);
-        *o++ = '"';
-        o = std::to_chars(o, o + 10, p.page).ptr;
-        *o++ = '.';
+        if (!last.n || last.page != p.page) {
+            last.chars[0] = '"';
+            char *end = std::to_chars(last.chars + 1, last.chars + 11, p.page).ptr;
+            *end++ = '.';
+            last.n = static_cast<unsigned char>(end - last.chars);
+            last.page = p.page;
+        }
+        std::memcpy(o, last.chars, sizeof last.chars);
+        o += last.n;
         o = std::to_chars(o, o + 10, p.offset).ptr;
         *o++ = '"';
         o_ = o;
     }
-    // Internal text as JSON string characters (jsonsjisin).
-    void sjis(std::string_view s, bool crlf) {
+    // Internal text as JSON string characters (jsonsjisin); whether it
+    // converted whole (jsonsjisto).
+    bool sjis(std::string_view s, bool crlf) {
         const char *p = s.data(), *end = p + s.size();
         // Room for the usual text at first, more while it does not go on.
         size_t want = 2 * s.size() + 2 * jsonslack;
+        bool whole = true;
         while (p != end) {
             const char *from = p;
             room(want);
-            o_ = jsonsjisto(o_, end_ - jsonslack, p, end, crlf);
+            o_ = jsonsjisto(o_, end_ - jsonslack, p, end, crlf, &whole);
             if (p == from) want = 2 * v_.size();
         }
+        return whole;
     }
 
   private:
@@ -160,20 +170,6 @@ class rawbuf {
     std::vector<char> &v_;
     char *base_, *end_, *o_;
 };
-
-// Whether text begins with head and head ends with a whole character
-// and holds no NUL, so that the conversion of text is head's followed by
-// that of the rest. A byte below 0x81 always ends a character, so the bytes
-// from 0x81 up at the end of head are pairs when even (a lead byte left
-// alone would pair with what follows in text).
-bool headprefix(std::string_view text, std::string_view head) {
-    const size_t n = head.size();
-    if (!text.starts_with(head) || head.find('\0') != std::string_view::npos) return false;
-    size_t high = 0;
-    while (high < n && static_cast<unsigned char>(head[n - 1 - high]) >= 0x81)
-        high++;
-    return high % 2 == 0;
-}
 
 } // namespace
 
@@ -373,16 +369,17 @@ void jsonwriter::entry(const resultentry &e) {
     const bool inplace = !interm_ && batch_;
     rawbuf b(inplace ? lines_ : scratch_, inplace ? linesn_ : 0);
     size_t head = 0, headlen = 0; // the headword's converted characters in b
+    bool headwhole = false;       // and they are all of it, in whole characters
     if (e.head) {
         b.put("{\"headword\":\"");
         head = b.size();
-        b.sjis(*e.head, false);
+        headwhole = b.sjis(*e.head, false);
         headlen = b.size() - head;
         b.put("\",\"position\":");
     } else {
         b.put("{\"position\":");
     }
-    b.pos(e.pos);
+    b.pos(e.pos, pagechars_);
     if (e.kanji) {
         b.put(",\"menu\":\"");
         b.put(menutab[menukanji].id);
@@ -390,14 +387,16 @@ void jsonwriter::entry(const resultentry &e) {
     }
     b.put(",\"text\":\"");
     // A text whose first line is the headword (as most are) takes the
-    // headword's conversion for it.
-    if (e.head && headprefix(text, *e.head)) {
+    // headword's conversion for it, when the headword converted whole: it
+    // ends with a whole character (a lead byte left alone would pair with
+    // what follows in text) and holds no NUL.
+    if (headwhole && text.starts_with(*e.head)) {
         b.again(head, headlen);
         text.remove_prefix(e.head->size());
     }
     b.sjis(text, stored);
     b.put("\"");
-    b.put(from_);
+    if (!from_.empty()) b.put(from_);
     b.put(",\"links\":[");
     if (inplace)
         linesn_ = b.size();

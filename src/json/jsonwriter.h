@@ -11,6 +11,14 @@
 
 #include "commands/results.h"
 
+// The written start of a text position, '"', the page number and '.',
+// kept for the next position on the same page (n 0: none yet).
+struct pagechars {
+    uint32_t page = 0;
+    unsigned char n = 0;
+    char chars[16] = {};
+};
+
 class jsonwriter final : public resultwriter {
   public:
     // The text goes to emit in pieces, lineend set with the last piece of
@@ -85,6 +93,7 @@ class jsonwriter final : public resultwriter {
     std::string *cur_ = nullptr;
     bool entryopen_ = false, firstlink_ = true;
     std::vector<char> scratch_; // where an entry's object is made
+    pagechars pagechars_;       // the page part of the last entry's position
 };
 
 // Writes to standard output, a line end after the last piece of a line (for

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
 #include "base/settings.h"
 #include "support/testutil.h"
 #include "text/gaiji.h"
@@ -170,6 +174,107 @@ TEST(json, utf8substitutes) {
     w.link(0xDA, "f.fif");
     w.finish();
     EXPECT_EQ(nlohmann::json::parse(e.text).at("links").at(0).at("label"), u8s(u8"［図］"));
+}
+
+TEST(json, wholeconversion) {
+    // Whether a conversion took all of its text in whole characters: what
+    // lets a headword's conversion stand for the start of its text.
+    ASSERT_EQ(loadgaiji(), 0);
+    settings.kcode = kcodeutf8;
+    struct row {
+        const char *name;
+        std::string in;
+        bool whole;
+    } rows[] = {
+        {"empty", "", true},
+        {"kana", "あい", true},
+        {"external character", h("F0B8"), true},
+        {"second byte 5C", h("835C"), true},
+        {"lone lead at the end", "あ" + h("82"), false},
+        {"half-width katakana alone at the end", h("B1"), false},
+        {"NUL", std::string("a\0b", 3), false},
+        {"lead and NUL", h("82 00"), false},
+        {"external lead and NUL", h("F0 00"), false},
+        {"long", std::string(5000, 'a') + "あ", true},
+        {"long, cut", std::string(5000, 'a') + h("82"), false},
+    };
+    for (const auto &r : rows) {
+        // Through a small buffer too, so that the long texts take several
+        // calls; the flag is the last call's.
+        for (const size_t room : {size_t{65536}, size_t{100}}) {
+            std::vector<char> buf(room + jsonslack);
+            std::string got;
+            bool whole = !r.whole;
+            const char *p = r.in.data(), *end = p + r.in.size();
+            do {
+                char *o = jsonsjisto(buf.data(), buf.data() + room, p, end, false, &whole);
+                got.append(buf.data(), o);
+            } while (p != end);
+            EXPECT_EQ(whole, r.whole) << r.name << ", room " << room;
+            std::string want;
+            jsonsjisin(want, r.in);
+            EXPECT_EQ(hexof(got), hexof(want)) << r.name << ", room " << room;
+        }
+    }
+}
+
+TEST(json, headwordstartsthetext) {
+    // An entry's text that begins with its headword takes the headword's
+    // conversion for that part only when it is the same: not when the
+    // headword ends with a lead byte that pairs with the text's next byte,
+    // nor when a NUL ends the text's conversion inside it.
+    struct row {
+        const char *name;
+        std::string head, stored;
+    } rows[] = {
+        {"first line", "あい", "あい\r本文\r"},
+        {"second byte 5C", "ソ", "ソ\\\r"},
+        {"not the text's start", "かぎ", "あい\r"},
+        {"empty headword", "", "あい\r"},
+        {"lone lead pairing in the text", "あ" + h("82"), "あ" + h("82A2") + "\r"},
+        {"half-width katakana pairing in the text", h("B1"), h("B1") + "\"\r"},
+        {"NUL in the headword", std::string("a\0b", 3), std::string("a\0b\r", 4)},
+    };
+    for (const auto &r : rows) {
+        std::string lf = r.stored;
+        std::replace(lf.begin(), lf.end(), '\r', '\n');
+        const std::string want = "{\"headword\":" + sjis(r.head) +
+                                 ",\"position\":\"1.0\",\"text\":" + sjis(lf) + ",\"links\":[]}\n";
+        for (const size_t batch : {size_t{0}, size_t{1} << 20}) {
+            emitted e;
+            jsonwriter w(keep, &e);
+            w.setbatch(batch);
+            w.entry({r.head, {1, 0}, nullptr, r.stored});
+            w.finish();
+            EXPECT_EQ(hexof(e.text), hexof(want)) << r.name << ", batch " << batch;
+        }
+    }
+}
+
+TEST(json, positionsbypage) {
+    // Runs of entries on one page, and pages whose numbers change length.
+    const textpos at[] = {{9, 1}, {9, 22}, {10, 0},          {10, 31999},
+                          {9, 7}, {0, 0},  {4294967295u, 5}, {4294967295u, 4294967295u}};
+    const char *want[] = {"9.1", "9.22", "10.0",         "10.31999",
+                          "9.7", "0.0",  "4294967295.5", "4294967295.4294967295"};
+    for (const size_t batch : {size_t{0}, size_t{1} << 20}) {
+        emitted e;
+        jsonwriter w(keep, &e);
+        w.setbatch(batch);
+        for (const textpos &p : at)
+            w.entry({std::nullopt, p, nullptr, "a\r"});
+        w.finish();
+        std::istringstream lines(e.text);
+        std::string line;
+        size_t i = 0;
+        while (std::getline(lines, line)) {
+            ASSERT_LT(i, std::size(want));
+            EXPECT_EQ(nlohmann::json::parse(line).at("position"), want[i])
+                << i << ", batch " << batch;
+            i++;
+        }
+        EXPECT_EQ(i, std::size(want));
+    }
 }
 
 TEST(json, batchedlines) {
