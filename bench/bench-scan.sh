@@ -65,9 +65,7 @@ for scale in $SCALES; do
             -n "exact$i" "$bin -d$dict -cu ${bases[$i]}")
     done
     measure "$csv" "${args[@]}"
-    for kind in deinflect exact; do
-        for i in "${!terms[@]}"; do figure "$csv" "$kind$i"; done | pool >"$tmp/$kind$scale"
-    done
+    for kind in deinflect exact; do pooled "$csv" "$kind" "${#terms[@]}" >"$tmp/$kind$scale"; done
     show "${scale}x --deinflect, conjugated" $(cat "$tmp/deinflect$scale")
     show "${scale}x exact lookup of the base" $(cat "$tmp/exact$scale")
     goal "${scale}x --deinflect / exact" "$(cut -d' ' -f1 "$tmp/deinflect$scale")" \

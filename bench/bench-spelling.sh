@@ -53,9 +53,7 @@ for scale in $SCALES; do
         args+=(-n "form$i" "$bin -d$dict -cu ${forms[$i]}" -n "reading$i" "$bin -d$dict -cu ${readings[$i]}")
     done
     measure "$csv" "${args[@]}"
-    for kind in form reading; do
-        for i in $(seq 0 $((${#forms[@]} - 1))); do figure "$csv" "$kind$i"; done | pool >"$tmp/$kind$scale"
-    done
+    for kind in form reading; do pooled "$csv" "$kind" "${#forms[@]}" >"$tmp/$kind$scale"; done
     show "${scale}x exact lookup, written form" $(cat "$tmp/form$scale")
     show "${scale}x exact lookup, reading" $(cat "$tmp/reading$scale")
     goal "${scale}x written form / reading" "$(cut -d' ' -f1 "$tmp/form$scale")" \

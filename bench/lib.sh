@@ -116,6 +116,13 @@ pool() {
         }'
 }
 
+# The pooled figure (pool) of the commands KIND0 .. KIND(N-1) of CSV:
+# pooled CSV KIND N.
+pooled() {
+    local i
+    for ((i = 0; i < $3; i++)); do figure "$1" "$2$i"; done | pool
+}
+
 # "NAME median ms (min .., max ..)" from a "median min max" line.
 show() {
     printf '%-34s %9.3f ms  (min %.3f, max %.3f)\n' "$1" $2 $3 $4

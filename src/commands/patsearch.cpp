@@ -108,6 +108,23 @@ bool patternterm(const char *term, int16_t code) {
     return term && tosjis(term, code, typed) && ispattern(typed);
 }
 
+void wordheading(const request &rq, bool spell, int match, const char *key, resultwriter &out) {
+    resultheading h;
+    h.mode = rq.mode;
+    h.data = menutab[rq.menu].title;
+    h.index = spell ? spelltab.title : idxtab[rq.index].title;
+    h.indexid = idxtab[rq.index].id;
+    h.spelling = spell;
+    h.match = match;
+    h.key = key;
+    out.heading(h);
+    if (!rq.verbose) return;
+    if (rq.mode == resultmode::keys)
+        out.columns(resultcols::keys);
+    else if (rq.mode == resultmode::heads)
+        out.columns(resultcols::heads);
+}
+
 int patsearch(const char *term, session &s, const request &rq, resultwriter &out,
               const elementshow &how) {
     std::string typed;
@@ -148,21 +165,7 @@ int patsearch(const char *term, session &s, const request &rq, resultwriter &out
     if (!keys && !heads && files.dat(pathptr(at.dat)) != 0) return -1;
     lazyfiles lazy(files, lpath, pathptr(at.dat));
 
-    resultheading h;
-    h.mode = rq.mode;
-    h.data = menutab[rq.menu].title;
-    h.index = spell ? spelltab.title : idxtab[rq.index].title;
-    h.indexid = idxtab[rq.index].id;
-    h.spelling = spell;
-    h.match = matchpattern;
-    h.key = p.text().c_str();
-    out.heading(h);
-    if (rq.verbose) {
-        if (keys)
-            out.columns(resultcols::keys);
-        else if (heads)
-            out.columns(resultcols::heads);
-    }
+    wordheading(rq, spell, matchpattern, p.text().c_str(), out);
 
     std::vector<patfound> found;
     if (spell) {

@@ -24,6 +24,11 @@ struct elementshow {
     void (*missing)(const std::string &key, resultwriter &out);
 };
 
+// The heading of a word search of key (matched as match, in the spelling
+// index where spell says so) in rq's row, and with -v the column line of
+// keys or headwords: a pattern's and wordsearch's alike.
+void wordheading(const request &rq, bool spell, int match, const char *key, resultwriter &out);
+
 // Searches a pattern term as wordsearch searches a term, with its results
 // (0, -1 when a file cannot be opened, termrefused for a pattern that cannot
 // be compiled, after its message). The files are the session's located

@@ -17,6 +17,7 @@
 #include "commands/links.h"
 #include "files/dat.h"
 #include "files/fts.h"
+#include "files/reader.h"
 #endif
 
 #if KOTOMARU_FTS
@@ -37,7 +38,7 @@ bool queryfailed(ftsstatus st, const path_t &path, resultwriter &out) {
         out.failf("%s: 全文検索の検索語の引用符 (\") が閉じていません\n", progname);
         break;
     case ftsnomem:
-        out.failf("%s: メモリーが足りません\n", progname);
+        readernomemory(&out);
         break;
     default:
         out.failf("%s: 全文インデックスファイル %s が読めません\n", progname,

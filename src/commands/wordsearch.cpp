@@ -163,22 +163,7 @@ int wordsearch(const char *term, session &s, const request &rq, resultwriter &ou
     std::optional<wholecheck> checker;
     if (check) checker.emplace(whole, kind == matchprefix, s, files, wantdat);
 
-    resultheading h;
-    h.mode = rq.mode;
-    h.data = menutab[rq.menu].title;
-    h.index = spell ? spelltab.title : idxtab[rq.index].title;
-    h.indexid = idxtab[rq.index].id;
-    h.spelling = spell;
-    h.match = kind;
-    h.key = key.c_str();
-    out.heading(h);
-    const resultmode mode = rq.mode;
-    if (rq.verbose) {
-        if (mode == resultmode::keys)
-            out.columns(resultcols::keys);
-        else if (mode == resultmode::heads)
-            out.columns(resultcols::heads);
-    }
+    wordheading(rq, spell, kind, key.c_str(), out);
 
     uint32_t total = 0;
     numlist list;

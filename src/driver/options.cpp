@@ -176,8 +176,9 @@ int longversion(const char *) {
     progexit(exitok);
 }
 
-int longjson(const char *) {
-    settings.json = true;
+// An option that only sets its flag of the settings.
+template <bool settingsrec::*flag> int longflag(const char *) {
+    settings.*flag = true;
     return 0;
 }
 
@@ -198,51 +199,26 @@ int longoutput(const char *path) {
     return 0;
 }
 
-int longcommonfirst(const char *) {
-    settings.commonfirst = true;
-    return 0;
-}
-
-int longdeinflect(const char *) {
-    settings.deinflect = true;
-    return 0;
-}
-
-int longscan(const char *) {
-    settings.scan = true;
-    return 0;
-}
-
-int longbuildspelling(const char *) {
-    settings.mkspell = true;
-    return 0;
-}
-
-int longbuildfulltext(const char *) {
-    settings.mkfulltext = true;
-    return 0;
-}
-
-int longtext(const char *) {
-    settings.fulltext = true;
-    return 0;
-}
-
 constexpr longopt longopts[] = {
-    {"json", nullptr, false, longjson, "結果をJSON Lines (UTF-8) で出力する"},
+    {"json", nullptr, false, longflag<&settingsrec::json>, "結果をJSON Lines (UTF-8) で出力する"},
     {"export", "<形式>", false, longexport,
      "本文全体をJSON Linesで出力する (-mと組み合わせて使う)。形式 (yomitan, stardict, dictd) "
      "を付けると--outputにその形式で書き出す",
      true},
     {"output", "<パス>", true, longoutput,
      "--export=<形式>の書き出し先 (yomitanはファイル、stardictとdictdはディレクトリ)"},
-    {"common-first", nullptr, false, longcommonfirst, "同じ読みの語のうち常用語を先に示す"},
-    {"deinflect", nullptr, false, longdeinflect,
+    {"common-first", nullptr, false, longflag<&settingsrec::commonfirst>,
+     "同じ読みの語のうち常用語を先に示す"},
+    {"deinflect", nullptr, false, longflag<&settingsrec::deinflect>,
      "活用した語をその基本形でも検索する (ローマ字の長音と大文字も補う)"},
-    {"scan", nullptr, false, longscan, "検索指定を文として読み、文中の語を検索する"},
-    {"build-spelling", nullptr, true, longbuildspelling, "表記インデックスファイルを作成する"},
-    {"build-fulltext", nullptr, true, longbuildfulltext, "全文インデックスファイルを作成する"},
-    {"text", nullptr, false, longtext, "検索語で本文を全文検索する (-m2で漢字「言丸」)"},
+    {"scan", nullptr, false, longflag<&settingsrec::scan>,
+     "検索指定を文として読み、文中の語を検索する"},
+    {"build-spelling", nullptr, true, longflag<&settingsrec::mkspell>,
+     "表記インデックスファイルを作成する"},
+    {"build-fulltext", nullptr, true, longflag<&settingsrec::mkfulltext>,
+     "全文インデックスファイルを作成する"},
+    {"text", nullptr, false, longflag<&settingsrec::fulltext>,
+     "検索語で本文を全文検索する (-m2で漢字「言丸」)"},
     {"help", nullptr, true, longhelp, "この使用法を表示する"},
     {"version", nullptr, true, longversion, "バージョンを表示する"},
 };

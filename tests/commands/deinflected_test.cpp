@@ -24,16 +24,7 @@ void check(const edictdict &d, const char *category, const std::vector<row> &row
         EXPECT_EQ(d.heads({"--deinflect", "-l", r.term}), r.want) << category << ": " << r.name;
 }
 
-class deinflected : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { d = new edictdict; }
-    static void TearDownTestSuite() {
-        delete d;
-        d = nullptr;
-    }
-    static edictdict *d;
-};
-edictdict *deinflected::d = nullptr;
+class deinflected : public edictsuite {};
 
 } // namespace
 

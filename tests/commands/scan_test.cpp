@@ -10,16 +10,7 @@
 
 namespace {
 
-class scan : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { d = new edictdict; }
-    static void TearDownTestSuite() {
-        delete d;
-        d = nullptr;
-    }
-    static edictdict *d;
-};
-edictdict *scan::d = nullptr;
+class scan : public edictsuite {};
 
 } // namespace
 

@@ -10,26 +10,9 @@
 #include <zlib.h>
 
 #include "files/deflatequeue.h"
+#include "support/inflate.h"
 
 namespace {
-
-// Raw deflate data inflated; end: whether it ended the stream.
-std::string inflated(const std::string &in, bool &end) {
-    z_stream zs{};
-    EXPECT_EQ(inflateInit2(&zs, -MAX_WBITS), Z_OK);
-    std::string out(8 << 20, '\0');
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
-    zs.avail_in = uInt(in.size());
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = uInt(out.size());
-    const int r = inflate(&zs, Z_SYNC_FLUSH);
-    end = r == Z_STREAM_END;
-    EXPECT_TRUE(r == Z_OK || r == Z_STREAM_END) << r;
-    EXPECT_EQ(zs.avail_in, 0u);
-    out.resize(out.size() - zs.avail_out);
-    inflateEnd(&zs);
-    return out;
-}
 
 // Pieces of text and of noise, of many lengths (an empty one too).
 std::vector<std::string> pieces(size_t n) {

@@ -14,30 +14,13 @@
 #include "base/byteorder.h"
 #include "base/fileio.h"
 #include "files/dictzip.h"
+#include "support/inflate.h"
 #include "support/testutil.h"
 
 namespace {
 
 uint16_t get16(const std::string &s, size_t at) {
     return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
-}
-
-// Raw deflate data inflated from its start; Z_STREAM_END only when end.
-std::string inflated(std::string_view in, bool &end) {
-    z_stream zs{};
-    EXPECT_EQ(inflateInit2(&zs, -MAX_WBITS), Z_OK);
-    std::string out(1 << 20, '\0');
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
-    zs.avail_in = uInt(in.size());
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = uInt(out.size());
-    const int r = inflate(&zs, Z_SYNC_FLUSH);
-    end = r == Z_STREAM_END;
-    EXPECT_TRUE(r == Z_OK || r == Z_STREAM_END) << r;
-    EXPECT_EQ(zs.avail_in, 0u) << "the chunk's bytes were not all taken";
-    out.resize(out.size() - zs.avail_out);
-    inflateEnd(&zs);
-    return out;
 }
 
 std::string gunzipped(const std::string &gz) {

@@ -6,6 +6,9 @@
 // spelling index, for written forms.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,4 +29,13 @@ class edictdict {
   private:
     tempdir t_;
     std::string dir_;
+};
+
+// The base of a test suite whose tests share one compiled excerpt (d),
+// made before the first and gone after the last.
+class edictsuite : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { d = std::make_unique<edictdict>(); }
+    static void TearDownTestSuite() { d.reset(); }
+    static inline std::unique_ptr<edictdict> d;
 };
