@@ -126,14 +126,7 @@ int cmpfrom(std::string_view a, std::string_view b, size_t from) {
 } // namespace
 
 int stardictcmp(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; i++) {
-        const unsigned char x = lower(static_cast<unsigned char>(a[i]));
-        const unsigned char y = lower(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    return a.compare(b);
+    return cmpfrom(a, b, 0);
 }
 
 std::string stardictwriter::file(const std::string &name) const {

@@ -109,6 +109,10 @@ serveopts parseargs(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
+        // Whether a is the option name, alone or with =VALUE.
+        auto is = [&](std::string_view name) {
+            return a.starts_with(name) && (a.size() == name.size() || a[name.size()] == '=');
+        };
         auto value = [&](const std::string &name) -> std::string {
             if (a.size() > name.size() && a[name.size()] == '=') return a.substr(name.size() + 1);
             if (!next) badusage(name + " needs a value");
@@ -124,14 +128,14 @@ serveopts parseargs(int argc, char **argv) {
                         KOTOMARU_BUILDVERSION);
             printed();
             std::exit(0);
-        } else if (a.rfind("--port", 0) == 0 && (a.size() == 6 || a[6] == '=')) {
+        } else if (is("--port")) {
             o.port = readport(value("--port"));
-        } else if (a.rfind("--listen", 0) == 0 && (a.size() == 8 || a[8] == '=')) {
+        } else if (is("--listen")) {
             o.listen = value("--listen");
             if (o.listen.empty()) badusage("--listen needs an address");
-        } else if (a.rfind("--anki", 0) == 0 && (a.size() == 6 || a[6] == '=')) {
+        } else if (is("--anki")) {
             o.anki = readanki(value("--anki"));
-        } else if (a.rfind("--handwriting", 0) == 0 && (a.size() == 13 || a[13] == '=')) {
+        } else if (is("--handwriting")) {
             o.model = value("--handwriting");
             if (o.model.empty()) badusage("--handwriting needs a file");
             if (o.model == "none") o.model.clear();
